@@ -1,0 +1,133 @@
+#include "messageboxes.h"
+#include "messagetext.h"
+
+#include "platform/services.h"
+
+#include <array>
+
+namespace {
+
+struct ButtonInfo {
+    unsigned bit;
+    int textNumber;
+    int item;
+    int result;
+};
+
+// In the order the buttons stand in a box.
+constexpr std::array<ButtonInfo, 11> kButtons = {{
+    {mbYes, 7249, 1, mrYes},
+    {mbNo, 7249, 2, mrNo},
+    {mbOk, 7248, 1, mrOk},
+    {mbCancel, 7248, 2, mrCancel},
+    {mbAbort, 7248, 3, mrAbort},
+    {mbRetry, 7248, 4, mrRetry},
+    {mbIgnore, 7248, 5, mrIgnore},
+    {mbAll, 7249, 3, mrAll},
+    {mbNoToAll, 7249, 5, mrNoToAll},
+    {mbYesToAll, 7249, 4, mrYesToAll},
+    {mbHelp, 7249, 7, mrNone},
+}};
+
+int modalDialogs = 0;
+
+platform::MessageIcon iconOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning: return platform::MessageIcon::Warning;
+    case MessageKind::Error: return platform::MessageIcon::Error;
+    case MessageKind::Information: return platform::MessageIcon::Information;
+    case MessageKind::Confirmation: return platform::MessageIcon::Question;
+    }
+    return platform::MessageIcon::None;
+}
+
+int firstPresent(unsigned buttons, std::initializer_list<MessageButtons> order) {
+    for (MessageButtons b : order)
+        if (buttons & b) return static_cast<int>(b);
+    return 0;
+}
+
+platform::MessageBoxRequest buildRequest(const std::string& caption, const std::string& text,
+                                         int defaultResult, unsigned buttons, MessageKind kind) {
+    platform::MessageBoxRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.icon = iconOf(kind);
+    if ((buttons & ((1u << kButtons.size()) - 1)) == 0) buttons = mbOk;
+    unsigned defaultBit = static_cast<unsigned>(firstPresent(buttons, {mbOk, mbYes, mbRetry}));
+    const unsigned cancelBit = static_cast<unsigned>(firstPresent(buttons, {mbCancel, mbNo, mbOk}));
+    for (const ButtonInfo& b : kButtons)
+        if ((buttons & b.bit) && defaultResult != mrNone && b.result == defaultResult)
+            defaultBit = b.bit;
+    for (const ButtonInfo& b : kButtons) {
+        if (!(buttons & b.bit)) continue;
+        const int index = static_cast<int>(request.buttons.size());
+        if (b.bit == defaultBit) request.defaultIndex = index;
+        if (b.bit == cancelBit) request.cancelIndex = index;
+        request.buttons.push_back({LoadText(b.textNumber, b.item), b.result});
+    }
+    return request;
+}
+
+int present(const platform::MessageBoxRequest& request) {
+    ModalDialogScope counted;
+    return platform::services().messageBoxes().show(request);
+}
+
+int showMissingText(int number) {
+    present(buildRequest(CommonWord(24), FormatText(7470, number), mrNone, mbOk,
+                         MessageKind::Error));
+    return mrCancel;
+}
+
+} // namespace
+
+int ShowMessageBox(int captionNumber, int textNumber, const std::string& captionText,
+                   int defaultResult, unsigned buttons, MessageKind kind, const std::string& text) {
+    std::string caption = captionText;
+    if (captionNumber != 0) {
+        caption = LoadText(captionNumber);
+        if (caption.empty()) return showMissingText(captionNumber);
+    }
+    std::string message = text;
+    if (textNumber != 0) {
+        message = LoadText(textNumber);
+        if (message.empty()) return showMissingText(textNumber);
+    }
+    return present(buildRequest(caption, message, defaultResult, buttons, kind));
+}
+
+namespace {
+int boxWithCommonCaption(int captionWord, int number, const std::string& text, int defaultResult,
+                         unsigned buttons, MessageKind kind) {
+    return ShowMessageBox(0, number, CommonWord(captionWord), defaultResult, buttons, kind, text);
+}
+} // namespace
+
+int ShowInformation(int number, const std::string& text) {
+    return boxWithCommonCaption(21, number, text, mrNone, mbOk, MessageKind::Information);
+}
+int ShowWarning(int number, const std::string& text) {
+    return boxWithCommonCaption(23, number, text, mrNone, mbOk, MessageKind::Warning);
+}
+int ShowError(int number, const std::string& text) {
+    return boxWithCommonCaption(24, number, text, mrNone, mbOk, MessageKind::Error);
+}
+int AskYesNo(int number, const std::string& text, int defaultResult) {
+    return boxWithCommonCaption(26, number, text, defaultResult, mbYes | mbNo, MessageKind::Information);
+}
+int AskWarningYesNo(int number, const std::string& text, int defaultResult) {
+    return boxWithCommonCaption(23, number, text, defaultResult, mbYes | mbNo, MessageKind::Information);
+}
+int AskWarningYesNoCancel(int number, const std::string& text, int defaultResult) {
+    return boxWithCommonCaption(23, number, text, defaultResult, mbYes | mbNo | mbCancel,
+                                MessageKind::Information);
+}
+int AskOkCancel(int number, const std::string& text, int defaultResult) {
+    return boxWithCommonCaption(26, number, text, defaultResult, mbOk | mbCancel,
+                                MessageKind::Confirmation);
+}
+
+int ModalDialogCount() { return modalDialogs; }
+ModalDialogScope::ModalDialogScope() { ++modalDialogs; }
+ModalDialogScope::~ModalDialogScope() { --modalDialogs; }

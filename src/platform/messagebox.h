@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class MessageIcon { None, Warning, Error, Information, Question };
+
+struct MessageButton {
+    std::string caption; // may carry an "&" accelerator
+    int result = 0;      // returned when the operator presses the button
+};
+
+// Everything the window system needs to show one modal message box. Texts are in the
+// program's single-byte code page.
+struct MessageBoxRequest {
+    std::string caption;
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    std::vector<MessageButton> buttons;
+    int defaultIndex = 0; // button with the focus
+    int cancelIndex = 0;  // button taken by Escape and the close box
+};
+
+class MessageBoxPresenter {
+public:
+    virtual ~MessageBoxPresenter() = default;
+    // Shows the box modally and returns the result code of the pressed button.
+    virtual int show(const MessageBoxRequest& request) = 0;
+};
+
+} // namespace platform

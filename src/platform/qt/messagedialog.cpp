@@ -1,0 +1,120 @@
+#include "messagedialog.h"
+#include "textcodec.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace platform::qt {
+namespace {
+
+QString displayText(const std::string& text) {
+    QString s = toQString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+QStyle::StandardPixmap pixmapFor(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Warning: return QStyle::SP_MessageBoxWarning;
+    case MessageIcon::Error: return QStyle::SP_MessageBoxCritical;
+    case MessageIcon::Question: return QStyle::SP_MessageBoxQuestion;
+    default: return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+} // namespace
+
+QFont MessageDialog::dialogFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    font.setBold(true);
+    return font;
+}
+
+MessageDialog::MessageDialog(const MessageBoxRequest& request, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("MessageDialog"));
+    setWindowTitle(displayText(request.caption));
+    setFont(dialogFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    setPalette(pal);
+
+    const QFontMetrics fm(font());
+    const int w = std::max(1, fm.averageCharWidth());
+    const int h = fm.height();
+    const int marginX = 6 * w / 4, marginY = 6 * h / 8;
+    const int spacingX = 10 * w / 4, spacingY = 10 * h / 8;
+    const int buttonW = 50 * w / 4, buttonH = 14 * h / 8, buttonGap = 4 * w / 4;
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+
+    const QString text = displayText(request.text);
+    const bool hasIcon = request.icon != MessageIcon::None;
+    const int iconSize = hasIcon ? 32 : 0;
+    const QRect textRect = fm.boundingRect(QRect(0, 0, screenRect.width() / 2, 100000),
+                                           Qt::TextWordWrap | Qt::TextExpandTabs, text);
+
+    const int buttonCount = static_cast<int>(request.buttons.size());
+    const int buttonsW = buttonCount * buttonW + std::max(0, buttonCount - 1) * buttonGap;
+    const int contentW = (hasIcon ? iconSize + spacingX : 0) + textRect.width();
+    const int clientW = std::max(contentW, buttonsW) + 2 * marginX;
+    const int textBlockH = std::max(textRect.height(), iconSize);
+    const int clientH = textBlockH + buttonH + spacingY + 2 * marginY;
+    setFixedSize(clientW, clientH);
+
+    if (hasIcon) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("Icon"));
+        icon->setPixmap(style()->standardIcon(pixmapFor(request.icon)).pixmap(32, 32));
+        icon->setGeometry(marginX, marginY, iconSize, iconSize);
+    }
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("Message"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(marginX + (hasIcon ? iconSize + spacingX : 0), marginY,
+                       textRect.width() + 1, textBlockH);
+
+    int x = (clientW - buttonsW) / 2;
+    const int y = marginY + textBlockH + spacingY;
+    for (int i = 0; i < buttonCount; ++i) {
+        const MessageButton& b = request.buttons[static_cast<size_t>(i)];
+        auto* button = new QPushButton(toQString(b.caption), this);
+        button->setObjectName(QStringLiteral("Button%1").arg(b.result));
+        button->setGeometry(x, y, buttonW, buttonH);
+        const int result = b.result;
+        connect(button, &QPushButton::clicked, this, [this, result] { finishWith(result); });
+        if (i == request.defaultIndex) {
+            button->setDefault(true);
+            button->setFocus();
+        }
+        if (i == request.cancelIndex) cancelResult_ = result;
+        x += buttonW + buttonGap;
+    }
+    move(screenRect.center() - rect().center());
+}
+
+void MessageDialog::finishWith(int resultCode) {
+    resultCode_ = resultCode;
+    done(QDialog::Accepted);
+}
+
+void MessageDialog::reject() { finishWith(cancelResult_); }
+
+int MessageBoxes::show(const MessageBoxRequest& request) {
+    MessageDialog dialog(request, QApplication::activeWindow());
+    dialog.exec();
+    return dialog.resultCode();
+}
+
+} // namespace platform::qt

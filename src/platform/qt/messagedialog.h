@@ -1,0 +1,36 @@
+#pragma once
+#include "../messagebox.h"
+
+#include <QDialog>
+#include <QFont>
+
+class QPushButton;
+
+namespace platform::qt {
+
+// The program's message box: bold dark-blue dialog font, the icon left of the word-wrapped
+// text, one centred row of buttons. Sizes follow the average character metrics of the font
+// so the box looks the same at every screen resolution.
+class MessageDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit MessageDialog(const MessageBoxRequest& request, QWidget* parent = nullptr);
+    int resultCode() const { return resultCode_; }
+
+    static QFont dialogFont();
+
+protected:
+    void reject() override; // Escape and the close box press the cancel button
+
+private:
+    void finishWith(int resultCode);
+    int resultCode_ = 2;
+    int cancelResult_ = 2;
+};
+
+class MessageBoxes : public MessageBoxPresenter {
+public:
+    int show(const MessageBoxRequest& request) override;
+};
+
+} // namespace platform::qt

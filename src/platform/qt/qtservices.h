@@ -1,0 +1,41 @@
+#pragma once
+#include "../services.h"
+#include "messagedialog.h"
+
+#include <QElapsedTimer>
+
+namespace platform::qt {
+
+class QtClock : public Clock {
+public:
+    QtClock() { reference_.start(); }
+    std::uint32_t milliseconds() const override {
+        return static_cast<std::uint32_t>(reference_.elapsed());
+    }
+
+private:
+    QElapsedTimer reference_; // monotonic
+};
+
+class QtTone : public Tone {
+public:
+    void play(int frequencyHz, int durationMs) override;
+    void beep() override;
+};
+
+// The services of the running program, on the Qt event loop of the window thread.
+class QtServices : public Services {
+public:
+    Clock& clock() override { return clock_; }
+    std::unique_ptr<Timer> createTimer() override;
+    void waitDispatching(int ms) override;
+    MessageBoxPresenter& messageBoxes() override { return boxes_; }
+    Tone& tone() override { return tone_; }
+
+private:
+    QtClock clock_;
+    MessageBoxes boxes_;
+    QtTone tone_;
+};
+
+} // namespace platform::qt

@@ -1,0 +1,19 @@
+#include "singleinstance.h"
+
+#include <QDir>
+
+namespace platform::qt {
+
+SingleInstanceLock::SingleInstanceLock(const QString& folder, const QString& name)
+    : lock_(std::make_unique<QLockFile>(QDir(folder).filePath(name + QStringLiteral(".lock")))) {
+    // Never let the lock go stale by age: only a dead owner makes it stale.
+    lock_->setStaleLockTime(0);
+}
+
+SingleInstanceLock::~SingleInstanceLock() {
+    if (lock_->isLocked()) lock_->unlock();
+}
+
+bool SingleInstanceLock::acquire() { return lock_->tryLock(0); }
+
+} // namespace platform::qt

@@ -1,0 +1,22 @@
+#pragma once
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+namespace platform::qt {
+
+// Makes sure only one program instance runs per program folder. The lock file is taken
+// from the operating system's point of view (a crashed instance leaves a stale lock that
+// the next start recognises and removes).
+class SingleInstanceLock {
+public:
+    SingleInstanceLock(const QString& folder, const QString& name);
+    ~SingleInstanceLock();
+    // False when another running instance holds the lock.
+    bool acquire();
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
+} // namespace platform::qt
