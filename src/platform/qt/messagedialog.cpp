@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform::qt {
 namespace {
@@ -112,6 +113,13 @@ void MessageDialog::finishWith(int resultCode) {
 void MessageDialog::reject() { finishWith(cancelResult_); }
 
 int MessageBoxes::show(const MessageBoxRequest& request) {
+    // Unattended runs (scripts, tests of the whole program) cannot press a button: the box
+    // goes to stderr and its default button answers.
+    if (qEnvironmentVariableIsSet("KIV_UNATTENDED")) {
+        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+        if (request.buttons.empty()) return 2;
+        return request.buttons[static_cast<size_t>(request.defaultIndex)].result;
+    }
     MessageDialog dialog(request, QApplication::activeWindow());
     dialog.exec();
     return dialog.resultCode();

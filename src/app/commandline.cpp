@@ -1,0 +1,46 @@
+#include "commandline.h"
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine cl;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "/INIT") {
+            cl.init = true;
+        } else if (a.rfind("/PW", 0) == 0 && a.size() > 3 && a[3] == '=') {
+            cl.password = a.substr(4);
+        } else if (a == "--home") {
+            if (i + 1 >= arguments.size()) {
+                cl.error = "--home needs a folder";
+                break;
+            }
+            cl.home = arguments[++i];
+        } else if (a.rfind("--home=", 0) == 0) {
+            cl.home = a.substr(7);
+        } else if (a == "--version") {
+            cl.version = true;
+        } else if (a == "--help" || a == "-h") {
+            cl.help = true;
+        } else if (a.rfind("-", 0) == 0 && a.rfind("-style", 0) != 0 && a.rfind("-platform", 0) != 0) {
+            cl.error = "unknown option " + a;
+            break;
+        }
+        // Anything else is left to Qt (-platform, -style …) or ignored like other unknown
+        // switches of earlier installations.
+    }
+    return cl;
+}
+
+std::string UsageText(const std::string& programName) {
+    return "Usage: " + programName + " [/INIT] [/PW=password] [--home DIR]\n"
+           "       " + programName + " --version | --help\n"
+           "\n"
+           "Measures and evaluates the positioning accuracy of rotary tables.\n"
+           "\n"
+           "  /INIT          start with all settings at their defaults (deletes the INI file)\n"
+           "  /PW=password   start in service mode when the password is right\n"
+           "  --home DIR     keep the configuration, polygons, templates and log in DIR\n"
+           "                 (default: $KIV_HOME, else the program's folder when writable,\n"
+           "                 else ~/.config/kiv)\n"
+           "  --version      print the version and exit\n"
+           "  --help         print this text and exit\n";
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// The program's command line: the switches "/INIT" and "/PW=password" kept from earlier
+// installations, and the Linux conventions --home, --version and --help.
+struct CommandLine {
+    bool init = false;                   // "/INIT": start from an empty configuration
+    std::optional<std::string> password; // "/PW=…": start in service mode with this password
+    std::string home;                    // --home DIR
+    bool version = false;
+    bool help = false;
+    std::string error; // not empty: the command line is unusable
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+std::string UsageText(const std::string& programName);

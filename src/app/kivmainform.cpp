@@ -1,0 +1,136 @@
+#include "kivmainform.h"
+
+#include "base/messagetext.h"
+#include "platform/qt/textcodec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using platform::qt::toQString;
+
+T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const CommandLine& commandLine,
+                               QWidget* parent)
+    : T_NUVMainForm(application, commandLine, parent) {
+    buildMenus();
+    buildToolBar();
+    buildClientArea();
+}
+
+QAction* T_kiv_mainform::command(const char* name, const QString& caption, int tag,
+                                 bool available, const QKeySequence& key) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) action->setShortcut(key);
+    action->setEnabled(false); // until the start-up is complete
+    return registerCommand(action, tag, available);
+}
+
+void T_kiv_mainform::buildMenus() {
+    // Commands whose windows are not part of the program yet stay disabled.
+    open_ = command("CMDateiOpen", QStringLiteral("&Open"), TagAlways, false, Qt::Key_F2);
+    closeAll_ = command("CMDateiCloseAll", QStringLiteral("Close &all"), TagAlways, false);
+    printSetup_ = command("CMDateiPrintSetup", QStringLiteral("Setup printer"), TagAlways, false);
+    exit_ = command("CMDateiExit", QStringLiteral("&Exit"), TagAlways, true);
+    connect(exit_, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* file = menuBar()->addMenu(toQString(CommonWord(51, "&")));
+    file->setObjectName(QStringLiteral("CMDatei"));
+    file->addAction(open_);
+    file->addSeparator();
+    file->addAction(closeAll_);
+    file->addSeparator();
+    file->addAction(printSetup_);
+    file->addSeparator();
+    file->addAction(exit_);
+
+    newMeasurement_ = command("CMMessen1", QStringLiteral("New measurement"), TagAlways, false, Qt::Key_F5);
+    templates_ = command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
+    statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status window"),
+                            TagAlways, false, Qt::Key_F3);
+    QMenu* measure = menuBar()->addMenu(QStringLiteral("&Measurement"));
+    measure->setObjectName(QStringLiteral("CMMessen"));
+    measure->addAction(newMeasurement_);
+    measure->addSeparator();
+    measure->addAction(templates_);
+    measure->addAction(statusWindow_);
+
+    settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
+    serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"), TagStandardMode, false);
+    serviceStop_ = command("CMOptionServiceStop", QStringLiteral("Leave service mode"), TagServiceMode, true);
+    connect(serviceStop_, &QAction::triggered, this, [this] { SetServiceLevel(0); });
+    servicePassword_ = command("CMOptionServicePasswort", QStringLiteral("Change the service mode password"),
+                               TagServiceMode, false);
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    options->setObjectName(QStringLiteral("CMOptions"));
+    options->addAction(settings_);
+    options->addSeparator();
+    options->addAction(serviceStart_);
+    options->addAction(serviceStop_);
+    options->addAction(servicePassword_);
+
+    documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, false);
+    info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, false);
+    QMenu* help = menuBar()->addMenu(toQString(CommonWord(17, "&")));
+    help->setObjectName(QStringLiteral("CMHilfe"));
+    help->addAction(documentation_);
+    help->addAction(info_);
+}
+
+void T_kiv_mainform::addToolButton(QAction* action, const char* name, QStyle::StandardPixmap icon) {
+    action->setIcon(style()->standardIcon(icon));
+    toolBar_->addAction(action);
+    if (QWidget* button = toolBar_->widgetForAction(action)) button->setObjectName(QString::fromLatin1(name));
+}
+
+void T_kiv_mainform::buildToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("ToolBar"));
+    toolBar_->setObjectName(QStringLiteral("ToolBar"));
+    toolBar_->setMovable(false);
+    toolBar_->setIconSize(QSize(20, 20));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addToolButton(open_, "TBOpen", QStyle::SP_DialogOpenButton);
+    toolBar_->addSeparator();
+    addToolButton(newMeasurement_, "TBMessen1", QStyle::SP_MediaPlay);
+    addToolButton(templates_, "TBMessenVLEdit", QStyle::SP_FileDialogDetailedView);
+    addToolButton(statusWindow_, "TBMessenShowWindow", QStyle::SP_FileDialogInfoView);
+    toolBar_->addSeparator();
+    addToolButton(settings_, "TBOptions1", QStyle::SP_FileDialogContentsView);
+    toolBar_->addSeparator();
+    addToolButton(exit_, "TBExit", QStyle::SP_DialogCloseButton);
+    open_->setToolTip(QStringLiteral("Open file"));
+    newMeasurement_->setToolTip(QStringLiteral("New measurement"));
+    exit_->setToolTip(QStringLiteral("Exit"));
+}
+
+void T_kiv_mainform::buildClientArea() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientBox2"));
+    client->setAutoFillBackground(true);
+    QPalette pal = client->palette();
+    pal.setColor(QPalette::Window, QColor(0x5a, 0x6b, 0x7d));
+    pal.setColor(QPalette::WindowText, QColor(0xe8, 0xee, 0xf4));
+    client->setPalette(pal);
+
+    auto* layout = new QVBoxLayout(client);
+    layout->addStretch(3);
+    auto* title = new QLabel(toQString(application_.Name()), client);
+    QFont big = title->font();
+    big.setPointSize(28);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    auto* subtitle = new QLabel(QStringLiteral("Positioning accuracy of rotary tables\nVersion %1")
+                                    .arg(toQString(application_.Version())),
+                                client);
+    subtitle->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addWidget(subtitle);
+    layout->addStretch(4);
+    setCentralWidget(client);
+}

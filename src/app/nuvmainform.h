@@ -1,0 +1,92 @@
+#pragma once
+#include "base/shellcommand.h"
+#include "commandline.h"
+#include "nuvapplication.h"
+#include "windowplacement.h"
+
+#include <QMainWindow>
+
+#include <deque>
+#include <string>
+
+class QAction;
+class QLabel;
+
+// The main-window framework: start-up driver, status text, shell commands, service level,
+// command enabling, and the orderly shut-down. The program's own main window derives from it
+// and supplies the creation steps and commands.
+class T_NUVMainForm : public QMainWindow, public ShellCommandReceiver {
+    Q_OBJECT
+public:
+    enum StartupState { NotStarted = 0, Starting = 1, Ready = 2 };
+    // Command tags: 0 ordinary, 1 service mode only, 2 standard mode only.
+    enum CommandTag { TagAlways = 0, TagServiceMode = 1, TagStandardMode = 2 };
+
+    T_NUVMainForm(t_nuvapplication& application, const CommandLine& commandLine,
+                  QWidget* parent = nullptr);
+    ~T_NUVMainForm() override;
+
+    int startupState() const { return startupState_; }
+    bool isReady() const { return ready_; }
+    int serviceLevel() const { return serviceLevel_; }
+    const std::deque<std::string>& logLines() const { return logLines_; }
+
+    // Status text: 1..15 are texts 7216 + n, 0 shows `text`, other numbers their message
+    // text, all inside text 7216; negative numbers clear it.
+    void ShowStatus(int number, const std::string& text = {});
+
+    int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
+
+    virtual void SetServiceLevel(int level);
+    virtual void UpdateCommands();
+
+    // Milliseconds of event processing after a status text (the operator must see it).
+    void setStatusPumpMs(int ms) { statusPumpMs_ = ms; }
+
+signals:
+    void startupFinished();
+
+protected:
+    // Start-up steps, run in this order by IdleStartup.
+    virtual void StartupPhase(int phase);
+    virtual void CreateObjects();
+    virtual void CreateDocumentList() {}
+    virtual void CreateGlobalObjects() {}
+    virtual void LoadTemplatesAndPolygons() {}
+    virtual void CreateMeasurement() {}
+    virtual void LoadSettings();
+    virtual void SaveSettings();
+    // Sensor initialisation at start-up; false shows the channel-problem message.
+    virtual bool InitSensors() { return true; }
+    virtual void CreateStatusWindow() {}
+    // Asks every open document to close; false keeps the program running.
+    virtual bool CloseAllDocuments() { return true; }
+    virtual bool MeasurementRunning() const { return false; }
+
+    // Registers a menu item or tool button for UpdateCommands and shell commands 51/52.
+    // `available` is false for commands whose function is not part of the program yet.
+    QAction* registerCommand(QAction* action, int tag, bool available = true);
+
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    t_nuvapplication& application_;
+    CommandLine commandLine_;
+    std::string savedCaption_;
+
+private:
+    void IdleStartup();
+    void ReleaseObjects();
+
+    int startupState_ = NotStarted;
+    bool ready_ = false;
+    bool commandsLocked_ = false; // shell command 51 until 52
+    int serviceLevel_ = 0;
+    int statusPumpMs_ = 50;
+    bool logVisible_ = false; // the log window's menu item is hidden in this program
+    std::deque<std::string> logLines_;
+    t_windowplacement placement_{t_windowplacement::kWithSize | 1};
+    QLabel* statusPanel_ = nullptr;
+    QList<QAction*> commands_;
+    bool closing_ = false;
+};

@@ -1,0 +1,105 @@
+#include "programentry.h"
+
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
+#include "base/programfile.h"
+#include "commandline.h"
+#include "kivmainform.h"
+#include "platform/programlocation.h"
+#include "platform/qt/qtservices.h"
+#include "platform/qt/singleinstance.h"
+#include "platform/qt/textcodec.h"
+#include "platform/version.h"
+#include "startupconfiguration.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QSysInfo>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+constexpr const char* kExecutableName = "kiv";
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string executableFolder(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) exe = std::filesystem::absolute(argv0, ec);
+    return exe.parent_path().string();
+}
+
+// Numbers in files, settings and input always use "." — whatever the desktop's region is.
+void fixNumberConventions() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(c);
+}
+
+} // namespace
+
+int RunProgram(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const CommandLine commandLine = ParseCommandLine(arguments);
+    if (!commandLine.error.empty()) {
+        std::cerr << kExecutableName << ": " << commandLine.error << "\n" << UsageText(kExecutableName);
+        return 2;
+    }
+    if (commandLine.help) {
+        std::cout << UsageText(kExecutableName);
+        return 0;
+    }
+    t_nuvapplication application(platform::kProductName, platform::kProductVersionValue, {});
+    if (commandLine.version) {
+        std::cout << application.Title(1) << " (" << application.Date() << ")\n";
+        return 0;
+    }
+
+    platform::ProgramLocationInputs where;
+    where.homeOption = commandLine.home;
+    where.homeEnvironment = environment("KIV_HOME");
+    where.executableFolder = executableFolder(argv[0]);
+    where.xdgConfigHome = environment("XDG_CONFIG_HOME");
+    where.userHome = environment("HOME");
+    SetProgramLocation(platform::ResolveProgramFolder(where), kExecutableName);
+
+    QApplication qtApplication(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(kExecutableName));
+    fixNumberConventions();
+    platform::qt::QtServices services;
+    platform::install(&services);
+    application = t_nuvapplication(platform::kProductName, platform::kProductVersionValue,
+                                   platform::qt::fromQString(QSysInfo::prettyProductName()));
+
+    int exitCode = 0;
+    {
+        platform::qt::SingleInstanceLock instance(platform::qt::toQString(ProgramFolder()),
+                                                  QString::fromLatin1(kExecutableName));
+        if (!instance.acquire()) {
+            // Another instance runs on this configuration: say so and touch nothing.
+            ShowMessageBox(0, 0, FormatText(7288, application.Name()), mrOk, mbOk, MessageKind::Error,
+                           FormatText(7289, application.Name(), application.Name()));
+            platform::install(nullptr);
+            return 1;
+        }
+        t_startupconfiguration configuration;
+        configuration.Apply(commandLine, application);
+        {
+            T_kiv_mainform mainForm(application, commandLine);
+            exitCode = QApplication::exec();
+        }
+        // The log goes with `configuration`, the instance lock last.
+    }
+    platform::install(nullptr);
+    return exitCode;
+}

@@ -1,0 +1,6 @@
+#include "runtimeoptions.h"
+
+RuntimeOptions& Runtime() {
+    static RuntimeOptions options;
+    return options;
+}
