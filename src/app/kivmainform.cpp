@@ -93,7 +93,7 @@ void T_kiv_mainform::buildToolBar() {
     toolBar_->setObjectName(QStringLiteral("ToolBar"));
     toolBar_->setMovable(false);
     toolBar_->setIconSize(QSize(20, 20));
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     addToolButton(open_, "TBOpen", QStyle::SP_DialogOpenButton);
     toolBar_->addSeparator();
     addToolButton(newMeasurement_, "TBMessen1", QStyle::SP_MediaPlay);
@@ -103,8 +103,11 @@ void T_kiv_mainform::buildToolBar() {
     addToolButton(settings_, "TBOptions1", QStyle::SP_FileDialogContentsView);
     toolBar_->addSeparator();
     addToolButton(exit_, "TBExit", QStyle::SP_DialogCloseButton);
-    open_->setToolTip(QStringLiteral("Open file"));
-    newMeasurement_->setToolTip(QStringLiteral("New measurement"));
+    open_->setToolTip(QStringLiteral("Open file (F2)"));
+    newMeasurement_->setToolTip(QStringLiteral("New measurement (F5)"));
+    templates_->setToolTip(templates_->text() + QStringLiteral(" (F4)"));
+    statusWindow_->setToolTip(statusWindow_->text() + QStringLiteral(" (F3)"));
+    settings_->setToolTip(settings_->text() + QStringLiteral(" (F9)"));
     exit_->setToolTip(QStringLiteral("Exit"));
 }
 
