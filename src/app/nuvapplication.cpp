@@ -1,20 +1,11 @@
 #include "nuvapplication.h"
 
-namespace {
-
-std::string trimmed(const std::string& s) {
-    const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const size_t last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
-} // namespace
+#include "base/textutil.h"
 
 t_nuvapplication::t_nuvapplication(const std::string& productName, const std::string& versionValue,
                                    const std::string& systemName)
-    : name_(trimmed(productName)), name2_(name_), system_(systemName) {
-    const std::string value = trimmed(versionValue);
+    : name_(std::string(TrimBlanks(productName))), name2_(name_), system_(systemName) {
+    const std::string value = std::string(TrimBlanks(versionValue));
     const size_t first = value.find_first_of(" ;");
     const size_t last = value.find_last_of(" ;");
     version_ = value.substr(0, first);

@@ -1,4 +1,5 @@
 #include "numbertext.h"
+#include "textutil.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,11 +13,6 @@ constexpr size_t kMaxWidthText = 60;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
 
 // Significant digits and decimal exponent of |value|: value = 0.d1d2d3… × 10^(exponent+1)
 // read as d1.d2d3… × 10^exponent.
@@ -121,7 +117,7 @@ struct Normalised {
 };
 
 std::optional<Normalised> normalise(std::string_view input) {
-    std::string_view s = trimBlanks(input);
+    std::string_view s = TrimBlanks(input);
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
@@ -234,7 +230,7 @@ double ParseNumber(std::string_view text, double defaultValue, bool* valid) {
 
 int ParseInteger(std::string_view text, int defaultValue, int minimum, int maximum, bool* valid) {
     if (valid) *valid = false;
-    std::string_view s = trimBlanks(text);
+    std::string_view s = TrimBlanks(text);
     bool negative = false;
     if (!s.empty() && s.front() == '-') {
         negative = true;

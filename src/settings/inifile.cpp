@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include "base/textutil.h"
+
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -17,17 +19,6 @@ std::mutex storeMutex;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Case folding for names: ASCII and the letters of Windows-1252 that have a case pair.
 char foldChar(char c) {
@@ -73,14 +64,14 @@ std::string encodeValue(std::string_view value) {
         }
     }
     const bool needsQuotes =
-        !out.empty() && (isBlank(out.front()) || isBlank(out.back()) ||
+        !out.empty() && (IsBlank(out.front()) || IsBlank(out.back()) ||
                          (out.size() >= 2 && isQuote(out.front()) && out.front() == out.back()));
     if (needsQuotes) out = '"' + out + '"';
     return out;
 }
 
 std::string decodeValue(std::string_view raw) {
-    std::string_view v = trim(raw);
+    std::string_view v = TrimBlanks(raw);
     if (v.size() >= 2 && isQuote(v.front()) && v.front() == v.back()) v = v.substr(1, v.size() - 2);
     return std::string(v);
 }
@@ -158,7 +149,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-std::atomic<unsigned> tempCounter{0};
 
 } // namespace
 
@@ -190,7 +180,7 @@ struct IniFile::Document {
     static Line parse(std::string_view text) {
         Line line;
         line.text = std::string(text);
-        const std::string_view t = trim(text);
+        const std::string_view t = TrimBlanks(text);
         if (t.empty()) {
             line.kind = Kind::Blank;
         } else if (t.front() == '[') {
@@ -198,13 +188,13 @@ struct IniFile::Document {
             std::string_view name = t.substr(1);
             const size_t close = name.find(']');
             if (close != std::string_view::npos) name = name.substr(0, close);
-            line.name = fold(trim(name));
+            line.name = fold(TrimBlanks(name));
         } else if (t.front() == ';') {
             line.kind = Kind::Comment;
         } else if (const size_t eq = text.find('=');
-                   eq != std::string_view::npos && !trim(text.substr(0, eq)).empty()) {
+                   eq != std::string_view::npos && !TrimBlanks(text.substr(0, eq)).empty()) {
             line.kind = Kind::Entry;
-            line.name = fold(trim(text.substr(0, eq)));
+            line.name = fold(TrimBlanks(text.substr(0, eq)));
             line.equals = eq;
         }
         return line;
@@ -283,7 +273,7 @@ struct IniFile::Document {
         if (const std::optional<size_t> index = findEntry(fSection, fKey)) {
             Line& existing = lines[*index];
             const std::string_view oldKey =
-                trim(std::string_view(existing.text).substr(0, existing.equals));
+                TrimBlanks(std::string_view(existing.text).substr(0, existing.equals));
             // A value that reads the same stays as it is, spacing included.
             if (decodeValue(std::string_view(existing.text).substr(existing.equals + 1)) ==
                 decodeValue(encoded))
@@ -412,8 +402,8 @@ IniFile::~IniFile() {
 
 std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
     if (!document_) return std::nullopt;
-    section = trim(section);
-    key = trim(key);
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
     if (!validSection(section) || !validKey(key)) return std::nullopt;
     std::lock_guard lock(storeMutex);
     document_->sync();
@@ -433,7 +423,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 bool IniFile::HasSection(std::string_view section) const {
     if (!document_) return false;
-    section = trim(section);
+    section = TrimBlanks(section);
     std::lock_guard lock(storeMutex);
     document_->sync();
     bool found = false;
@@ -443,8 +433,8 @@ bool IniFile::HasSection(std::string_view section) const {
 
 bool IniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
     if (!document_) return false;
-    section = trim(section);
-    key = trim(key);
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
     if (!validSection(section) || !validKey(key)) return false;
     std::lock_guard lock(storeMutex);
     document_->change(
@@ -454,8 +444,8 @@ bool IniFile::Write(std::string_view section, std::string_view key, std::string_
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
     if (!document_) return false;
-    section = trim(section);
-    key = trim(key);
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
     if (!validSection(section) || !validKey(key)) return false;
     std::lock_guard lock(storeMutex);
     return document_->change(
@@ -464,14 +454,14 @@ bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 bool IniFile::EraseSection(std::string_view section) {
     if (!document_) return false;
-    section = trim(section);
+    section = TrimBlanks(section);
     std::lock_guard lock(storeMutex);
     return document_->change({Document::Change::Kind::Erase, std::string(section), {}, {}});
 }
 
 bool IniFile::EraseSectionTree(std::string_view section) {
     if (!document_) return false;
-    section = trim(section);
+    section = TrimBlanks(section);
     std::lock_guard lock(storeMutex);
     return document_->change({Document::Change::Kind::EraseTree, std::string(section), {}, {}});
 }
@@ -501,7 +491,7 @@ bool TidyIniFile(const std::string& fileName) {
     }
     bool first = true;
     for (std::string_view line : splitLines(text)) {
-        const std::string_view t = trim(line);
+        const std::string_view t = TrimBlanks(line);
         if (t.empty()) continue;
         if (t.front() == '[' && !first) out += "\r\n";
         out += line;
@@ -512,56 +502,3 @@ bool TidyIniFile(const std::string& fileName) {
     return WriteFileReplacing(fileName, out);
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view contents) {
-    namespace fs = std::filesystem;
-    if (path.empty()) return false;
-    std::error_code ec;
-    fs::path target(path);
-    if (fs::is_symlink(target, ec)) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    const std::string base = target.filename().string();
-    if (base.empty()) return false;
-
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (folder / ("." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(tempCounter++)))
-                   .string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        // Best effort: a settings file made private (or shared) by its owner stays so.
-        (void)!::fchown(fd, old.st_uid, old.st_gid);
-        (void)!::fchmod(fd, old.st_mode & 07777);
-    }
-
-    bool ok = true;
-    const char* data = contents.data();
-    size_t left = contents.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            data += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    // Without the sync a crash shortly after the rename could leave an empty file on some
-    // file systems, which is exactly what the temporary file is there to prevent.
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}

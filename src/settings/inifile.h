@@ -1,4 +1,6 @@
 #pragma once
+#include "base/safefile.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,9 +90,3 @@ private:
 // each section that follows other lines. A file that cannot be read is left alone (false);
 // the file is written the same safe way as above, and not at all when nothing changes.
 bool TidyIniFile(const std::string& fileName);
-
-// Writes `contents` to `path` through a temporary file in the same folder that is renamed
-// over the target only after it was written, synced and closed. A symbolic link is followed,
-// so the file it points to is replaced, not the link. False on any failure; the previous
-// file is then untouched and no temporary file remains.
-bool WriteFileReplacing(const std::string& path, std::string_view contents);

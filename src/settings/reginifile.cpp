@@ -1,5 +1,7 @@
 #include "reginifile.h"
 
+#include "base/textutil.h"
+
 #include "base/numbertext.h"
 #include "base/programfile.h"
 #include "settings/inifile.h"
@@ -38,17 +40,6 @@ StoreDefaults& defaults() {
     return d;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 std::string withoutTrailingSeparators(std::string s) {
     while (!s.empty() && s.back() == '\\')
@@ -103,7 +94,7 @@ std::optional<std::int64_t> parseDecimal(std::string_view t) {
 
 // "$" hexadecimal (the 32 bits as they are, so $FFFFFFFF is -1) or a decimal integer.
 std::optional<std::int32_t> parseInteger(std::string_view text) {
-    const std::string_view t = trim(text);
+    const std::string_view t = TrimBlanks(text);
     if (!t.empty() && t.front() == '$') {
         const auto v = parseHexDigits(t.substr(1));
         if (!v) return std::nullopt;
@@ -115,7 +106,7 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
 }
 
 std::optional<std::uint32_t> parseCardinal(std::string_view text) {
-    const std::string_view t = trim(text);
+    const std::string_view t = TrimBlanks(text);
     if (!t.empty() && t.front() == '$') return parseHexDigits(t.substr(1));
     const auto v = parseDecimal(t);
     if (!v || *v < 0 || *v > UINT32_MAX) return std::nullopt;
@@ -212,7 +203,7 @@ std::string defaultRegistryFile() {
 std::string JoinPathList(std::initializer_list<std::string_view> parts) {
     std::string out;
     for (std::string_view raw : parts) {
-        std::string_view part = trim(raw);
+        std::string_view part = TrimBlanks(raw);
         if (out.empty()) {
             out = part;
             continue;
@@ -279,8 +270,8 @@ void t_reginifile::Open(int kind, std::string_view section, std::string_view bas
     const int effective = kind == 0 ? DefaultStoreKind() : kind;
     registry_ = isRegistryKind(effective);
     root_ = registry_ ? std::max(effective, kLocalMachine) : 0;
-    base_ = trim(base);
-    section_ = trim(section);
+    base_ = TrimBlanks(base);
+    section_ = TrimBlanks(section);
     subsection_.clear();
     registryFolderMade_ = false;
     openFile();
@@ -312,14 +303,14 @@ void t_reginifile::SetPath(int level, std::string_view name) {
     switch (level) {
     case 0:
         file_.reset();
-        base_ = trim(name);
+        base_ = TrimBlanks(name);
         openFile();
         break;
     case 1:
-        section_ = trim(name);
+        section_ = TrimBlanks(name);
         break;
     case 2:
-        subsection_ = trim(name);
+        subsection_ = TrimBlanks(name);
         break;
     default:
         return;
@@ -515,7 +506,7 @@ std::unique_ptr<t_reginifile> OpenForPath(int kind, std::string_view path, std::
     const size_t last = path.rfind('\\');
     const std::string_view section =
         last == std::string_view::npos ? std::string_view() : path.substr(0, last);
-    key = std::string(trim(last == std::string_view::npos ? path : path.substr(last + 1)));
+    key = std::string(TrimBlanks(last == std::string_view::npos ? path : path.substr(last + 1)));
     return std::make_unique<t_reginifile>(kind, section);
 }
 
