@@ -1,6 +1,10 @@
 #include "kivmainform.h"
 
+#include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "base/programfile.h"
+#include "templates/kivpolygonliste.h"
+#include "templates/kivvorlagenliste.h"
 #include "platform/qt/textcodec.h"
 
 #include <QAction>
@@ -12,6 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
 using platform::qt::toQString;
 
 T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const CommandLine& commandLine,
@@ -20,6 +28,35 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const CommandLine&
     buildMenus();
     buildToolBar();
     buildClientArea();
+}
+
+T_kiv_mainform::~T_kiv_mainform() = default;
+
+void T_kiv_mainform::LoadTemplatesAndPolygons() {
+    polygons_ = std::make_unique<t_kivpolygonliste>(ProgramFile("POL"));
+    templates_ = std::make_unique<t_kivvorlagenliste>(ProgramFile("MVL"));
+    loadOrCreate(*polygons_, 2);
+    loadOrCreate(*templates_, 3);
+    templates_->ResolvePolygons(*polygons_);
+}
+
+void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
+    constexpr int kIniStore = 10;
+    std::error_code ec;
+    if (std::filesystem::exists(list.FileName(), ec)) {
+        list.Load(kIniStore, 0);
+        return;
+    }
+    std::string shown = std::filesystem::path(list.FileName()).filename().string();
+    std::transform(shown.begin(), shown.end(), shown.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    ShowWarning(0, FormatString(LoadText(138, 1), {LoadText(138, fileKindItem), shown}));
+    list.Save(kIniStore, 0);
+}
+
+void T_kiv_mainform::ReleaseObjects() {
+    templates_.reset();
+    polygons_.reset();
 }
 
 QAction* T_kiv_mainform::command(const char* name, const QString& caption, int tag,
@@ -50,14 +87,14 @@ void T_kiv_mainform::buildMenus() {
     file->addAction(exit_);
 
     newMeasurement_ = command("CMMessen1", QStringLiteral("New measurement"), TagAlways, false, Qt::Key_F5);
-    templates_ = command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
+    editTemplates_ = command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
     statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status window"),
                             TagAlways, false, Qt::Key_F3);
     QMenu* measure = menuBar()->addMenu(QStringLiteral("&Measurement"));
     measure->setObjectName(QStringLiteral("CMMessen"));
     measure->addAction(newMeasurement_);
     measure->addSeparator();
-    measure->addAction(templates_);
+    measure->addAction(editTemplates_);
     measure->addAction(statusWindow_);
 
     settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
@@ -97,7 +134,7 @@ void T_kiv_mainform::buildToolBar() {
     addToolButton(open_, "TBOpen", QStyle::SP_DialogOpenButton);
     toolBar_->addSeparator();
     addToolButton(newMeasurement_, "TBMessen1", QStyle::SP_MediaPlay);
-    addToolButton(templates_, "TBMessenVLEdit", QStyle::SP_FileDialogDetailedView);
+    addToolButton(editTemplates_, "TBMessenVLEdit", QStyle::SP_FileDialogDetailedView);
     addToolButton(statusWindow_, "TBMessenShowWindow", QStyle::SP_FileDialogInfoView);
     toolBar_->addSeparator();
     addToolButton(settings_, "TBOptions1", QStyle::SP_FileDialogContentsView);
@@ -105,7 +142,7 @@ void T_kiv_mainform::buildToolBar() {
     addToolButton(exit_, "TBExit", QStyle::SP_DialogCloseButton);
     open_->setToolTip(QStringLiteral("Open file (F2)"));
     newMeasurement_->setToolTip(QStringLiteral("New measurement (F5)"));
-    templates_->setToolTip(templates_->text() + QStringLiteral(" (F4)"));
+    editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));
     statusWindow_->setToolTip(statusWindow_->text() + QStringLiteral(" (F3)"));
     settings_->setToolTip(settings_->text() + QStringLiteral(" (F9)"));
     exit_->setToolTip(QStringLiteral("Exit"));

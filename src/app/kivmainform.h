@@ -3,8 +3,13 @@
 
 #include <QStyle>
 
+#include <memory>
+
 class QMenu;
 class QToolBar;
+class t_itemlist;
+class t_kivpolygonliste;
+class t_kivvorlagenliste;
 
 // The rotary-table main window: its menus, tool bar and client area on the framework.
 class T_kiv_mainform : public T_NUVMainForm {
@@ -12,6 +17,14 @@ class T_kiv_mainform : public T_NUVMainForm {
 public:
     T_kiv_mainform(t_nuvapplication& application, const CommandLine& commandLine,
                    QWidget* parent = nullptr);
+    ~T_kiv_mainform() override;
+
+    t_kivpolygonliste* polygons() const { return polygons_.get(); }
+    t_kivvorlagenliste* templates() const { return templates_.get(); }
+
+protected:
+    void LoadTemplatesAndPolygons() override;
+    void ReleaseObjects() override;
 
 private:
     QAction* command(const char* name, const QString& caption, int tag, bool available,
@@ -21,13 +34,18 @@ private:
     void buildToolBar();
     void buildClientArea();
 
+    // Loads the list's file, or, when there is none, says so and creates it.
+    void loadOrCreate(t_itemlist& list, int fileKindItem);
+
+    std::unique_ptr<t_kivpolygonliste> polygons_;
+    std::unique_ptr<t_kivvorlagenliste> templates_;
     QToolBar* toolBar_ = nullptr;
     QAction* open_ = nullptr;
     QAction* closeAll_ = nullptr;
     QAction* printSetup_ = nullptr;
     QAction* exit_ = nullptr;
     QAction* newMeasurement_ = nullptr;
-    QAction* templates_ = nullptr;
+    QAction* editTemplates_ = nullptr;
     QAction* statusWindow_ = nullptr;
     QAction* settings_ = nullptr;
     QAction* serviceStart_ = nullptr;

@@ -187,8 +187,6 @@ void T_NUVMainForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void T_NUVMainForm::ReleaseObjects() {}
-
 void T_NUVMainForm::changeEvent(QEvent* event) {
     // Minimising gives the main window the focus first, so no child keeps it hidden.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) activateWindow();

@@ -62,6 +62,8 @@ protected:
     // Asks every open document to close; false keeps the program running.
     virtual bool CloseAllDocuments() { return true; }
     virtual bool MeasurementRunning() const { return false; }
+    // Releases, on closing, what the start-up created (in the reverse order).
+    virtual void ReleaseObjects() {}
 
     // Registers a menu item or tool button for UpdateCommands and shell commands 51/52.
     // `available` is false for commands whose function is not part of the program yet.
@@ -76,7 +78,6 @@ protected:
 
 private:
     void IdleStartup();
-    void ReleaseObjects();
 
     int startupState_ = NotStarted;
     bool ready_ = false;

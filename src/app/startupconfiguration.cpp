@@ -1,5 +1,6 @@
 #include "startupconfiguration.h"
 
+#include "base/log.h"
 #include "base/programfile.h"
 #include "base/runtimeoptions.h"
 #include "settings/logobject.h"
@@ -12,7 +13,9 @@ constexpr int kIniStore = 10;
 }
 
 t_startupconfiguration::t_startupconfiguration() = default;
-t_startupconfiguration::~t_startupconfiguration() = default;
+t_startupconfiguration::~t_startupconfiguration() {
+    if (log_) SetLogSink(nullptr);
+}
 
 void t_startupconfiguration::Apply(const CommandLine& commandLine, t_nuvapplication& application) {
     SetStoreDefaults(kIniStore, application.Name(), ProgramFile("INI"),
@@ -27,6 +30,7 @@ void t_startupconfiguration::Apply(const CommandLine& commandLine, t_nuvapplicat
     if (ini.ReadInteger("LogFile", 0, 1, 0) == 1) {
         log_ = std::make_unique<t_logobject>();
         log_->Create(ProgramFile("LOG"), false, true);
+        SetLogSink([log = log_.get()](const std::string& line) { log->WriteLine(line); });
     }
     int starts = ini.ReadInteger("StartCount", 0, 0, 0);
     if (starts < 0) starts = 0;

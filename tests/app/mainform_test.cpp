@@ -5,6 +5,8 @@
 #include "base/shellcommand.h"
 #include "platform/qt/qtservices.h"
 #include "settings/reginifile.h"
+#include "templates/kivvorlage.h"
+#include "templates/kivvorlagenliste.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,6 +30,19 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// The program's services with message boxes that are recorded and answered with Ok.
+class RecordingServices : public platform::qt::QtServices, private platform::MessageBoxPresenter {
+public:
+    platform::MessageBoxPresenter& messageBoxes() override { return *this; }
+    std::vector<std::string> texts;
+
+private:
+    int show(const platform::MessageBoxRequest& request) override {
+        texts.push_back(request.text);
+        return 1;
+    }
+};
 
 class MainForm : public ::testing::Test {
 protected:
@@ -58,7 +73,7 @@ protected:
     }
 
     QTemporaryDir home;
-    platform::qt::QtServices services;
+    RecordingServices services;
     t_nuvapplication application{"KIV", "2.31; 03/2024", "Linux"};
     t_startupconfiguration configuration;
 };
@@ -155,6 +170,32 @@ TEST_F(MainForm, ApplicationSwitchesAndInit) {
     const std::string after = readFile(ini());
     EXPECT_NE(after.find("StartCount=1"), std::string::npos) << after;
     EXPECT_EQ(after.find("DateCheck"), std::string::npos) << after;
+}
+
+TEST_F(MainForm, FirstStartCreatesThePolygonAndTemplateFiles) {
+    configure();
+    auto form = startWindow();
+    EXPECT_EQ(services.texts,
+              (std::vector<std::string>{
+                  "The polygon file KIV.POL not found in the program folder.\r\nThis file will be created.",
+                  "The measuring record template file KIV.MVL not found in the program folder.\r\nThis file will be created."}));
+    EXPECT_NE(readFile(ProgramFile("POL")).find("[Polygons]\r\nCount=0"), std::string::npos);
+    EXPECT_NE(readFile(ProgramFile("MVL")).find("[Messvorlagen]\r\nCount=0"), std::string::npos);
+}
+
+TEST_F(MainForm, TemplatesAreLinkedToTheirPolygons) {
+    writeFile(ProgramFile("POL"), "[Polygons]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'P8';''_\r\n"
+                                  "Item0_2=0;8;0;0;0;0;0\r\nItem0_3=1;2;3;4;5;6;7;8;0;0;0;0;0;0;0;0\r\n");
+    writeFile(ProgramFile("MVL"), "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'T';''_\r\n"
+                                  "Item0_2=0;0;9;0;0;45;5;0;5;5;9;0;0\r\nItem0_3=__\r\nItem0_4=_P8_\r\n");
+    configure();
+    auto form = startWindow();
+    EXPECT_TRUE(services.texts.empty());
+    ASSERT_EQ(form->templates()->Count(), 1);
+    const auto* t = static_cast<const t_kivvorlage*>(form->templates()->ItemAt(0));
+    EXPECT_TRUE(t->HasFlag(t_kivvorlage::UsesPolygon));
+    EXPECT_EQ(t->GetInt(1), 9);
+    EXPECT_EQ(t->PointValue(3, 1), 4.0);
 }
 
 } // namespace

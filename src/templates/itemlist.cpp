@@ -1,0 +1,188 @@
+#include "itemlist.h"
+
+#include "base/log.h"
+#include "base/messagetext.h"
+#include "base/textutil.h"
+#include "settings/reginifile.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+t_itemlist::t_itemlist(std::string fileName, int sortMode, std::unique_ptr<t_item> prototype,
+                       std::string section)
+    : fileName_(std::move(fileName)), sortMode_(sortMode), section_(std::move(section)),
+      prototype_(std::move(prototype)) {
+    work1_ = NewItem(false);
+    work2_ = NewItem(false);
+}
+
+t_itemlist::~t_itemlist() = default;
+
+t_item* t_itemlist::ItemAt(int index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+t_item* t_itemlist::Current(int which) const {
+    if (which == 0) return ItemAt(current_);
+    if (which == 1) return ItemAt(secondIndex);
+    return nullptr;
+}
+
+int t_itemlist::IndexOfName(const std::string& name) const {
+    if (name.empty()) return -1;
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<size_t>(i)]->name == name) return i;
+    return -1;
+}
+
+t_item* t_itemlist::FindByName(const std::string& name) const { return ItemAt(IndexOfName(name)); }
+
+void t_itemlist::Select(int index) {
+    if (index == current_) return;
+    if (index >= 0 && index < Count()) current_ = index;
+    else current_ = std::clamp(current_, Count() > 0 ? 0 : -1, Count() - 1);
+    if (OnSelect) OnSelect(*this);
+}
+
+std::unique_ptr<t_item> t_itemlist::NewItem(bool withOwner) {
+    std::unique_ptr<t_item> record = prototype_->NewOfSameClass();
+    if (withOwner) record->owner = this;
+    if (OnNewItem) OnNewItem(*this, *record);
+    return record;
+}
+
+std::unique_ptr<t_item> t_itemlist::NewCopyOfCurrent() {
+    std::unique_ptr<t_item> record = NewItem(true);
+    if (const t_item* current = Current()) record->Assign(*current);
+    return record;
+}
+
+bool t_itemlist::sameClass(const t_item& record) const { return typeid(record) == typeid(*prototype_); }
+
+int t_itemlist::InsertItem(std::unique_ptr<t_item> record, int position) {
+    if (!record || !sameClass(*record)) return -1;
+    const std::string trimmed(TrimBlanks(record->name));
+    if (!skipNameChecks) {
+        if (trimmed.empty()) return -2;
+        if (IndexOfName(trimmed) >= 0) return -3;
+    }
+    record->name = trimmed;
+    if (autoNumber) {
+        int largest = 0;
+        for (const auto& item : items_) largest = std::max<int>(largest, item->id);
+        record->id = static_cast<std::uint16_t>(largest + 1);
+    }
+    t_item* inserted = record.get();
+    if (position < 0 || position == Count()) {
+        items_.push_back(std::move(record));
+    } else if (position > Count()) {
+        items_.push_back(std::move(record));
+        current_ = Count() - 1;
+    } else {
+        items_.insert(items_.begin() + position, std::move(record));
+        if (current_ >= position) ++current_; // the current record stays current
+    }
+    Sort();
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<size_t>(i)].get() == inserted) return i;
+    return -1;
+}
+
+void t_itemlist::Delete(int index) {
+    if (index < 0 || index >= Count()) return;
+    items_.erase(items_.begin() + index);
+    if (current_ >= Count()) current_ = Count() - 1;
+}
+
+void t_itemlist::Clear() {
+    items_.clear();
+    current_ = -1;
+    secondIndex = -1;
+}
+
+int t_itemlist::ListNames(std::vector<std::string>* names) const {
+    if (!names) return -1;
+    for (const auto& item : items_) names->push_back(item->name);
+    return Count();
+}
+
+void t_itemlist::RefreshNames() {
+    names_.clear();
+    ListNames(&names_);
+}
+
+int t_itemlist::compare(const t_item& a, const t_item& b) const {
+    const int byName = CompareIgnoringCase(a.name, b.name);
+    const int byId = a.id == b.id ? 0 : (a.id < b.id ? -1 : 1);
+    int result = 0;
+    switch (std::abs(sortMode_)) {
+    case 1: result = byName != 0 ? byName : byId; break;
+    case 2: result = byId != 0 ? byId : byName; break;
+    default: return 0;
+    }
+    return sortMode_ < 0 ? -result : result;
+}
+
+void t_itemlist::Sort() {
+    if (sortMode_ == 0 || items_.empty()) return;
+    const t_item* current = Current();
+    std::sort(items_.begin(), items_.end(),
+              [this](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
+    if (!current) return;
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<size_t>(i)].get() == current) current_ = i;
+}
+
+void t_itemlist::RecordDropped(const t_item& record) {
+    LogLine(FormatString("%s: record \"%s\" of section [%s] is not usable and was dropped",
+                         {fileName_, record.name, section_}));
+}
+
+void t_itemlist::Load(int storage, int mode) {
+    t_reginifile ini(storage, section_, fileName_);
+    if (mode == 1) {
+        Select(ini.ReadInteger("Select", -1));
+        return;
+    }
+    if (mode != 0) return;
+    Clear();
+    const int count = ini.ReadInteger("Count", 0);
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<t_item> record = NewItem(true);
+        for (int j = 0; j < record->LineCount(); ++j) // SetLine may change the line count
+            record->SetLine(j, ini.ReadText(FormatString("Item%d_%d", {i, j + 1})));
+        if (record->AcceptLoaded()) items_.push_back(std::move(record));
+    }
+    if (!items_.empty()) current_ = 0;
+    Select(ini.ReadInteger("Select", -1));
+    const t_item* current = Current();
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (items_[static_cast<size_t>(i)]->IsValid(1)) continue;
+        RecordDropped(*items_[static_cast<size_t>(i)]);
+        items_.erase(items_.begin() + i);
+    }
+    current_ = -1;
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<size_t>(i)].get() == current) current_ = i;
+    if (current_ < 0 && !items_.empty()) current_ = 0;
+    Sort();
+}
+
+void t_itemlist::Save(int storage, int mode) const {
+    t_reginifile ini(storage, section_, fileName_);
+    if (mode == 1) {
+        ini.WriteInteger("Select", current_);
+        return;
+    }
+    if (mode != 0) return;
+    ini.EraseSection();
+    ini.WriteInteger("Count", Count());
+    ini.WriteInteger("Select", current_);
+    for (int i = 0; i < Count(); ++i) {
+        const t_item& record = *items_[static_cast<size_t>(i)];
+        for (int j = 0; j < record.LineCount(); ++j) {
+            ini.WriteText(FormatString("Item%d_%d", {i, j + 1}), record.GetLine(j));
+            record.AfterSave();
+        }
+    }
+}

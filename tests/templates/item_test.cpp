@@ -1,0 +1,128 @@
+#include "../settings/testfolder.h"
+#include "templates/item.h"
+#include "templates/itemlist.h"
+
+#include "base/log.h"
+#include "settings/reginifile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<t_item> named(const std::string& name, std::uint16_t id = 0) {
+    auto item = std::make_unique<t_item>();
+    item->name = name;
+    item->id = id;
+    return item;
+}
+
+class SubItem : public t_item {
+public:
+    std::unique_ptr<t_item> NewOfSameClass() const override { return std::make_unique<SubItem>(); }
+};
+
+TEST(Item, TextLinesRoundTrip) {
+    t_item a;
+    a.name = "O'Brien";
+    a.comment = "it's 'quoted'";
+    a.id = 7;
+    a.SetValueCount(3, true);
+    a.SetValue(0, 6);
+    a.SetValue(1, 0.5);
+    EXPECT_EQ(a.GetLine(0), "_'O''Brien';'it''s ''quoted'''_");
+    EXPECT_EQ(a.GetLine(1), "7;6;0.5;0");
+    EXPECT_EQ(a.GetLine(2), "");
+
+    t_item b;
+    b.SetValueCount(3, true);
+    b.SetLine(0, a.GetLine(0));
+    b.SetLine(1, a.GetLine(1));
+    EXPECT_EQ(b.name, "O'Brien");
+    EXPECT_EQ(b.comment, "it's 'quoted'");
+    EXPECT_EQ(b.id, 7);
+    EXPECT_EQ(b.GetValue(1), 0.5);
+}
+
+TEST(Item, ValueLineRules) {
+    const struct {
+        const char* line;
+        std::vector<double> values;
+        int id;
+    } cases[] = {
+        {"3;1;2;3;4;5", {1, 2, 3}, 3},       // surplus pieces ignored
+        {"3;1", {1, 0, 0}, 3},               // missing pieces stay 0
+        {"3;1;x;3", {1, 0, 0}, 3},           // a piece that does not parse ends the line
+        {"x;1;2", {0, 0, 0}, 0},
+        {"", {0, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        t_item item;
+        item.SetValueCount(3, false);
+        item.SetValue(2, 99); // cleared by the value line
+        item.SetLine(1, c.line);
+        EXPECT_EQ(item.id, c.id) << c.line;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(item.GetValue(i), c.values[static_cast<size_t>(i)]) << c.line;
+    }
+}
+
+TEST(Item, GetIntRoundsHalvesToEven) {
+    t_item item;
+    const struct {
+        double value;
+        int rounded;
+    } cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {3.5001, 4}};
+    for (const auto& c : cases) {
+        item.SetValue(0, c.value);
+        EXPECT_EQ(item.GetInt(0), c.rounded) << c.value;
+    }
+    EXPECT_EQ(item.GetValue(10), 0.0);
+    EXPECT_EQ(item.GetValue(-1), 0.0);
+}
+
+TEST(ItemList, InsertionCodesAndSortingKeepTheCurrentRecord) {
+    t_itemlist list("", 1, std::make_unique<t_item>(), "S");
+    EXPECT_EQ(list.InsertItem(named("b"), -1), 0);
+    EXPECT_EQ(list.InsertItem(named("  "), -1), -2);
+    EXPECT_EQ(list.InsertItem(named(" b "), -1), -3);
+    EXPECT_EQ(list.InsertItem(std::make_unique<SubItem>(), -1), -1);
+    list.Select(0);
+    EXPECT_EQ(list.InsertItem(named("a"), -1), 0); // sorted before "b"
+    EXPECT_EQ(list.Current()->name, "b");           // still the same record
+    EXPECT_EQ(list.InsertItem(named("ABC", 2), -1), 1);
+    EXPECT_EQ(list.InsertItem(named("abc", 1), -1), 1); // case-insensitive, then by id
+    list.RefreshNames();
+    EXPECT_EQ(list.Names(), (std::vector<std::string>{"a", "abc", "ABC", "b"}));
+    EXPECT_EQ(list.IndexOfName("ABC"), 2);
+    EXPECT_EQ(list.IndexOfName(""), -1);
+
+    list.Select(99); // outside: stays
+    EXPECT_EQ(list.Current()->name, "b");
+    list.Delete(3);
+    EXPECT_EQ(list.CurrentIndex(), 2);
+}
+
+TEST(ItemList, SaveAndLoadTheSection) {
+    TestFolder folder;
+    const std::string file = folder.File("list.ini");
+    {
+        t_itemlist list(file, 1, std::make_unique<t_item>(), "Things");
+        list.Save(10, 0);
+        EXPECT_NE(ReadBytes(file).find("Count=0\r\nSelect=-1"), std::string::npos) << ReadBytes(file);
+        list.InsertItem(named("O'Brien"), -1);
+        list.InsertItem(named("Zeta"), -1);
+        list.Select(1);
+        list.Save(10, 0);
+    }
+    t_itemlist loaded(file, 1, std::make_unique<t_item>(), "Things");
+    loaded.Load(10, 0);
+    ASSERT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded.ItemAt(0)->name, "O'Brien");
+    EXPECT_EQ(loaded.Current()->name, "Zeta");
+
+    t_itemlist missing(folder.File("none.ini"), 1, std::make_unique<t_item>(), "Things");
+    missing.Load(10, 0);
+    EXPECT_EQ(missing.Count(), 0);
+    EXPECT_EQ(missing.Current(), nullptr);
+}
+
+} // namespace
