@@ -1,5 +1,6 @@
 #include "../settings/testfolder.h"
 #include "templates/item.h"
+#include "templates/itemhandling.h"
 #include "templates/itemlist.h"
 
 #include "base/log.h"
@@ -123,6 +124,61 @@ TEST(ItemList, SaveAndLoadTheSection) {
     missing.Load(10, 0);
     EXPECT_EQ(missing.Count(), 0);
     EXPECT_EQ(missing.Current(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ItemHandling, EditorFlowAndNameFlags) {
+    t_itemlist list("", 1, std::make_unique<t_item>(), "S");
+    t_item_handling handling(list);
+    std::string dialogName = "first";
+    double dialogValue = 1;
+    std::vector<std::string> shown;
+    handling.OnGetData = [&](t_item& r) {
+        if (dialogName.empty()) return false;
+        r.name = dialogName;
+        r.SetValue(0, dialogValue);
+        return true;
+    };
+    handling.OnShow = [&](t_item& r) {
+        shown.push_back(r.name);
+        return true;
+    };
+    handling.OnCompare = [&](const t_item& r) { return r.GetValue(0) == dialogValue; };
+
+    auto flags = handling.CheckName(" first ");
+    EXPECT_FALSE(flags.unchanged);
+    EXPECT_TRUE(flags.nothingToApply); // empty list
+    EXPECT_TRUE(flags.canAdd);
+    EXPECT_EQ(handling.AddFromEdit(), 0);
+    EXPECT_EQ(handling.AddFromEdit(), -2); // the same name again
+    dialogName = "";
+    EXPECT_EQ(handling.AddFromEdit(), -1);
+
+    dialogName = "first";
+    flags = handling.CheckName("first");
+    EXPECT_TRUE(flags.unchanged);
+    EXPECT_FALSE(flags.canApply);
+    EXPECT_FALSE(flags.canAdd);
+    dialogValue = 2; // the dialog now differs from the record
+    flags = handling.CheckName("first");
+    EXPECT_FALSE(flags.unchanged);
+    EXPECT_TRUE(flags.canApply);
+    EXPECT_TRUE(handling.ApplyToCurrent());
+    EXPECT_EQ(list.Current()->GetValue(0), 2.0);
+    flags = handling.CheckName("other");
+    EXPECT_FALSE(flags.canApply);
+    EXPECT_TRUE(flags.canAdd);
+
+    dialogName = "second";
+    EXPECT_EQ(handling.AddFromEdit(), 1);
+    EXPECT_EQ(list.Current()->name, "second");
+    handling.DeleteCurrent();
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Current()->name, "first");
+    EXPECT_EQ(shown.back(), "first");
 }
 
 } // namespace
