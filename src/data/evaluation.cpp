@@ -1,0 +1,156 @@
+// The positioning-accuracy evaluation of one channel after VDI/DGQ 3441, VDI 2617 or ISO 230-2.
+#include "kivscandaten.h"
+
+#include "values/statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Scatter half-width as a multiple of the mean standard deviation.
+double scatterFactor(int standard) {
+    switch (standard) {
+    case t_kivscandaten::VDI3441: return 3.0;
+    case t_kivscandaten::VDI2617: return 2.0;
+    default: return 0.0;
+    }
+}
+
+struct Extremes {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    void take(double v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    double span() const { return high >= low ? high - low : 0.0; }
+};
+
+} // namespace
+
+void t_kivscandaten::Evaluate(int standard) {
+    t_messwertmatrix& results = *results_;
+    const int positions = std::min(Count(1), results.Rows());
+    const int cycles = Count(2);
+    const double h = scatterFactor(standard);
+
+    // Column 0 the nominal positions, every result cleared (value 0, invalid).
+    results.CopyColumn(*raw_, 0, 0);
+    const MeasuredValue empty{};
+    results.Fill(2, results.Columns(), empty, 1, results.Rows());
+
+    auto cell = [&](int result, int row) -> MeasuredValue& { return *results.Cell(result - 100, row); };
+    std::vector<MeasuredValue> up(static_cast<size_t>(cycles)), down(static_cast<size_t>(cycles));
+    t_statistics su, sd;
+
+    for (int row = 0; row < positions; ++row) {
+        int nu = 0, nd = 0;
+        for (int k = 1; k <= cycles; ++k) {
+            const MeasuredValue& p = *raw_->Cell(2 * k + 2, row);
+            const MeasuredValue& n = *raw_->Cell(2 * k + 3, row);
+            if (p.IsValid()) {
+                up[static_cast<size_t>(nu++)] = p;
+                cell(MeanAll, row).AddTo(p.Value());
+            }
+            if (n.IsValid()) {
+                down[static_cast<size_t>(nd++)] = n;
+                cell(MeanAll, row).AddTo(n.Value());
+            }
+        }
+        RunStatistics(std::span<const MeasuredValue>(up.data(), static_cast<size_t>(nu)), 1, nu, &su);
+        RunStatistics(std::span<const MeasuredValue>(down.data(), static_cast<size_t>(nd)), 1, nd, &sd);
+        if (nu + nd == 0) continue; // nothing measured here yet: every result stays invalid
+        cell(MeanAll, row).ScaleBy(1.0 / (nu + nd));
+
+        // A direction without readings takes no part: its mean and deviation are unknown,
+        // not 0 (a unidirectional measurement must not come out halved).
+        const double meanUp = su.mean, meanDown = sd.mean;
+        const double sUp = su.deviation, sDown = sd.deviation;
+        if (nu > 0) {
+            cell(MeanPositive, row).Store(meanUp);
+            cell(DeviationPositive, row).Store(sUp);
+            cell(RepeatabilityPositive, row).Store(4.0 * sUp);
+            cell(PositiveHigh, row).Store(meanUp + 2.0 * sUp);
+            cell(PositiveLow, row).Store(meanUp - 2.0 * sUp);
+        }
+        if (nd > 0) {
+            cell(MeanNegative, row).Store(meanDown);
+            cell(DeviationNegative, row).Store(sDown);
+            cell(RepeatabilityNegative, row).Store(4.0 * sDown);
+            cell(NegativeHigh, row).Store(meanDown + 2.0 * sDown);
+            cell(NegativeLow, row).Store(meanDown - 2.0 * sDown);
+        }
+        const bool both = nu > 0 && nd > 0;
+        const double sMean = both ? (sUp + sDown) / 2.0 : (nu > 0 ? sUp : sDown);
+        const double q = both ? (meanUp + meanDown) / 2.0 : (nu > 0 ? meanUp : meanDown);
+        const double halfWidth = h * sMean;
+        cell(DeviationMean, row).Store(sMean);
+        cell(SystematicDeviation, row).Store(q);
+        cell(PositionScatter, row).Store(2.0 * halfWidth);
+        if (!both) continue;
+
+        const double signedReversal = meanUp - meanDown;
+        const double reversal = std::fabs(signedReversal);
+        const double r = reversal / 2.0;
+        cell(SignedReversal, row).Store(signedReversal);
+        cell(ReversalSpan, row).Store(reversal);
+        cell(ReversalBandHigh, row).Store(q + r);
+        cell(ReversalBandLow, row).Store(q - r);
+        cell(ScatterBandHigh, row).Store(q + r + halfWidth);
+        cell(ScatterBandLow, row).Store(q - r - halfWidth);
+        cell(RepeatabilityBidirectional, row)
+            .Store(std::max(reversal + 2.0 * sUp + 2.0 * sDown, std::max(4.0 * sUp, 4.0 * sDown)));
+    }
+
+    // Characteristics over all positions, from the valid cells only.
+    auto statistics = [&](int result) {
+        t_statistics s;
+        RunStatistics(std::span<const MeasuredValue>(ResultColumn(result), static_cast<size_t>(positions)), 1,
+                      positions, &s);
+        return s;
+    };
+    ChannelScalars c;
+    const t_statistics reversal = statistics(ReversalSpan);
+    c.ReversalMin = reversal.minimum;
+    c.ReversalMax = reversal.maximum;
+    c.ReversalMean = reversal.mean;
+    const t_statistics scatter = statistics(PositionScatter);
+    c.ScatterMin = scatter.minimum;
+    c.ScatterMax = scatter.maximum;
+    c.ScatterMean = scatter.mean;
+    const t_statistics deviation = statistics(SystematicDeviation);
+    c.DeviationRange = std::fabs(deviation.maximum - deviation.minimum);
+    const t_statistics signedReversal = statistics(SignedReversal);
+    c.SignedReversalMin = signedReversal.minimum;
+    c.SignedReversalMax = signedReversal.maximum;
+    c.SignedReversalMean = signedReversal.mean;
+    const t_statistics repeatUp = statistics(RepeatabilityPositive);
+    c.RepeatPosMax = repeatUp.maximum;
+    c.RepeatPosMean = repeatUp.mean;
+    const t_statistics repeatDown = statistics(RepeatabilityNegative);
+    c.RepeatNegMax = repeatDown.maximum;
+    c.RepeatNegMean = repeatDown.mean;
+    c.RepeatMean = statistics(RepeatabilityBidirectional).mean;
+
+    // P, A and E over the measured positions; a position without a reading has no numbers.
+    Extremes band, accuracy, systematic;
+    for (int row = 0; row < positions; ++row) {
+        const MeasuredValue& q = cell(SystematicDeviation, row);
+        if (!q.IsValid()) continue;
+        const double w = (cell(PositionScatter, row).Value() + cell(ReversalSpan, row).Value()) * 0.5;
+        band.take(q.Value() + w);
+        band.take(q.Value() - w);
+        for (int result : {PositiveHigh, PositiveLow, NegativeHigh, NegativeLow})
+            if (cell(result, row).IsValid()) accuracy.take(cell(result, row).Value());
+        for (int result : {MeanPositive, MeanNegative})
+            if (cell(result, row).IsValid()) systematic.take(cell(result, row).Value());
+    }
+    c.Uncertainty = band.span();
+    c.Accuracy = accuracy.span();
+    c.SystematicError = systematic.span();
+    c.MeanDeviationRange = c.DeviationRange;
+    scalars_ = c;
+}

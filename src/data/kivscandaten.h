@@ -1,0 +1,101 @@
+#pragma once
+#include "values/matrix.h"
+
+#include <array>
+#include <optional>
+#include <memory>
+
+class t_kivvorlage;
+
+// The scalar characteristics of one channel, all in seconds of arc.
+struct ChannelScalars {
+    double ReversalMin = 0, ReversalMax = 0, ReversalMean = 0;
+    double SignedReversalMin = 0, SignedReversalMax = 0, SignedReversalMean = 0;
+    double ScatterMin = 0, ScatterMax = 0, ScatterMean = 0;
+    double RepeatPosMax = 0, RepeatPosMean = 0;
+    double RepeatNegMax = 0, RepeatNegMean = 0;
+    double RepeatMean = 0;
+    double DeviationRange = 0;
+    double Uncertainty = 0;
+    double Accuracy = 0;
+    double SystematicError = 0;
+    double MeanDeviationRange = 0;
+};
+
+// Where a reading of the measuring sequence belongs.
+struct StepPlace {
+    int cycle = 0;     // 1-based
+    int position = 0;  // 1-based
+    int direction = 0; // 0 positive, 1 negative
+};
+
+// One channel (X or Y) of a rotary-table measurement: the raw readings of every position,
+// cycle and direction, and the per-position results of the evaluation.
+//
+// Raw matrix: column 0 the nominal positions (degrees), 1 to 3 reserved, 2k + 2 and 2k + 3
+// cycle k in the positive and negative direction; one row per position. Result matrix: column
+// 0 the nominal positions, result number r (101 … 132) in column r − 100.
+class t_kivscandaten {
+public:
+    enum Standard { VDI3441 = 1, VDI2617 = 2, ISO230_2 = 3 };
+    enum Result {
+        MeanPositive = 101, MeanNegative = 102, MeanAll = 103,
+        DeviationPositive = 104, DeviationNegative = 105, DeviationMean = 106,
+        ReversalSpan = 107, PositionScatter = 108, SystematicDeviation = 109,
+        ReversalBandHigh = 110, ReversalBandLow = 111, ScatterBandHigh = 112, ScatterBandLow = 113,
+        SignedReversal = 115, RepeatabilityPositive = 117, RepeatabilityNegative = 118,
+        RepeatabilityBidirectional = 119,
+        PositiveHigh = 121, PositiveLow = 122, NegativeHigh = 123, NegativeLow = 124,
+        FirstResult = 101, LastResult = 132,
+    };
+
+    t_kivscandaten();
+    virtual ~t_kivscandaten();
+    t_kivscandaten(const t_kivscandaten&) = delete;
+    t_kivscandaten& operator=(const t_kivscandaten&) = delete;
+
+    // 1 positions, 2 cycles, 3 readings of a whole measurement, 4 readings per position.
+    int Count(int kind) const;
+    bool HasScatter() const { return Count(2) > 1; }
+    // The nominal position (degrees) of position 1 … P, -1 for the last; -1 otherwise.
+    double NominalPosition(int position) const;
+    // 0 … 3: raw columns; 101 … 132: result columns; nullptr otherwise.
+    MeasuredValue* ResultColumn(int number);
+    const MeasuredValue* ResultColumn(int number) const;
+    // Raw column of a cycle (1 … C) and direction (0, 1); nullptr otherwise.
+    MeasuredValue* CycleColumn(int cycle, int direction);
+    const MeasuredValue* CycleColumn(int cycle, int direction) const;
+    // Difference to the previous position of the same run (position 1: to the last one).
+    double DifferenceValue(int cycle, int position, int direction) const;
+
+    // Sizes the channel from the template (channel 0 X, 1 Y) and writes the nominal positions;
+    // without a template only the result matrix and the cycle series follow the raw matrix.
+    void Configure(const t_kivvorlage* measurementTemplate, int channelNumber);
+    void WriteToTemplate(t_kivvorlage& measurementTemplate, int channelNumber) const;
+    // The place of reading n (1 … Count(3)); nothing when the channel is inactive or n is
+    // outside.
+    std::optional<StepPlace> MapIndex(int n) const;
+
+    void Evaluate(int standard);
+
+    bool active = false;
+    bool bidirectional = false;
+    int procedure = 0; // 0 linear, 1 quasi-pilgrim stepping, 2 pendulum stepping
+
+    t_messwertmatrix& Raw() { return *raw_; }
+    const t_messwertmatrix& Raw() const { return *raw_; }
+    t_messwertmatrix& Results() { return *results_; }
+    const t_messwertmatrix& Results() const { return *results_; }
+    const ChannelScalars& Scalars() const { return scalars_; }
+
+protected:
+    // Called after the raw matrix changed its size (the chart series follow it).
+    virtual void RawResized() {}
+
+private:
+    void resizeResults();
+
+    std::unique_ptr<t_messwertmatrix> raw_;
+    std::unique_ptr<t_messwertmatrix> results_;
+    ChannelScalars scalars_;
+};
