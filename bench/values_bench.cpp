@@ -1,10 +1,14 @@
-// Benchmarks of the measured-value layer: the sensors' ring of recent readings and
-// whole-matrix operations on the largest measured-value matrix a channel can hold.
+// Benchmarks of the measured-value layer: the sensors' ring of recent readings,
+// whole-matrix operations on the largest measured-value matrix a channel can hold, and saving
+// and reading the largest measured-value file.
 #include "values/arrayobjects.h"
 #include "values/matrix.h"
+#include "values/messwertdatei.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -124,5 +128,93 @@ void AllColumnsCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kColumns * kRows * 9);
 }
 BENCHMARK(AllColumnsCopy)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// --- the measured-value file -----------------------------------------------------------------
+// The largest record a file holds: 2 channel series of 7280 data lines × 44 values (nominal
+// position, three never-measured values, 40 readings after a calibration correction, so most
+// readings carry binary noise in their last digits).
+
+namespace {
+
+std::unique_ptr<t_messwertdatei> largestFile() {
+    auto file = std::make_unique<t_messwertdatei>(true);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> reading(-50000, 50000);
+    for (int channel = 0; channel < 2; ++channel) {
+        t_messwertreihe& series = file->NewSeries(0);
+        series.Reset(0, true);
+        series.SetIntegerParameter(1, 1);
+        series.comments = {";----------", "Grafik-Istwert+=1;0;255", ";----------"};
+        series.SetValuesPerArray(kColumns);
+        for (int line = 0; line < kRows; ++line) {
+            t_block array = series.NewArray();
+            MeasuredValue* cells = AsValues(array.data());
+            cells[0].Store(line * 360.0 / kRows);
+            for (int k = 4; k < kColumns; ++k) cells[k].Store(reading(random) * 0.001 - 0.35);
+            series.AddArray(std::move(array));
+        }
+    }
+    return file;
+}
+
+std::string benchFolder() {
+    char pattern[] = "/tmp/kiv-bench-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    return made ? made : "/tmp";
+}
+
+// The whole save: text built in memory, written to a temporary file, synced, renamed.
+void BM_WriteMeasuredValueFile(benchmark::State& state) {
+    const auto file = largestFile();
+    const std::string folder = benchFolder();
+    const std::string path = folder + "/M.ASC";
+    for (auto _ : state)
+        if (WriteMeasuredValueFile(path, *file) != 0) state.SkipWithError("save failed");
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WriteMeasuredValueFile)->Unit(benchmark::kMillisecond);
+
+// The whole reading: file read into memory and parsed into a new file object.
+void BM_ReadMeasuredValueFile(benchmark::State& state) {
+    const auto file = largestFile();
+    const std::string folder = benchFolder();
+    const std::string path = folder + "/M.ASC";
+    WriteMeasuredValueFile(path, *file);
+    for (auto _ : state) {
+        std::unique_ptr<t_messwertdatei> read;
+        if (ReadMeasuredValueFile(path, read) != 0) state.SkipWithError("reading failed");
+        benchmark::DoNotOptimize(read.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadMeasuredValueFile)->Unit(benchmark::kMillisecond);
+
+// The two halves without the disk: building the text, and parsing it.
+void BM_MeasuredValueFileText(benchmark::State& state) {
+    const auto file = largestFile();
+    for (auto _ : state) {
+        std::string text;
+        file->Write(text);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_MeasuredValueFileText)->Unit(benchmark::kMillisecond);
+
+void BM_MeasuredValueFileParse(benchmark::State& state) {
+    const auto file = largestFile();
+    std::string text;
+    file->Write(text);
+    for (auto _ : state) {
+        t_messwertdatei read;
+        t_textlinereader in(text);
+        if (!read.Read(in)) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(&read);
+    }
+}
+BENCHMARK(BM_MeasuredValueFileParse)->Unit(benchmark::kMillisecond);
 
 } // namespace

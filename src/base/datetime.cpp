@@ -71,7 +71,14 @@ CivilDateTime DecodeDateTime(double days) {
     return t;
 }
 
+namespace {
+double (*nowSource)() = nullptr;
+}
+
+void SetNowSource(double (*source)()) { nowSource = source; }
+
 double NowDateTime() {
+    if (nowSource) return nowSource();
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

@@ -15,6 +15,9 @@ double EncodeDateTime(const CivilDateTime& t);
 CivilDateTime DecodeDateTime(double days);
 // The local date and time now.
 double NowDateTime();
+// Replaces the clock of NowDateTime (tests that compare files stamped with "now"); nullptr
+// returns to the real clock.
+void SetNowSource(double (*source)());
 
 std::string FormatDate(double days);     // "dd.mm.yyyy"
 std::string FormatTime(double days);     // "hh:mm:ss"

@@ -1,5 +1,7 @@
 #include "kivscandaten.h"
 
+#include "charts/grafikgroup.h"
+#include "charts/messgraph.h"
 #include "templates/kivvorlage.h"
 
 #include <cmath>
@@ -8,10 +10,6 @@ namespace {
 constexpr int kReservedColumns = 4;
 constexpr int kResultColumns = 33;
 } // namespace
-
-t_kivscandaten::t_kivscandaten()
-    : raw_(std::make_unique<t_messwertmatrix>(4, 4)),
-      results_(std::make_unique<t_messwertmatrix>(kResultColumns, 4)) {}
 
 t_kivscandaten::~t_kivscandaten() {
     raw_->SetOnChange(nullptr);
@@ -87,7 +85,7 @@ void t_kivscandaten::Configure(const t_kivvorlage* t, int channelNumber) {
         }
     }
     resizeResults();
-    RawResized();
+    rebuildCycleSeries();
 }
 
 void t_kivscandaten::resizeResults() { results_->SetSize(kResultColumns, raw_->Rows(), true); }

@@ -2,10 +2,16 @@
 #include "values/matrix.h"
 
 #include <array>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class t_2dgrafikobject;
+class t_global2dgrafikparameter;
+class t_grafikgroup;
 class t_kivvorlage;
+class t_messwertreihe;
+class t_mwarraygraph;
 
 // The scalar characteristics of one channel, all in seconds of arc.
 struct ChannelScalars {
@@ -78,6 +84,28 @@ public:
 
     void Evaluate(int standard);
 
+    // Chart series: 0 … 3 the series over the reserved raw columns, 101 … 132 the result
+    // series; nullptr otherwise.
+    t_mwarraygraph* ChartSeries(int number) const;
+    t_mwarraygraph* CycleChartSeries(int cycle, int direction) const;
+    // The group of the cycle series of a direction (0 positive, 1 negative).
+    t_grafikgroup& Group(int direction) const;
+    // Takes the styles of the numbered entries of a chart parameter object, and back.
+    void ApplyChartStyle(const t_global2dgrafikparameter& parameters);
+    void StoreChartStyle(t_global2dgrafikparameter& parameters) const;
+    // Puts the series a chart shows for the standard (0: the raw data) and view into `list`.
+    void SelectChartSeries(int standard, int view, std::vector<t_2dgrafikobject*>& list) const;
+    // The series that count for the chart's extent: see t_kivdaten::CollectChartSeries.
+    void CollectChartSeries(int standard, int view, bool all, std::vector<t_2dgrafikobject*>& list) const;
+    // The channel's series of the measured-value file, and back. LoadFromSeries is false
+    // (the channel unchanged) when the series cannot be a channel.
+    void SaveToSeries(t_messwertreihe& series) const;
+    bool LoadFromSeries(const t_messwertreihe& series);
+    static bool CanLoadFromSeries(const t_messwertreihe& series);
+
+    // The chart name under which a result or group stores its style (e.g. "Grafik-PSB").
+    static std::string ChartName(int number);
+
     bool active = false;
     bool bidirectional = false;
     int procedure = 0; // 0 linear, 1 quasi-pilgrim stepping, 2 pendulum stepping
@@ -88,14 +116,14 @@ public:
     const t_messwertmatrix& Results() const { return *results_; }
     const ChannelScalars& Scalars() const { return scalars_; }
 
-protected:
-    // Called after the raw matrix changed its size (the chart series follow it).
-    virtual void RawResized() {}
-
 private:
     void resizeResults();
+    void rebuildCycleSeries();
 
     std::unique_ptr<t_messwertmatrix> raw_;
     std::unique_ptr<t_messwertmatrix> results_;
     ChannelScalars scalars_;
+    std::vector<std::unique_ptr<t_mwarraygraph>> rawSeries_; // 4 reserved, then 2 per cycle
+    std::array<std::unique_ptr<t_mwarraygraph>, 32> resultSeries_;
+    std::array<std::unique_ptr<t_grafikgroup>, 2> groups_;
 };

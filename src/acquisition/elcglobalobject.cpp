@@ -1,0 +1,440 @@
+#include "acquisition/elcglobalobject.h"
+
+#include "base/numbertext.h"
+#include "settings/reginifile.h"
+#include "settings/valuetext.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+struct SensorTables {
+    std::array<bool, kSensorSlots + 1> available{};
+    std::array<std::string, kSensorSlots + 1> names;
+    SensorTables() { available[kElcomatSensor] = true; }
+};
+
+SensorTables& sensorTables() {
+    static SensorTables tables;
+    return tables;
+}
+
+bool isSensorSlot(int sensor) {
+    return sensor >= 1 && sensor <= kSensorSlots;
+}
+
+// |signed sensor|; the one value without a positive counterpart is no sensor at all.
+int sensorNumber(std::int32_t signedSensor) {
+    if (signedSensor == INT32_MIN) return 0;
+    return signedSensor < 0 ? -signedSensor : signedSensor;
+}
+
+bool hasTwoChannels(int sensor) {
+    return sensor == kElcomatSensor || sensor == kDa400Sensor;
+}
+
+int validCode(int code) {
+    return code == 1 || code == 2 || code == kManualInputCode || code == kClipboardCode ? code : 0;
+}
+
+int validRule(int rule) {
+    return rule == 2 || rule == 3 ? rule : 2;
+}
+
+// Reads a list into a copy of `values` and takes each item that lies in [minimum, maximum].
+template <size_t N>
+void readEachInRange(const t_reginifile& store, std::string_view key,
+                     std::array<std::int32_t, N>& values, int minimum, int maximum) {
+    std::array<std::int32_t, N> read = values;
+    store.ReadIntegerList(key, static_cast<int>(N), read);
+    for (size_t i = 0; i < N; ++i)
+        if (read[i] >= minimum && read[i] <= maximum) values[i] = read[i];
+}
+
+template <size_t N>
+void readFlags(const t_reginifile& store, std::string_view key,
+               std::array<std::uint8_t, N>& flags) {
+    store.ReadByteList(key, static_cast<int>(N), flags);
+    for (std::uint8_t& f : flags)
+        f = f != 0 ? 1 : 0;
+}
+
+using RegressionTable = std::array<std::array<std::int32_t, 3>, 4>;
+
+void readRegression(const t_reginifile& store, std::string_view key, RegressionTable& table,
+                    int maximum) {
+    std::array<std::int32_t, 12> flat{};
+    for (size_t i = 0; i < 12; ++i)
+        flat[i] = table[i / 3][i % 3];
+    store.ReadIntegerList(key, 12, flat);
+    for (size_t i = 0; i < 12; ++i)
+        table[i / 3][i % 3] = std::clamp(flat[i], 0, maximum);
+}
+
+void writeRegression(t_reginifile& store, std::string_view key, const RegressionTable& table) {
+    std::array<std::int32_t, 12> flat{};
+    for (size_t i = 0; i < 12; ++i)
+        flat[i] = table[i / 3][i % 3];
+    store.WriteIntegerList(key, 12, false, flat);
+}
+
+std::string chartSection(int group) {
+    return "Auswertung\\Grafik\\Attribute" + std::to_string(group);
+}
+
+} // namespace
+
+bool SensorAvailable(int sensor) {
+    return isSensorSlot(sensor) && sensorTables().available[static_cast<size_t>(sensor)];
+}
+
+void SetSensorAvailable(int sensor, bool available) {
+    if (isSensorSlot(sensor)) sensorTables().available[static_cast<size_t>(sensor)] = available;
+}
+
+std::string SensorName(int sensor) {
+    return isSensorSlot(sensor) ? sensorTables().names[static_cast<size_t>(sensor)] : std::string();
+}
+
+void SetSensorName(int sensor, std::string_view name) {
+    if (isSensorSlot(sensor)) sensorTables().names[static_cast<size_t>(sensor)] = std::string(name);
+}
+
+void ResetSensorTables() {
+    sensorTables() = SensorTables();
+}
+
+// ---- t_elcglobalobject -------------------------------------------------------------------
+
+t_elcglobalobject::t_elcglobalobject(std::string_view installationFolder, std::string_view name)
+    : t_scanglobalobject(name, installationFolder) {
+    flagStore = true;
+    extensionFlags.Set(2, false);
+    extensionFlags.Set(10, true);
+    correctionFileMode = -1;
+    extremeValueFilterId = -1;
+    for (int bit : {9, 10, 11, 13, 14, 15})
+        SetFlag(bit, true);
+    for (int bit : {9, 10, 11})
+        SetFlag2(bit, true);
+    // Readings must be stable before they are taken, whatever a settings file says.
+    OnLoad = [](t_globalobject& sender, int) {
+        sender.SetFlag(14, true);
+        return false;
+    };
+    measuredValueTable3 = measuredValueTables[0];
+    const int colors[2][4] = {{12, 12, 11, 13}, {9, 9, 11, 13}};
+    for (int g = 0; g < 2; ++g)
+        for (int e = 1; e <= 4; ++e) {
+            t_grafikentry* entry = chartGroups[static_cast<size_t>(g)].Entry(e);
+            entry->color = PaletteColor(colors[g][e - 1]);
+            entry->shown = true;
+        }
+}
+
+void t_elcglobalobject::AssignLayer(const t_globalobject& other) {
+    if (const auto* o = dynamic_cast<const t_elcglobalobject*>(&other)) {
+        waitingTimes = o->waitingTimes;
+        minimumInterval = o->minimumInterval;
+        dataFolder2D = o->dataFolder2D;
+        recordFolder2D = o->recordFolder2D;
+        entries_ = o->entries_;
+        displayDecimals = o->displayDecimals;
+        displayUnits = o->displayUnits;
+        statusWindowWidths = o->statusWindowWidths;
+        statusWindowHeights = o->statusWindowHeights;
+        tableColumnWidths = o->tableColumnWidths;
+        displayColors = o->displayColors;
+        regressionSelection = o->regressionSelection;
+        regressionSub = o->regressionSub;
+        measuringDirection = o->measuringDirection;
+        channelInversion = o->channelInversion;
+        measurementParameters = o->measurementParameters;
+        clipboardDepth = o->clipboardDepth;
+        clearClipboard = o->clearClipboard;
+        reportParameters = o->reportParameters;
+        measuredValueTable3 = o->measuredValueTable3;
+        chartGroups = o->chartGroups;
+        channelCodes_ = o->channelCodes_;
+        signRules_ = o->signRules_;
+        notedPorts_ = o->notedPorts_;
+        signals = o->signals;
+        applicationLayout = o->applicationLayout;
+    }
+    t_scanglobalobject::AssignLayer(other);
+}
+
+int t_elcglobalobject::Capacity(int kind) const {
+    switch (kind) {
+    case 8:
+        return 3;
+    case 9:
+        return clipboardDepth;
+    case 10:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
+    t_scanglobalobject::Load(kind, file, option);
+    {
+        t_reginifile store(kind, section, file);
+        store.ReadIntegerList("Application-Layout", 10, applicationLayout);
+        if (const auto stored = ReadTextIfPresent(store, "Daten-Verzeichnis-2D"))
+            dataFolder2D.AssignText(0, InternalPath(*stored));
+        if (const auto stored = ReadTextIfPresent(store, "Standard-ConfigDatei"))
+            configurationFile = InternalPath(*stored);
+
+        store.SetPath(2, flowSection);
+        readEachInRange(store, "Messanzeige-Dezimale", displayDecimals, 0, 4);
+        readEachInRange(store, "Messanzeige-Units", displayUnits, 0, 5);
+        store.ReadIntegerList("Messanzeige-Breite", 2, statusWindowWidths);
+        store.ReadIntegerList("Messanzeige-Hoehe", 2, statusWindowHeights);
+        store.ReadIntegerList("Messanzeige-Farben", 4, displayColors);
+        store.ReadIntegerList("Messanzeige-Tabelle-Breiten", 2, tableColumnWidths);
+        waitingTimes[0].Load(store, "Messautomatik-Wartezeit0");
+        waitingTimes[1].Load(store, "Messautomatik-Wartezeit1");
+        minimumInterval.Load(store, "Messung-Startzeit");
+        readFlags(store, "Messrichtung", measuringDirection);
+        readFlags(store, "Winkelinvertierung", channelInversion);
+        std::array<std::int32_t, 3> depths{}, sensors{}, ports{};
+        for (size_t i = 0; i < 3; ++i) {
+            depths[i] = entries_[i].depth;
+            sensors[i] = entries_[i].sensor;
+            ports[i] = entries_[i].port;
+        }
+        store.ReadIntegerList("Messung-Mittelwert", 3, depths);
+        store.ReadRealList("Messung-Automatik", 10, measurementParameters);
+        for (size_t s = 0; s < 2; ++s) {
+            if (const auto text =
+                    ReadTextIfPresent(store, "Messung-Signal" + std::to_string(s + 1)))
+                signals[s].FromText(*text);
+            // Sound files are not played; such a signal is silent from now on.
+            if (signals[s].mode == 3) signals[s].mode = 0;
+        }
+        clipboardDepth = store.ReadInteger("Messung-Clipboard-Mittelwert", clipboardDepth, 100, 1);
+        clearClipboard = store.ReadBool("Messung-Clipboard-Loeschen", clearClipboard);
+        store.ReadIntegerList("Messsensoren", 3, sensors);
+        store.ReadIntegerList("Messsensorports", 3, ports);
+        store.ReadIntegerList("Messkanaele", 3, channelCodes_);
+        for (size_t i = 0; i < 3; ++i)
+            entries_[i] = {sensors[i], ports[i], depths[i]};
+
+        store.SetPath(2, subsection);
+        if (const auto stored = ReadTextIfPresent(store, "Protokoll-Verzeichnis-2D"))
+            recordFolder2D.AssignText(0, InternalPath(*stored));
+        readRegression(store, "Messung-Regression-ID", regressionSelection, 2);
+        readRegression(store, "Messung-Regression-Sub", regressionSub, 1);
+        if (regressionSelection[2][1] == 1) regressionSelection[2][1] = 2;
+        for (RegressionTable* table : {&regressionSelection, &regressionSub})
+            for (size_t row = 0; row < 2; ++row)
+                (*table)[row][1] = (*table)[row][2] = (*table)[row][0];
+        std::array<std::int32_t, 10> report = reportParameters;
+        if (store.ReadIntegerList("Report-Parameter", 10, report) == 10) {
+            auto take = [&](size_t i, int minimum, int maximum) {
+                if (report[i] >= minimum && report[i] <= maximum) reportParameters[i] = report[i];
+            };
+            take(0, 6, 20);
+            reportParameters[1] = report[1];
+            take(2, 0, 2);
+            take(3, 6, 20);
+            for (size_t i = 4; i < 8; ++i)
+                take(i, 0, 1000);
+        }
+
+        store.SetPath(1, "Auswertung");
+        std::array<std::int32_t, 2> rules{signRules_[0], signRules_[1]};
+        store.ReadIntegerList("Auswertung-VZ-Regel", 2, rules);
+        signRules_[0] = validRule(rules[0]);
+        signRules_[1] = validRule(rules[1]);
+    }
+    validateSensors();
+    measuredValueTable3.Load(kind, file, TableSection(3));
+    for (int g = 1; g <= 2; ++g)
+        chartGroups[static_cast<size_t>(g - 1)].Load(kind, file, chartSection(g));
+}
+
+bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const {
+    bool written = t_scanglobalobject::Save(kind, file, option);
+    {
+        t_reginifile store(kind, section, file);
+        store.WriteIntegerList("Application-Layout", 10, false, applicationLayout);
+        store.WriteText("Daten-Verzeichnis-2D", ExternalPath(dataFolder2D.Text()));
+        store.WriteText("Standard-ConfigDatei", ExternalPath(configurationFile));
+
+        store.SetPath(2, flowSection);
+        store.WriteIntegerList("Messanzeige-Dezimale", 4, false, displayDecimals);
+        store.WriteIntegerList("Messanzeige-Units", 3, false, displayUnits);
+        store.WriteIntegerList("Messanzeige-Breite", 2, false, statusWindowWidths);
+        store.WriteIntegerList("Messanzeige-Hoehe", 2, false, statusWindowHeights);
+        store.WriteIntegerList("Messanzeige-Farben", 4, true, displayColors);
+        store.WriteIntegerList("Messanzeige-Tabelle-Breiten", 2, false, tableColumnWidths);
+        waitingTimes[0].Save(store, "Messautomatik-Wartezeit0");
+        waitingTimes[1].Save(store, "Messautomatik-Wartezeit1");
+        minimumInterval.Save(store, "Messung-Startzeit");
+        store.WriteBoolList("Messrichtung", 2, std::span<const std::uint8_t>(measuringDirection));
+        store.WriteBoolList("Winkelinvertierung", 6,
+                            std::span<const std::uint8_t>(channelInversion));
+        std::array<std::int32_t, 3> depths{}, sensors{}, ports{};
+        for (size_t i = 0; i < 3; ++i) {
+            depths[i] = entries_[i].depth;
+            sensors[i] = entries_[i].sensor;
+            ports[i] = entries_[i].port;
+        }
+        store.WriteIntegerList("Messung-Mittelwert", 3, false, depths);
+        // Automatic decimals: one decimal would turn a measuring interval of 0.05 s into 0.1
+        // (and 0.01 into 0), and the flow control would run on values the operator never set.
+        store.WriteRealList("Messung-Automatik", 10, measurementParameters, kAutomaticDecimals);
+        store.WriteText("Messung-Signal1", signals[0].ToText());
+        store.WriteText("Messung-Signal2", signals[1].ToText());
+        store.WriteInteger("Messung-Clipboard-Mittelwert", clipboardDepth);
+        store.WriteBool("Messung-Clipboard-Loeschen", clearClipboard);
+        store.WriteIntegerList("Messsensoren", 3, false, sensors);
+        store.WriteIntegerList("Messsensorports", 3, false, ports);
+        store.WriteIntegerList("Messkanaele", 3, false, channelCodes_);
+
+        store.SetPath(2, subsection);
+        store.WriteText("Protokoll-Verzeichnis-2D", ExternalPath(recordFolder2D.Text()));
+        writeRegression(store, "Messung-Regression-ID", regressionSelection);
+        writeRegression(store, "Messung-Regression-Sub", regressionSub);
+        store.WriteIntegerList("Report-Parameter", 10, false, reportParameters);
+
+        store.SetPath(1, "Auswertung");
+        store.WriteIntegerList("Auswertung-VZ-Regel", 2, false, signRules_);
+        written = store.Flush() && written;
+    }
+    written = measuredValueTable3.Save(kind, file, TableSection(3)) && written;
+    for (int g = 1; g <= 2; ++g)
+        written =
+            chartGroups[static_cast<size_t>(g - 1)].Save(kind, file, chartSection(g)) && written;
+    return written;
+}
+
+void t_elcglobalobject::validateSensors() {
+    t_sensorentry& first = entries_[0];
+    const int number = sensorNumber(first.sensor);
+    if (!isSensorSlot(number) || !SensorAvailable(number)) first.sensor = -1;
+    if (first.sensor < 0 || first.port < 1 || first.port > kSerialPorts) first.port = 0;
+    for (size_t i = 1; i < 3; ++i) {
+        entries_[i].sensor = -1;
+        entries_[i].port = 0;
+    }
+    for (std::int32_t& code : channelCodes_)
+        code = validCode(code);
+}
+
+int t_elcglobalobject::SensorQuery(int index, int kind) const {
+    const bool isEntry = index >= 1 && index <= 3;
+    const t_sensorentry* entry = isEntry ? &entries_[static_cast<size_t>(index - 1)] : nullptr;
+    switch (kind) {
+    case 0:
+        return entry ? sensorNumber(entry->sensor) : 0;
+    case 1:
+    case 3: {
+        if (index < 1) return 0;
+        int result = 0;
+        for (const t_sensorentry& e : entries_)
+            if (e.sensor == index) result = kind == 1 ? e.port : e.depth;
+        return result;
+    }
+    case 2:
+        return entry && hasTwoChannels(sensorNumber(entry->sensor)) ? 2 : 0;
+    case 4:
+        return entry ? entry->sensor : 0;
+    case 5:
+        return entry ? entry->port : 0;
+    default:
+        return 0;
+    }
+}
+
+void t_elcglobalobject::SetSensorEntry(int entry, int sensor, bool active, int port) {
+    if (entry < 1 || entry > 3) return;
+    t_sensorentry& e = entries_[static_cast<size_t>(entry - 1)];
+    const int number = sensorNumber(sensor);
+    e.sensor = active ? number : -number;
+    if (port >= 0) e.port = port;
+}
+
+void t_elcglobalobject::AdoptPorts(std::span<const std::int32_t> ports) {
+    for (t_sensorentry& e : entries_) {
+        if (e.sensor <= 0) continue;
+        const size_t sensor = static_cast<size_t>(e.sensor);
+        const std::int32_t port = sensor < ports.size() ? ports[sensor] : 0;
+        if (port < 1)
+            e.sensor = -e.sensor;
+        else
+            e.port = port;
+    }
+}
+
+int t_elcglobalobject::CheckSensors() const {
+    const t_sensorentry& first = entries_[0];
+    const int f = first.sensor > 0 ? first.port : 0;
+    const int g = first.sensor > 0 && f > 0 ? first.sensor : 0;
+    if (g == 0) return -1;
+    const auto& codes = channelCodes_;
+    if (codes[0] == 0 && codes[1] == 0 && codes[2] == 0) return -4;
+    for (int code : {1, 2})
+        if (std::count(codes.begin(), codes.end(), code) >= 2) return -5;
+    return 0;
+}
+
+std::string t_elcglobalobject::SensorTypeName(int entry) const {
+    if (entry < 1 || entry > 3) return {};
+    return SensorName(sensorNumber(entries_[static_cast<size_t>(entry - 1)].sensor));
+}
+
+std::string t_elcglobalobject::ChannelName(int entry, int channel) const {
+    if (entry < 1 || entry > 3 ||
+        !hasTwoChannels(sensorNumber(entries_[static_cast<size_t>(entry - 1)].sensor)))
+        return {};
+    return channel == 1 ? "X" : channel == 2 ? "Y" : "";
+}
+
+bool t_elcglobalobject::SignRuleInverted(int channel) const {
+    return SignRule(channel) == 3;
+}
+
+void t_elcglobalobject::ResetSensorConfiguration() {
+    SetSensorEntry(1, kElcomatSensor, true, 1);
+    channelCodes_ = {1, 2, 0};
+}
+
+t_sensorentry t_elcglobalobject::SensorEntry(int entry) const {
+    if (entry < 1 || entry > 3) return {};
+    return entries_[static_cast<size_t>(entry - 1)];
+}
+
+void t_elcglobalobject::SetDepth(int entry, int depth) {
+    if (entry >= 1 && entry <= 3) entries_[static_cast<size_t>(entry - 1)].depth = depth;
+}
+
+int t_elcglobalobject::ChannelCode(int channel) const {
+    return channel >= 1 && channel <= 3 ? channelCodes_[static_cast<size_t>(channel - 1)] : 0;
+}
+
+void t_elcglobalobject::SetChannelCode(int channel, int code) {
+    if (channel >= 1 && channel <= 3)
+        channelCodes_[static_cast<size_t>(channel - 1)] = validCode(code);
+}
+
+int t_elcglobalobject::SignRule(int channel) const {
+    return channel >= 1 && channel <= 3 ? signRules_[static_cast<size_t>(channel - 1)] : 0;
+}
+
+void t_elcglobalobject::SetSignRule(int channel, int rule) {
+    if (channel >= 1 && channel <= 3)
+        signRules_[static_cast<size_t>(channel - 1)] = validRule(rule);
+}
+
+int t_elcglobalobject::NotedPort(int sensor) const {
+    return sensor >= 1 && sensor <= 16 ? notedPorts_[static_cast<size_t>(sensor - 1)] : 0;
+}
+
+void t_elcglobalobject::SetNotedPort(int sensor, int port) {
+    if (sensor >= 1 && sensor <= 16) notedPorts_[static_cast<size_t>(sensor - 1)] = port;
+}

@@ -1,0 +1,104 @@
+#include "kivdaten.h"
+
+#include "base/messagetext.h"
+#include "templates/kivvorlage.h"
+
+namespace {
+
+// Option bits of a new record and the bit of the report defaults each one takes.
+constexpr std::pair<int, int> kReportDefaultBits[] = {
+    {t_kivdaten::SaveAsDefault, 0}, {t_kivdaten::ShowText, 2}, {t_kivdaten::ShowGraphics, 3},
+    {t_kivdaten::ShowLegend, 4}, {t_kivdaten::ShowTable, 5}, {t_kivdaten::TableRealValues, 6},
+    {t_kivdaten::TableDifferences, 7}, {t_kivdaten::ShowUnit, 8}, {t_kivdaten::UnitDegrees, 9},
+};
+
+} // namespace
+
+t_kivdaten::t_kivdaten(RecordDefaults defaults)
+    : defaults_(std::move(defaults)), template_(std::make_unique<t_kivvorlage>()) {
+    for (auto& channel : channels_) channel = std::make_unique<t_kivscandaten>();
+    SetFlag(ShowX, true);
+    SetFlag(ShowY, true);
+    for (const auto& [option, bit] : kReportDefaultBits) SetFlag(option, (defaults_.reportDefaults >> bit) & 1u);
+}
+
+t_kivdaten::~t_kivdaten() = default;
+
+t_kivscandaten* t_kivdaten::Channel(int number) {
+    if (number == 0 || number == 1) return channels_[static_cast<size_t>(number)].get();
+    if (number == 101) {
+        for (auto& channel : channels_)
+            if (channel->active) return channel.get();
+    }
+    return nullptr;
+}
+
+const t_kivscandaten* t_kivdaten::Channel(int number) const { return const_cast<t_kivdaten*>(this)->Channel(number); }
+
+bool t_kivdaten::IsShown(int kind) const {
+    switch (kind) {
+    case 0: return standard_ < t_kivscandaten::ISO230_2;
+    case 1: return standard_ == t_kivscandaten::ISO230_2;
+    case 2: return chartView_ == 0;
+    case 8: return Flag(ShowX) && channels_[0]->active;
+    case 9: return Flag(ShowY) && channels_[1]->active;
+    default: return false;
+    }
+}
+
+void t_kivdaten::SetParameter(int kind, int value) {
+    if (kind == 5 && value >= 1 && value <= 3) {
+        standard_ = value;
+        EvaluateAll();
+    } else if (kind == 6 && value >= 0 && value <= 5) {
+        chartView_ = value;
+    }
+}
+
+std::string t_kivdaten::ParameterText(int kind) const { return kind == 1 ? LoadText(242, standard_) : std::string(); }
+
+void t_kivdaten::SetTime(int which, double value) {
+    if (which == 0) start_ = value;
+    else if (which == 1) end_ = value;
+    else return;
+    duration_ = end_ - start_;
+}
+
+std::uint32_t t_kivdaten::OptionWord() const {
+    std::uint32_t word = static_cast<std::uint32_t>(standard_ & 0xFF) | static_cast<std::uint32_t>(chartView_ & 0xFF) << 8;
+    auto set = [&word](int bit, bool on) {
+        if (on) word |= 1u << bit;
+    };
+    set(16, channels_[0]->active);
+    set(17, channels_[1]->active);
+    set(18, Flag(ShowText));
+    set(19, IsShown(8));
+    set(20, IsShown(9));
+    for (int bit = 11; bit <= 15; ++bit) set(21 + bit - 11, Flag(bit));
+    set(26, Flag(ShowUnit));
+    set(27, Flag(UnitDegrees));
+    return word;
+}
+
+void t_kivdaten::EvaluateAll() {
+    for (auto& channel : channels_)
+        if (channel->active) channel->Evaluate(standard_);
+}
+
+void t_kivdaten::SetRecordLayout(int layout1, int layout2) {
+    layout1_ = layout1 <= 0 ? 40 : layout1;
+    layout2_ = layout2 <= 0 ? layout1_ : layout2;
+}
+
+bool t_kivdaten::Prepare(int kind, int, const t_kivvorlage* measurementTemplate) {
+    if (kind == 2) {
+        if (recordTemplateFile.empty()) recordTemplateFile = defaults_.defaultRecordTemplate;
+    } else if (kind == 3 && measurementTemplate) {
+        template_->Assign(*measurementTemplate);
+        channels_[0]->Configure(template_.get(), 0);
+        channels_[1]->Configure(template_.get(), 1);
+        recordTemplateFile = template_->recordTemplate.empty() ? defaults_.defaultRecordTemplate
+                                                               : template_->recordTemplate;
+    }
+    return true;
+}

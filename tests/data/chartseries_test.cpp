@@ -1,0 +1,92 @@
+#include "channelfixture.h"
+
+#include "charts/grafikgroup.h"
+#include "charts/messgraph.h"
+#include "settings/global2dgrafikparameter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<t_2dgrafikobject*>& list, const t_kivscandaten& c) {
+    std::vector<std::string> out;
+    for (const t_2dgrafikobject* o : list) {
+        std::string name;
+        for (int r = 101; r <= 132; ++r)
+            if (o == c.ChartSeries(r)) name = std::to_string(r);
+        for (int k = 1; k <= c.Count(2); ++k)
+            for (int d : {0, 1})
+                if (o == c.CycleChartSeries(k, d)) name = "c" + std::to_string(k) + (d ? "-" : "+");
+        out.push_back(name + (o->Mark(1) ? "*" : "") + (o->Mark(2) ? "~" : ""));
+    }
+    return out;
+}
+
+TEST(ChartSeries, NamesCaptionsCyclesAndGroups) {
+    t_kivscandaten c;
+    EXPECT_EQ(c.ChartSeries(101)->name, "Grafik-Mittelwerte-positiv");
+    EXPECT_EQ(c.ChartSeries(101)->caption, "Mean value positive");
+    EXPECT_TRUE(c.ChartSeries(119)->IsVisible());
+    EXPECT_FALSE(c.ChartSeries(104)->IsVisible()); // no caption
+    EXPECT_FALSE(c.ChartSeries(0)->IsVisible());
+    EXPECT_EQ(c.ChartSeries(100), nullptr);
+
+    const t_kivvorlage t = MakeTemplate(4, 3, true, 0);
+    c.Configure(&t, 0);
+    ASSERT_NE(c.CycleChartSeries(3, 1), nullptr);
+    EXPECT_EQ(c.CycleChartSeries(4, 0), nullptr);
+    EXPECT_EQ(c.CycleChartSeries(2, 1)->caption, "Actual values negative");
+    EXPECT_EQ(c.CycleChartSeries(2, 1)->YColumn(), 7);
+    EXPECT_EQ(c.Group(0).Members().size(), 3u);
+    EXPECT_EQ(c.CycleChartSeries(1, 0)->Group(), &c.Group(0));
+
+    t_global2dgrafikparameter styles(12);
+    styles.Entry(3)->color = 0x0000FF;
+    styles.Entry(3)->lineWidth = 2;
+    styles.Entry(11)->color = 0x00FF00;
+    c.ApplyChartStyle(styles);
+    EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(2), 0x0000FF); // through its group
+    EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(1), 2);
+    for (int r : {107, 115, 110, 111}) EXPECT_EQ(c.ChartSeries(r)->GetStyle(2), 0x00FF00) << r;
+
+    t_global2dgrafikparameter stored(12);
+    c.StoreChartStyle(stored);
+    EXPECT_EQ(stored.Entry(3)->color, 0x0000FF);
+    EXPECT_EQ(stored.Entry(11)->color, 0x00FF00);
+
+    // Smaller again: the surplus cycle series go and leave their group.
+    const t_kivvorlage smaller = MakeTemplate(4, 1, true, 0);
+    c.Configure(&smaller, 0);
+    EXPECT_EQ(c.Group(1).Members().size(), 1u);
+}
+
+TEST(ChartSeries, SelectionPerStandardAndView) {
+    t_kivscandaten c;
+    const t_kivvorlage t = MakeTemplate(3, 2, true, 0);
+    c.Configure(&t, 0);
+    std::vector<t_2dgrafikobject*> list;
+    c.SelectChartSeries(0, 0, list);
+    EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102", "103"}));
+
+    c.SelectChartSeries(1, 0, list);
+    EXPECT_EQ(namesOf(list, c),
+              (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102", "103", "106", "109", "107", "108"}));
+    c.SelectChartSeries(3, 3, list);
+    EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+~", "c1-~", "c2+~", "c2-~", "101*~", "102~", "103~",
+                                                          "121*", "122*"}));
+    std::vector<t_2dgrafikobject*> collected;
+    c.CollectChartSeries(3, 3, false, collected);
+    EXPECT_EQ(namesOf(collected, c), (std::vector<std::string>{"121*"})); // 101 is in the background
+    c.CollectChartSeries(3, 3, true, collected);
+    EXPECT_EQ(namesOf(collected, c), (std::vector<std::string>{"121*", "122*"}));
+
+    t_kivscandaten inactive;
+    c.SelectChartSeries(1, 0, list);
+    const auto before = list;
+    inactive.SelectChartSeries(1, 0, list);
+    EXPECT_EQ(list, before);
+}
+
+} // namespace

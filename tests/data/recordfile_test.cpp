@@ -1,0 +1,183 @@
+#include "channelfixture.h"
+
+#include "../settings/testfolder.h"
+#include "base/datetime.h"
+#include "charts/grafikgroup.h"
+#include "charts/messgraph.h"
+#include "data/kivdaten.h"
+#include "values/messwertdatei.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+double fixedNow() { return EncodeDateTime({2026, 12, 12, 9, 30, 0}); }
+
+// A record with both channels, missing readings and its own styles.
+void fillRecord(t_kivdaten& record) {
+    t_kivvorlage t = MakeTemplate(4, 2, true, 1);
+    t.SetFlag(t_kivvorlage::LogY, true);
+    record.Prepare(3, 0, &t);
+    for (int c = 0; c < 2; ++c) {
+        t_kivscandaten& channel = *record.Channel(c);
+        for (int k = 1; k <= 2; ++k)
+            for (int p = 0; p < 4; ++p) {
+                channel.CycleColumn(k, 0)[p].Store(0.25 * p + k + c);
+                if (p != 2) channel.CycleColumn(k, 1)[p].Store(-0.5 * p + k - c / 3.0);
+            }
+    }
+    record.Channel(1)->CycleColumn(2, 0)[3].flags = 0x05; // valid with a foreign bit
+    record.Channel(0)->Group(1).SetLine(2, 3, 0x123456, true);
+    record.Channel(1)->ChartSeries(108)->SetLine(1, 2, 0x00FF00, true);
+    record.sample.SetText(t_xycomment::Name, "Table A17");
+    record.sample.SetText(t_xycomment::Comment, "after overhaul");
+    record.remarks1 = {"first", "second"};
+    record.recordTemplateFile = "STANDARD.PVL";
+    record.recordData[2] = "Dept. 4";
+    record.recordDataIndex = 3;
+    record.SetTime(0, EncodeDateTime({2026, 12, 11, 8, 0, 5}));
+    record.SetTime(1, EncodeDateTime({2026, 12, 11, 9, 15, 45}));
+    record.SetParameter(5, 3);
+    record.SetParameter(6, 2);
+    record.SetFlag(t_kivdaten::ShowTable, false);
+    record.SetRecordLayout(30, 50);
+    record.EvaluateAll();
+}
+
+std::string written(const t_kivdaten& record) {
+    std::string text;
+    EXPECT_TRUE(record.BuildFile()->Write(text));
+    return text;
+}
+
+class RecordFile : public ::testing::Test {
+protected:
+    void SetUp() override { SetNowSource(&fixedNow); }
+    void TearDown() override { SetNowSource(nullptr); }
+};
+
+TEST_F(RecordFile, WriteReadWriteIsByteIdentical) {
+    t_kivdaten record;
+    fillRecord(record);
+    const std::string first = written(record);
+
+    TestFolder folder;
+    const std::string path = folder.File("m.ASC");
+    ASSERT_EQ(WriteMeasuredValueFile(path, *record.BuildFile()), 0);
+    std::unique_ptr<t_messwertdatei> file;
+    ASSERT_EQ(ReadMeasuredValueFile(path, file), 0);
+    t_kivdaten loaded;
+    ASSERT_TRUE(loaded.LoadFile(*file));
+    loaded.remarks1 = record.remarks1; // remarks are written, not read back
+    EXPECT_EQ(written(loaded), first);
+
+    EXPECT_EQ(loaded.Standard(), 3);
+    EXPECT_EQ(loaded.ChartView(), 2);
+    EXPECT_EQ(loaded.RecordLayout1(), 30);
+    EXPECT_EQ(loaded.RecordLayout2(), 50);
+    EXPECT_FALSE(loaded.Flag(t_kivdaten::ShowTable));
+    EXPECT_EQ(loaded.recordTemplateFile, "STANDARD.PVL");
+    EXPECT_EQ(loaded.recordData[2], "Dept. 4");
+    EXPECT_EQ(loaded.recordDataIndex, 3);
+    EXPECT_EQ(FormatDateTime(loaded.StartTime()), "11.12.2026 08:00:05");
+    EXPECT_EQ(loaded.sample.Text(t_xycomment::Name), "Table A17");
+    EXPECT_EQ(loaded.Channel(0)->procedure, 1);
+    EXPECT_EQ(loaded.Channel(0)->Group(1).GetStyle(2), 0x123456);
+    EXPECT_EQ(loaded.Channel(1)->ChartSeries(119)->GetStyle(2), 0x00FF00); // 108's style
+    EXPECT_EQ(loaded.Channel(1)->CycleColumn(2, 0)[3].flags, 0x05);
+    EXPECT_FALSE(loaded.Channel(0)->CycleColumn(1, 1)[2].IsValid());
+    for (int r = 101; r <= 132; ++r)
+        for (int p = 0; p < 4; ++p) {
+            const MeasuredValue& a = record.Channel(1)->ResultColumn(r)[p];
+            const MeasuredValue& b = loaded.Channel(1)->ResultColumn(r)[p];
+            ASSERT_EQ(a.IsValid(), b.IsValid()) << r;
+            if (a.IsValid()) {
+                ASSERT_NEAR(a.Value(), b.Value(), 1e-10) << r; // the file keeps 11 decimals
+            }
+        }
+}
+
+TEST_F(RecordFile, ChannelSeriesLayout) {
+    t_kivdaten record;
+    t_kivvorlage t = MakeTemplate(2, 1, true, 0);
+    t.SetValue(4, 90);
+    record.Prepare(3, 0, &t);
+    const std::string text = written(record);
+    const size_t second = text.find("NUVB", text.find("NUVB") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string block = text.substr(second);
+    const size_t line2 = block.find("\r\n") + 2;
+    EXPECT_EQ(block.substr(line2, 8), "6 2 0 0 ") << block;
+    EXPECT_NE(block.find("\r\n0 #0 #0 #0 #0 #0\r\n90 #0 #0 #0 #0 #0\r\n"), std::string::npos) << block;
+}
+
+TEST_F(RecordFile, LoadFileRefusesOtherFilesAndChangesNothing) {
+    t_kivdaten source;
+    fillRecord(source);
+    struct Case {
+        const char* what;
+        void (*spoil)(t_messwertdatei&);
+    } cases[] = {
+        {"two series", [](t_messwertdatei& f) {
+             auto kept = std::make_unique<t_messwertdatei>(false);
+             (void)kept;
+             f.Reset(false);
+             f.NewSeries(3740);
+             f.NewSeries(0);
+         }},
+        {"header number", [](t_messwertdatei& f) { f.Series(1)->seriesNumber = 3741; }},
+        {"no channel", [](t_messwertdatei& f) {
+             f.Series(2)->SetIntegerParameter(1, 0);
+             f.Series(3)->SetIntegerParameter(1, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto file = source.BuildFile();
+        c.spoil(*file);
+        t_kivdaten record;
+        record.sample.SetText(t_xycomment::Name, "untouched");
+        EXPECT_FALSE(record.LoadFile(*file)) << c.what;
+        EXPECT_EQ(record.sample.Text(t_xycomment::Name), "untouched") << c.what;
+        EXPECT_FALSE(record.Channel(0)->active) << c.what;
+    }
+}
+
+TEST(Record, ParametersLayoutsAndChannels) {
+    t_kivdaten record;
+    EXPECT_EQ(record.Channel(101), nullptr);
+    t_kivvorlage t = MakeTemplate(3, 2, true, 0);
+    t.SetFlag(t_kivvorlage::LogX, false);
+    t.SetFlag(t_kivvorlage::LogY, true);
+    record.Prepare(3, 0, &t);
+    EXPECT_EQ(record.Channel(101), record.Channel(1));
+    record.SetParameter(5, 4);
+    EXPECT_EQ(record.Standard(), 1);
+    record.SetParameter(5, 3);
+    EXPECT_EQ(record.Standard(), 3);
+    EXPECT_EQ(record.ParameterText(1), "ISO 230-2");
+    record.SetParameter(6, 6);
+    EXPECT_EQ(record.ChartView(), 0);
+    record.SetRecordLayout(0, 0);
+    EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()), std::make_pair(40, 40));
+    record.SetRecordLayout(30, -1);
+    EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()), std::make_pair(30, 30));
+    record.SetTime(0, 10.0);
+    record.SetTime(1, 10.5);
+    EXPECT_EQ(record.Duration(), 0.5);
+    EXPECT_TRUE(record.IsShown(9));
+    EXPECT_FALSE(record.IsShown(8));
+    EXPECT_EQ(record.OptionWord() & 0xFFFF, 3u);
+    EXPECT_TRUE(record.OptionWord() & (1u << 17));
+
+    t_kivdaten withDefaults(RecordDefaults{0x209, nullptr, nullptr, "DEFAULT.PVL"}); // bits 0, 3, 9
+    EXPECT_TRUE(withDefaults.Flag(t_kivdaten::SaveAsDefault));
+    EXPECT_FALSE(withDefaults.Flag(t_kivdaten::ShowText));
+    EXPECT_TRUE(withDefaults.Flag(t_kivdaten::ShowGraphics));
+    EXPECT_TRUE(withDefaults.Flag(t_kivdaten::UnitDegrees));
+    withDefaults.Prepare(2, 0, nullptr);
+    EXPECT_EQ(withDefaults.recordTemplateFile, "DEFAULT.PVL");
+}
+
+} // namespace
