@@ -159,7 +159,7 @@ void t_elcglobalobject::AssignLayer(const t_globalobject& other) {
         channelCodes_ = o->channelCodes_;
         signRules_ = o->signRules_;
         notedPorts_ = o->notedPorts_;
-        signals = o->signals;
+        acousticSignals = o->acousticSignals;
         applicationLayout = o->applicationLayout;
     }
     t_scanglobalobject::AssignLayer(other);
@@ -211,9 +211,9 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         for (size_t s = 0; s < 2; ++s) {
             if (const auto text =
                     ReadTextIfPresent(store, "Messung-Signal" + std::to_string(s + 1)))
-                signals[s].FromText(*text);
+                acousticSignals[s].FromText(*text);
             // Sound files are not played; such a signal is silent from now on.
-            if (signals[s].mode == 3) signals[s].mode = 0;
+            if (acousticSignals[s].mode == 3) acousticSignals[s].mode = 0;
         }
         clipboardDepth = store.ReadInteger("Messung-Clipboard-Mittelwert", clipboardDepth, 100, 1);
         clearClipboard = store.ReadBool("Messung-Clipboard-Loeschen", clearClipboard);
@@ -288,8 +288,8 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
         // Automatic decimals: one decimal would turn a measuring interval of 0.05 s into 0.1
         // (and 0.01 into 0), and the flow control would run on values the operator never set.
         store.WriteRealList("Messung-Automatik", 10, measurementParameters, kAutomaticDecimals);
-        store.WriteText("Messung-Signal1", signals[0].ToText());
-        store.WriteText("Messung-Signal2", signals[1].ToText());
+        store.WriteText("Messung-Signal1", acousticSignals[0].ToText());
+        store.WriteText("Messung-Signal2", acousticSignals[1].ToText());
         store.WriteInteger("Messung-Clipboard-Mittelwert", clipboardDepth);
         store.WriteBool("Messung-Clipboard-Loeschen", clearClipboard);
         store.WriteIntegerList("Messsensoren", 3, false, sensors);

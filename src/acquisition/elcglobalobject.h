@@ -139,7 +139,7 @@ public:
     std::array<t_global2dgrafikparameter, 2> chartGroups{t_global2dgrafikparameter(12),
                                                          t_global2dgrafikparameter(12)};
     // Successful (0) and unsuccessful (1) measured-value transfer.
-    std::array<t_mysound, 2> signals{};
+    std::array<t_mysound, 2> acousticSignals{};
     // Item 2 the settings dialog's last page, item 4 that of the file settings dialog,
     // item 10 the chart background (0 white); the others are kept only.
     std::array<std::int32_t, 10> applicationLayout{1, 0, 0, 0, 0, 0, 0, 0, 1, 0};

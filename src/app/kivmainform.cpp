@@ -2,7 +2,9 @@
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "acquisition/elcglobalobject.h"
 #include "base/programfile.h"
+#include "base/shellcommand.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlagenliste.h"
 #include "platform/qt/textcodec.h"
@@ -31,6 +33,36 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const CommandLine&
 }
 
 T_kiv_mainform::~T_kiv_mainform() = default;
+
+void T_kiv_mainform::CreateGlobalObjects() {
+    global_ = std::make_unique<t_elcglobalobject>(ProgramFolder());
+    // A change of the settings must reach the sensors before the next reading.
+    global_->OnChange = [](t_globalobject& settings) { settings.SetFlag(14, true); };
+}
+
+void T_kiv_mainform::LoadSettings() {
+    T_NUVMainForm::LoadSettings();
+    if (global_) global_->LoadWithEvents(0, "", 0);
+}
+
+void T_kiv_mainform::SaveSettings() {
+    if (global_) global_->SaveWithEvents(0, "", 0);
+    T_NUVMainForm::SaveSettings(); // tidies the files last
+}
+
+int T_kiv_mainform::ShellCommand(const void* sender, int command, int argument, std::string* text) {
+    switch (command) {
+    case scServiceLevel:
+        // Bit 19 of "Global-Flags2" grants the service-mode functions of documents.
+        if (argument == 1 && serviceLevel() == 0 && global_ && global_->Flag2(19)) return 1;
+        return serviceLevel();
+    case scWriteSettingsAndUpdate:
+        if (global_) global_->SaveWithEvents(0, "", argument);
+        return 0;
+    default:
+        return T_NUVMainForm::ShellCommand(sender, command, argument, text);
+    }
+}
 
 void T_kiv_mainform::LoadTemplatesAndPolygons() {
     polygons_ = std::make_unique<t_kivpolygonliste>(ProgramFile("POL"));

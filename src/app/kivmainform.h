@@ -7,6 +7,7 @@
 
 class QMenu;
 class QToolBar;
+class t_elcglobalobject;
 class t_itemlist;
 class t_kivpolygonliste;
 class t_kivvorlagenliste;
@@ -19,11 +20,17 @@ public:
                    QWidget* parent = nullptr);
     ~T_kiv_mainform() override;
 
+    t_elcglobalobject* globalSettings() const { return global_.get(); }
     t_kivpolygonliste* polygons() const { return polygons_.get(); }
     t_kivvorlagenliste* templates() const { return templates_.get(); }
 
+    int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
+
 protected:
+    void CreateGlobalObjects() override;
     void LoadTemplatesAndPolygons() override;
+    void LoadSettings() override;
+    void SaveSettings() override;
     void ReleaseObjects() override;
 
 private:
@@ -37,6 +44,7 @@ private:
     // Loads the list's file, or, when there is none, says so and creates it.
     void loadOrCreate(t_itemlist& list, int fileKindItem);
 
+    std::unique_ptr<t_elcglobalobject> global_;
     std::unique_ptr<t_kivpolygonliste> polygons_;
     std::unique_ptr<t_kivvorlagenliste> templates_;
     QToolBar* toolBar_ = nullptr;

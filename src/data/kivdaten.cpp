@@ -1,6 +1,7 @@
 #include "kivdaten.h"
 
 #include "base/messagetext.h"
+#include "settings/global2dgrafikparameter.h"
 #include "templates/kivvorlage.h"
 
 namespace {
@@ -17,6 +18,8 @@ constexpr std::pair<int, int> kReportDefaultBits[] = {
 t_kivdaten::t_kivdaten(RecordDefaults defaults)
     : defaults_(std::move(defaults)), template_(std::make_unique<t_kivvorlage>()) {
     for (auto& channel : channels_) channel = std::make_unique<t_kivscandaten>();
+    if (defaults_.chartX) channels_[0]->ApplyChartStyle(*defaults_.chartX);
+    if (defaults_.chartY) channels_[1]->ApplyChartStyle(*defaults_.chartY);
     SetFlag(ShowX, true);
     SetFlag(ShowY, true);
     for (const auto& [option, bit] : kReportDefaultBits) SetFlag(option, (defaults_.reportDefaults >> bit) & 1u);

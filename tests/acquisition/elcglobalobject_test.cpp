@@ -40,7 +40,7 @@ void ExpectSameElcObjects(const t_elcglobalobject& a, const t_elcglobalobject& b
     EXPECT_EQ(a.reportParameters, b.reportParameters);
     EXPECT_TRUE(a.measuredValueTable3 == b.measuredValueTable3);
     EXPECT_TRUE(a.chartGroups == b.chartGroups);
-    EXPECT_TRUE(a.signals == b.signals);
+    EXPECT_TRUE(a.acousticSignals == b.acousticSignals);
     EXPECT_EQ(a.applicationLayout, b.applicationLayout);
 }
 
@@ -108,8 +108,8 @@ TEST_F(ElcSettings, EveryFieldOfEveryLayerTravelsThroughTheFile) {
     saved.chartGroups[0].Entry(12)->lineWidth = 5;
     saved.chartGroups[1].Entry(1)->shown = false;
     saved.chartGroups[1].limits = {2000, 1};
-    saved.signals[0].FromText("2;'signal.wav';440;250;880;125;5;2");
-    saved.signals[1].FromText("1;'';100;1000;40;0;0;1");
+    saved.acousticSignals[0].FromText("2;'signal.wav';440;250;880;125;5;2");
+    saved.acousticSignals[1].FromText("1;'';100;1000;40;0;0;1");
     saved.applicationLayout = {0, 7, 1, 3, 9, 9, 9, 9, 0, 1};
     ASSERT_TRUE(saved.SaveWithEvents(10, file, 0));
 
@@ -185,9 +185,9 @@ TEST_F(ElcSettings, ADamagedFileLoadsDefaultsAndValidatedValues) {
     EXPECT_EQ(s->ChannelCode(1), 1);
     EXPECT_EQ(s->ChannelCode(2), 2);
     EXPECT_EQ(s->ChannelCode(3), 0);
-    EXPECT_EQ(s->signals[0].mode, 0) << "a sound-file signal turns silent";
-    EXPECT_EQ(s->signals[0].fileName, "x.wav");
-    EXPECT_EQ(s->signals[1], t_mysound()) << "a rejected text keeps the signal";
+    EXPECT_EQ(s->acousticSignals[0].mode, 0) << "a sound-file signal turns silent";
+    EXPECT_EQ(s->acousticSignals[0].fileName, "x.wav");
+    EXPECT_EQ(s->acousticSignals[1], t_mysound()) << "a rejected text keeps the signal";
     using Table = std::array<std::array<std::int32_t, 3>, 4>;
     EXPECT_EQ(s->regressionSelection, (Table{{{2, 2, 2}, {0, 0, 0}, {1, 2, 0}, {2, 0, 2}}}));
     EXPECT_EQ(s->regressionSub, (Table{{{1, 1, 1}, {0, 0, 0}, {1, 0, 1}, {1, 1, 1}}}));
@@ -337,7 +337,7 @@ TEST_F(ElcSettings, AssignCopiesTheConcreteLayerToo) {
     source.SetChannelCode(3, 22);
     source.SetSignRule(2, 3);
     source.SetNotedPort(1, 5);
-    source.signals[1].mode = 2;
+    source.acousticSignals[1].mode = 2;
     source.chartGroups[0].Entry(7)->caption = "x";
     t_elcglobalobject copy(installation);
     copy.Assign(source);

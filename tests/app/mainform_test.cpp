@@ -1,3 +1,4 @@
+#include "acquisition/elcglobalobject.h"
 #include "app/kivmainform.h"
 #include "app/startupconfiguration.h"
 #include "base/programfile.h"
@@ -170,6 +171,23 @@ TEST_F(MainForm, ApplicationSwitchesAndInit) {
     const std::string after = readFile(ini());
     EXPECT_NE(after.find("StartCount=1"), std::string::npos) << after;
     EXPECT_EQ(after.find("DateCheck"), std::string::npos) << after;
+}
+
+TEST_F(MainForm, GlobalSettingsAreSavedOnClosingAndLoadedAtStart) {
+    configure();
+    {
+        auto form = startWindow();
+        ASSERT_NE(form->globalSettings(), nullptr);
+        form->globalSettings()->defaultRecordTemplate = "MY.PVL";
+        form->globalSettings()->SetFlag2(19, true);
+        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel, 1), 1); // granted by the flag
+        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel, 0), 0);
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_NE(readFile(ini()).find("MY.PVL"), std::string::npos);
+    auto form = startWindow();
+    EXPECT_EQ(form->globalSettings()->defaultRecordTemplate, "MY.PVL");
+    EXPECT_TRUE(form->globalSettings()->Flag2(19));
 }
 
 TEST_F(MainForm, FirstStartCreatesThePolygonAndTemplateFiles) {
