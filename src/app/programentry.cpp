@@ -3,6 +3,7 @@
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
+#include "cli/commandline.h"
 #include "commandline.h"
 #include "kivmainform.h"
 #include "platform/programlocation.h"
@@ -48,8 +49,25 @@ void fixNumberConventions() {
 
 } // namespace
 
+namespace {
+
+std::string programFolder(const std::string& homeOption, const char* argv0) {
+    platform::ProgramLocationInputs where;
+    where.homeOption = homeOption;
+    where.homeEnvironment = environment("KIV_HOME");
+    where.executableFolder = executableFolder(argv0);
+    where.xdgConfigHome = environment("XDG_CONFIG_HOME");
+    where.userHome = environment("HOME");
+    return platform::ResolveProgramFolder(where);
+}
+
+} // namespace
+
 int RunProgram(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The commands of the command line run without a window and without Qt.
+    if (!arguments.empty() && IsCommandLineCommand(arguments[0]))
+        return RunCommandLine(arguments, programFolder({}, argv[0]), std::cout, std::cerr);
     const CommandLine commandLine = ParseCommandLine(arguments);
     if (!commandLine.error.empty()) {
         std::cerr << kExecutableName << ": " << commandLine.error << "\n" << UsageText(kExecutableName);
@@ -65,13 +83,7 @@ int RunProgram(int argc, char** argv) {
         return 0;
     }
 
-    platform::ProgramLocationInputs where;
-    where.homeOption = commandLine.home;
-    where.homeEnvironment = environment("KIV_HOME");
-    where.executableFolder = executableFolder(argv[0]);
-    where.xdgConfigHome = environment("XDG_CONFIG_HOME");
-    where.userHome = environment("HOME");
-    SetProgramLocation(platform::ResolveProgramFolder(where), kExecutableName);
+    SetProgramLocation(programFolder(commandLine.home, argv[0]), kExecutableName);
 
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kExecutableName));

@@ -1,0 +1,222 @@
+#include "evaluatecommand.h"
+
+#include "base/messagetext.h"
+#include "base/numbertext.h"
+#include "cli/exitcodes.h"
+#include "data/kivdaten.h"
+#include "values/messwertdatei.h"
+
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+#include <ostream>
+#include <span>
+
+namespace {
+
+constexpr int kColumnWidth = 12;
+const char* const kChannelNames[] = {"X", "Y"};
+
+std::string notShown() { return LoadText(248, 1); }
+
+std::string arcSeconds(double value) { return FormatNumber(3, value); }
+
+std::string cellText(const MeasuredValue& cell) { return cell.IsValid() ? arcSeconds(cell.Value()) : std::string(); }
+
+std::string shortestNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) out += FormatString("\\u%04x", {static_cast<int>(c)});
+            else if (c < 0x80) out.push_back(static_cast<char>(c));
+            else { // Windows-1252 letters above 0x9F are Latin-1: two UTF-8 bytes
+                out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+        }
+    }
+    return out + "\"";
+}
+
+struct Column {
+    const char* heading;
+    int result;
+    bool needsScatter; // shown as " --- " with one cycle
+};
+
+// The per-position rows of each standard, as the document window names them.
+const Column kVdiColumns[] = {{"s mean", 106, false}, {"x mean", 109, false}, {"US", 107, false}, {"PSB", 108, true}};
+const Column kIsoColumns[] = {{"s+", 104, false}, {"s-", 105, false}, {"BL", 115, false}, {"PSB = R", 119, true}};
+
+struct Scalar {
+    const char* name;
+    double ChannelScalars::*value;
+    bool needsScatter;
+};
+
+const Scalar kVdiScalars[] = {
+    {"Ps min", &ChannelScalars::ScatterMin, true},   {"Ps max", &ChannelScalars::ScatterMax, true},
+    {"Ps mid", &ChannelScalars::ScatterMean, true},  {"U min", &ChannelScalars::ReversalMin, false},
+    {"U max", &ChannelScalars::ReversalMax, false},  {"U mid", &ChannelScalars::ReversalMean, false},
+    {"Pa", &ChannelScalars::DeviationRange, false},  {"P", &ChannelScalars::Uncertainty, false},
+};
+const Scalar kIsoScalars[] = {
+    {"R+ mean", &ChannelScalars::RepeatPosMean, true}, {"R+ max", &ChannelScalars::RepeatPosMax, true},
+    {"R- mean", &ChannelScalars::RepeatNegMean, true}, {"R- max", &ChannelScalars::RepeatNegMax, true},
+    {"R mean", &ChannelScalars::RepeatMean, true},     {"B max", &ChannelScalars::ReversalMax, false},
+    {"B mean", &ChannelScalars::ReversalMean, false},  {"A", &ChannelScalars::Accuracy, false},
+    {"E", &ChannelScalars::SystematicError, false},    {"M", &ChannelScalars::MeanDeviationRange, false},
+};
+
+const Scalar kAllScalars[] = {
+    {"ReversalMin", &ChannelScalars::ReversalMin, false},
+    {"ReversalMax", &ChannelScalars::ReversalMax, false},
+    {"ReversalMean", &ChannelScalars::ReversalMean, false},
+    {"SignedReversalMin", &ChannelScalars::SignedReversalMin, false},
+    {"SignedReversalMax", &ChannelScalars::SignedReversalMax, false},
+    {"SignedReversalMean", &ChannelScalars::SignedReversalMean, false},
+    {"ScatterMin", &ChannelScalars::ScatterMin, false},
+    {"ScatterMax", &ChannelScalars::ScatterMax, false},
+    {"ScatterMean", &ChannelScalars::ScatterMean, false},
+    {"RepeatPosMax", &ChannelScalars::RepeatPosMax, false},
+    {"RepeatPosMean", &ChannelScalars::RepeatPosMean, false},
+    {"RepeatNegMax", &ChannelScalars::RepeatNegMax, false},
+    {"RepeatNegMean", &ChannelScalars::RepeatNegMean, false},
+    {"RepeatMean", &ChannelScalars::RepeatMean, false},
+    {"DeviationRange", &ChannelScalars::DeviationRange, false},
+    {"Uncertainty", &ChannelScalars::Uncertainty, false},
+    {"Accuracy", &ChannelScalars::Accuracy, false},
+    {"SystematicError", &ChannelScalars::SystematicError, false},
+    {"MeanDeviationRange", &ChannelScalars::MeanDeviationRange, false},
+};
+
+void printChannel(const t_kivdaten& record, int number, std::ostream& out) {
+    const t_kivscandaten& channel = *record.Channel(number);
+    const bool iso = record.IsShown(1);
+    const bool scatter = channel.HasScatter();
+    out << "\nChannel " << kChannelNames[number] << ": " << channel.Count(1) << " positions, "
+        << channel.Count(2) << " cycles, " << (channel.bidirectional ? "bidirectional" : "unidirectional")
+        << ", " << LoadText(162, channel.procedure + 1) << "\n\n";
+    out << std::setw(kColumnWidth) << "Pos [deg]";
+    for (const Column& c : iso ? std::span<const Column>(kIsoColumns) : std::span<const Column>(kVdiColumns)) out << std::setw(kColumnWidth) << c.heading;
+    out << "\n";
+    for (int p = 1; p <= channel.Count(1); ++p) {
+        out << std::setw(kColumnWidth) << FormatNumber(kAutomaticDecimals, channel.NominalPosition(p));
+        for (const Column& c : iso ? std::span<const Column>(kIsoColumns) : std::span<const Column>(kVdiColumns)) {
+            const std::string text =
+                c.needsScatter && !scatter ? notShown() : cellText(channel.ResultColumn(c.result)[p - 1]);
+            out << std::setw(kColumnWidth) << text;
+        }
+        out << "\n";
+    }
+    out << "\n";
+    for (const Scalar& s : iso ? std::span<const Scalar>(kIsoScalars) : std::span<const Scalar>(kVdiScalars)) {
+        const std::string text = s.needsScatter && !scatter ? notShown() : arcSeconds(channel.Scalars().*s.value);
+        out << std::left << std::setw(10) << s.name << std::right << std::setw(kColumnWidth) << text << " sec\n";
+    }
+}
+
+} // namespace
+
+int ParseStandard(const std::string& text) {
+    if (text == "1" || text == "vdi3441") return 1;
+    if (text == "2" || text == "vdi2617") return 2;
+    if (text == "3" || text == "iso230-2") return 3;
+    return 0;
+}
+
+void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std::ostream& out) {
+    out << "File:     " << fileName << "\n";
+    out << "Sample:   " << record.sample.Text(t_xycomment::Name) << "\n";
+    out << "Measured: " << record.sample.Text(t_xycomment::DateAndTime) << "\n";
+    out << "Standard: " << record.ParameterText(1) << "\n";
+    out << "Values in seconds of arc.\n";
+    for (int number : {0, 1})
+        if (record.Channel(number)->active) printChannel(record, number, out);
+}
+
+void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out) {
+    out << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard() << ", \"channels\": {";
+    for (int number : {0, 1}) {
+        const t_kivscandaten& channel = *record.Channel(number);
+        out << (number ? ", " : "") << "\"" << kChannelNames[number] << "\": {\"active\": "
+            << (channel.active ? "true" : "false");
+        if (channel.active) {
+            out << ", \"positions\": " << channel.Count(1) << ", \"cycles\": " << channel.Count(2)
+                << ", \"bidirectional\": " << (channel.bidirectional ? "true" : "false")
+                << ", \"procedure\": " << channel.procedure << ", \"nominal\": [";
+            for (int p = 1; p <= channel.Count(1); ++p)
+                out << (p > 1 ? ", " : "") << shortestNumber(channel.NominalPosition(p));
+            out << "], \"scalars\": {";
+            bool first = true;
+            for (const Scalar& s : kAllScalars) {
+                out << (first ? "" : ", ") << "\"" << s.name << "\": " << shortestNumber(channel.Scalars().*s.value);
+                first = false;
+            }
+            out << "}, \"results\": {";
+            for (int r = t_kivscandaten::FirstResult; r <= t_kivscandaten::LastResult; ++r) {
+                out << (r > t_kivscandaten::FirstResult ? ", " : "") << "\"" << r << "\": [";
+                const MeasuredValue* column = channel.ResultColumn(r);
+                for (int p = 0; p < channel.Count(1); ++p)
+                    out << (p ? ", " : "") << (column[p].IsValid() ? shortestNumber(column[p].Value()) : "null");
+                out << "]";
+            }
+            out << "}";
+        }
+        out << "}";
+    }
+    out << "}}\n";
+}
+
+int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    std::string path;
+    int standard = 0;
+    bool json = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--standard" && i + 1 < arguments.size()) {
+            standard = ParseStandard(arguments[++i]);
+            if (standard == 0) {
+                err << "kiv evaluate: unknown standard " << arguments[i]
+                    << " (use 1, 2, 3, vdi3441, vdi2617 or iso230-2)\n";
+                return kExitUsage;
+            }
+        } else if (!a.empty() && a[0] != '-' && path.empty()) {
+            path = a;
+        } else {
+            err << "usage: kiv evaluate FILE.ASC [--standard N] [--json]\n";
+            return kExitUsage;
+        }
+    }
+    if (path.empty()) {
+        err << "usage: kiv evaluate FILE.ASC [--standard N] [--json]\n";
+        return kExitUsage;
+    }
+    std::unique_ptr<t_messwertdatei> file;
+    t_kivdaten record;
+    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file)) {
+        err << FormatText(7990, path) << "\n";
+        return kExitInputRefused;
+    }
+    record.Prepare(2, 0, nullptr);
+    if (standard != 0) record.SetParameter(5, standard);
+    record.EvaluateAll();
+    if (json) PrintEvaluationJson(record, path, out);
+    else PrintEvaluation(record, path, out);
+    return kExitOk;
+}
