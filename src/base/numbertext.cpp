@@ -191,10 +191,42 @@ double roundNearest(int decimals, double value) {
 
 } // namespace
 
+// The shortest text that reads back as `value`, when it has at most 11 decimals and 14
+// significant digits. Rounding the value to 11 decimals (within 14 significant digits) and
+// dropping the trailing zeros gives exactly this text then, only slower; files with hundreds
+// of thousands of values are written through here.
+static std::optional<std::string> shortestWithinPrecision(double value) {
+    if (!std::isfinite(value) || value == 0.0) return std::nullopt;
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) return std::nullopt;
+    const std::string_view text(buffer, static_cast<size_t>(r.ptr - buffer));
+    const size_t point = text.find('.');
+    const size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
+    if (decimals > static_cast<size_t>(kDefaultPrecision)) return std::nullopt;
+    size_t significant = 0;
+    bool leading = true;
+    for (char c : text) {
+        if (!isDigit(c)) continue;
+        if (leading && c == '0') continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant > static_cast<size_t>(kSignificantDigits)) return std::nullopt;
+    return std::string(text);
+}
+
 std::string FormatNumber(int decimals, double value, int* decimalsShown) {
     if (decimals >= 0) {
         if (decimalsShown) *decimalsShown = decimals;
         return fixedDecimals(decimals, value);
+    }
+    if (auto shortest = shortestWithinPrecision(value)) {
+        if (decimalsShown) {
+            const size_t p = shortest->find('.');
+            *decimalsShown = p == std::string::npos ? 0 : static_cast<int>(shortest->size() - p - 1);
+        }
+        return *shortest;
     }
     std::string text = fixedDecimals(kDefaultPrecision, value);
     const size_t point = text.find('.');

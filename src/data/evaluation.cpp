@@ -4,6 +4,7 @@
 #include "values/statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -29,6 +30,30 @@ struct Extremes {
     double span() const { return high >= low ? high - low : 0.0; }
 };
 
+// Mean and sample deviation (divisor n − 1, 0 below two values) of n values, summed in
+// extended precision exactly as RunStatistics does.
+struct MeanDeviation {
+    double mean = 0.0, deviation = 0.0;
+};
+
+MeanDeviation meanAndDeviation(const double* values, int n) {
+    MeanDeviation r;
+    if (n <= 0) return r;
+    long double sum = 0.0L;
+    for (int i = 0; i < n; ++i) sum += values[i];
+    const long double mean = sum / n;
+    r.mean = static_cast<double>(mean);
+    if (n >= 2) {
+        long double squares = 0.0L;
+        for (int i = 0; i < n; ++i) {
+            const long double d = values[i] - mean;
+            squares += d * d;
+        }
+        if (squares > 0.0L) r.deviation = static_cast<double>(std::sqrt(squares / (n - 1)));
+    }
+    return r;
+}
+
 } // namespace
 
 void t_kivscandaten::Evaluate(int standard) {
@@ -42,28 +67,36 @@ void t_kivscandaten::Evaluate(int standard) {
     const MeasuredValue empty{};
     results.Fill(2, results.Columns(), empty, 1, results.Rows());
 
-    auto cell = [&](int result, int row) -> MeasuredValue& { return *results.Cell(result - 100, row); };
-    std::vector<MeasuredValue> up(static_cast<size_t>(cycles)), down(static_cast<size_t>(cycles));
-    t_statistics su, sd;
+    // The columns once, then plain indexing: this runs after every reading.
+    std::vector<const MeasuredValue*> runs(static_cast<size_t>(2 * cycles));
+    for (int k = 1; k <= cycles; ++k) {
+        runs[static_cast<size_t>(2 * k - 2)] = raw_->ColumnValues(2 * k + 2);
+        runs[static_cast<size_t>(2 * k - 1)] = raw_->ColumnValues(2 * k + 3);
+    }
+    std::array<MeasuredValue*, 33> column{};
+    for (int c = 1; c < 33; ++c) column[static_cast<size_t>(c)] = results.ColumnValues(c);
+    auto cell = [&](int result, int row) -> MeasuredValue& { return column[static_cast<size_t>(result - 100)][row]; };
+    std::vector<double> up(static_cast<size_t>(cycles)), down(static_cast<size_t>(cycles));
 
     for (int row = 0; row < positions; ++row) {
         int nu = 0, nd = 0;
-        for (int k = 1; k <= cycles; ++k) {
-            const MeasuredValue& p = *raw_->Cell(2 * k + 2, row);
-            const MeasuredValue& n = *raw_->Cell(2 * k + 3, row);
+        double all = 0.0; // every reading of the position, in the order they are taken
+        for (int k = 0; k < cycles; ++k) {
+            const MeasuredValue& p = runs[static_cast<size_t>(2 * k)][row];
+            const MeasuredValue& n = runs[static_cast<size_t>(2 * k + 1)][row];
             if (p.IsValid()) {
-                up[static_cast<size_t>(nu++)] = p;
-                cell(MeanAll, row).AddTo(p.Value());
+                up[static_cast<size_t>(nu++)] = p.Value();
+                all += p.Value();
             }
             if (n.IsValid()) {
-                down[static_cast<size_t>(nd++)] = n;
-                cell(MeanAll, row).AddTo(n.Value());
+                down[static_cast<size_t>(nd++)] = n.Value();
+                all += n.Value();
             }
         }
-        RunStatistics(std::span<const MeasuredValue>(up.data(), static_cast<size_t>(nu)), 1, nu, &su);
-        RunStatistics(std::span<const MeasuredValue>(down.data(), static_cast<size_t>(nd)), 1, nd, &sd);
         if (nu + nd == 0) continue; // nothing measured here yet: every result stays invalid
-        cell(MeanAll, row).ScaleBy(1.0 / (nu + nd));
+        cell(MeanAll, row).Store(all * (1.0 / (nu + nd)));
+        const MeanDeviation su = meanAndDeviation(up.data(), nu);
+        const MeanDeviation sd = meanAndDeviation(down.data(), nd);
 
         // A direction without readings takes no part: its mean and deviation are unknown,
         // not 0 (a unidirectional measurement must not come out halved).
