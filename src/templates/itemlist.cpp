@@ -57,7 +57,10 @@ std::unique_ptr<t_item> t_itemlist::NewCopyOfCurrent() {
     return record;
 }
 
-bool t_itemlist::sameClass(const t_item& record) const { return typeid(record) == typeid(*prototype_); }
+bool t_itemlist::sameClass(const t_item& record) const {
+    const t_item& prototype = *prototype_;
+    return typeid(record) == typeid(prototype);
+}
 
 int t_itemlist::InsertItem(std::unique_ptr<t_item> record, int position) {
     if (!record || !sameClass(*record)) return -1;

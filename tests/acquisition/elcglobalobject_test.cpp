@@ -1,9 +1,9 @@
 #include "acquisition/elcglobalobject.h"
 
-#include "globalsettings_expect.h"
+#include "support/globalsettings_expect.h"
 #include "settings/inifile.h"
 #include "settings/reginifile.h"
-#include "testfolder.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "channelfixture.h"
 
-#include "../settings/testfolder.h"
+#include "support/testfolder.h"
 #include "base/datetime.h"
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"

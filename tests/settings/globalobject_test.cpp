@@ -1,10 +1,10 @@
 #include "settings/scanglobalobject.h"
 
-#include "globalsettings_expect.h"
+#include "support/globalsettings_expect.h"
 #include "settings/global2dgrafikparameter.h"
 #include "settings/inifile.h"
 #include "settings/reginifile.h"
-#include "testfolder.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 

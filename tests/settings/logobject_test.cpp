@@ -1,6 +1,6 @@
 #include "settings/logobject.h"
 
-#include "testfolder.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "settings/reginifile.h"
 
 #include "settings/inifile.h"
-#include "testfolder.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 

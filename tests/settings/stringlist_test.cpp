@@ -3,7 +3,7 @@
 
 #include "settings/inifile.h"
 #include "settings/reginifile.h"
-#include "testfolder.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "../settings/testfolder.h"
+#include "support/testfolder.h"
 #include "templates/item.h"
 #include "templates/itemhandling.h"
 #include "templates/itemlist.h"

@@ -1,4 +1,4 @@
-#include "../settings/testfolder.h"
+#include "support/testfolder.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlage.h"

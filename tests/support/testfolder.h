@@ -9,7 +9,7 @@
 class TestFolder {
 public:
     TestFolder() {
-        char pattern[] = "/tmp/kiv-settings-XXXXXX";
+        char pattern[] = "/tmp/kiv-test-XXXXXX";
         const char* made = ::mkdtemp(pattern);
         path_ = made ? made : "";
     }
