@@ -64,6 +64,22 @@ int ReadNumberList(const std::string& text, double* target, int count) {
     return read;
 }
 
+int BlockSize(int count, int block) {
+    const int k = count - 10 * block;
+    return k < 0 ? 0 : (k > 10 ? 10 : k);
+}
+
+size_t NthSeparator(const std::string& text, int n) {
+    size_t pos = std::string::npos;
+    size_t from = 0;
+    for (int i = 0; i < n; ++i) {
+        pos = text.find(';', from);
+        if (pos == std::string::npos) return pos;
+        from = pos + 1;
+    }
+    return pos;
+}
+
 std::string JoinNumbers(const double* values, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) {

@@ -65,5 +65,11 @@ std::string UnquoteText(const std::string& text, std::string* rest, bool* closed
 // piece that is not a number. Returns how many were read.
 int ReadNumberList(const std::string& text, double* target, int count);
 
+// How many of the entries 10 × block … 10 × block + 9 of `count` a block line holds.
+int BlockSize(int count, int block);
+
+// Position of the n-th ";" (1-based) in text; npos when there are fewer.
+size_t NthSeparator(const std::string& text, int n);
+
 // The numbers with automatic decimals, joined with ";".
 std::string JoinNumbers(const double* values, int count);

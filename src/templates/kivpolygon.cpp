@@ -3,27 +3,6 @@
 #include "base/messagetext.h"
 #include "base/numbertext.h"
 
-namespace {
-
-int blockSize(int surfaces, int block) {
-    const int k = surfaces - 10 * block;
-    return k < 0 ? 0 : (k > 10 ? 10 : k);
-}
-
-// Position of the n-th ";" (1-based) in text, npos when there are fewer.
-size_t nthSeparator(const std::string& text, int n) {
-    size_t pos = std::string::npos;
-    size_t from = 0;
-    for (int i = 0; i < n; ++i) {
-        pos = text.find(';', from);
-        if (pos == std::string::npos) return pos;
-        from = pos + 1;
-    }
-    return pos;
-}
-
-} // namespace
-
 t_kivpolygon::t_kivpolygon() {
     SetValueCount(6, true);
     SetValue(0, 6);
@@ -77,7 +56,7 @@ void t_kivpolygon::SetError(int surface, double x, double y) {
 std::string t_kivpolygon::GetLine(int line) const {
     if (line < 2) return t_item::GetLine(line);
     const int block = line - 2;
-    const int k = blockSize(std::min(Surfaces(), static_cast<int>(xErrors_.size())), block);
+    const int k = BlockSize(std::min(Surfaces(), static_cast<int>(xErrors_.size())), block);
     if (k == 0) return {};
     const size_t first = static_cast<size_t>(10 * block);
     return JoinNumbers(&xErrors_[first], k) + ";" + JoinNumbers(&yErrors_[first], k);
@@ -89,10 +68,10 @@ void t_kivpolygon::SetLine(int line, const std::string& text) {
         return;
     }
     const int block = line - 2;
-    const int k = blockSize(std::min(Surfaces(), static_cast<int>(xErrors_.size())), block);
+    const int k = BlockSize(std::min(Surfaces(), static_cast<int>(xErrors_.size())), block);
     if (k == 0) return;
     const size_t first = static_cast<size_t>(10 * block);
-    const size_t split = nthSeparator(text, k);
+    const size_t split = NthSeparator(text, k);
     std::fill_n(&xErrors_[first], k, 0.0);
     if (split == std::string::npos) {
         ReadNumberList(text, &xErrors_[first], k); // Y errors of the block stay as they are

@@ -12,22 +12,6 @@ namespace {
 
 constexpr int kValueCount = 12;
 
-int blockSize(int n, int block) {
-    const int k = n - 10 * block;
-    return k < 0 ? 0 : (k > 10 ? 10 : k);
-}
-
-size_t nthSeparator(const std::string& text, int n) {
-    size_t pos = std::string::npos;
-    size_t from = 0;
-    for (int i = 0; i < n; ++i) {
-        pos = text.find(';', from);
-        if (pos == std::string::npos) return pos;
-        from = pos + 1;
-    }
-    return pos;
-}
-
 struct Range {
     double minimum, maximum;
     bool integer;
@@ -244,7 +228,7 @@ std::string t_kivvorlage::GetLine(int line) const {
     if (line == 2) return "_" + recordTemplate + "_";
     if (line == 3) return "_" + polygonName + "_";
     const int block = line - 4;
-    const int k = blockSize(PositionCount(), block);
+    const int k = BlockSize(PositionCount(), block);
     if (k == 0) return {};
     const size_t first = static_cast<size_t>(10 * block);
     return JoinNumbers(&positions_[first], k) + ";" + JoinNumbers(&xCorrections_[first], k) + ";" +
@@ -262,7 +246,7 @@ void t_kivvorlage::SetLine(int line, const std::string& text) {
         return;
     }
     const int block = line - 4;
-    const int k = blockSize(PositionCount(), block);
+    const int k = BlockSize(PositionCount(), block);
     if (k == 0) return;
     if (text.empty()) {
         // Files of earlier versions stored one block too few: keep what the template
@@ -271,8 +255,8 @@ void t_kivvorlage::SetLine(int line, const std::string& text) {
         return;
     }
     const size_t first = static_cast<size_t>(10 * block);
-    const size_t afterPositions = nthSeparator(text, k);
-    const size_t afterX = nthSeparator(text, 2 * k);
+    const size_t afterPositions = NthSeparator(text, k);
+    const size_t afterX = NthSeparator(text, 2 * k);
     std::fill_n(&positions_[first], k, 0.0);
     std::fill_n(&xCorrections_[first], k, 0.0);
     std::fill_n(&yCorrections_[first], k, 0.0);
@@ -287,7 +271,7 @@ bool t_kivvorlage::AcceptLoaded() {
     const bool variable = RoundHalfEven(values_[0]) == VariablePitch;
     std::sort(absentBlocks_.begin(), absentBlocks_.end());
     for (int block : absentBlocks_) {
-        const int k = blockSize(PositionCount(), block);
+        const int k = BlockSize(PositionCount(), block);
         for (int j = 0; j < k; ++j) {
             const size_t i = static_cast<size_t>(10 * block + j);
             xCorrections_[i] = 0.0;

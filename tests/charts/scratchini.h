@@ -1,36 +1,21 @@
 #pragma once
 #include "settings/reginifile.h"
+#include "support/testfolder.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 // An INI file in a fresh folder below /tmp, removed with the object.
 class ScratchIni {
 public:
-    ScratchIni() {
-        char pattern[] = "/tmp/kiv-charts-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        folder_ = made ? made : "";
-        path_ = folder_ + "/charts.INI";
-    }
-    ~ScratchIni() {
-        std::error_code ec;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
-    }
-    ScratchIni(const ScratchIni&) = delete;
-    ScratchIni& operator=(const ScratchIni&) = delete;
+    ScratchIni() : path_(folder_.File("charts.INI")) {}
 
     std::unique_ptr<t_reginifile> Store() const {
         return std::make_unique<t_reginifile>(10, "Grafik", path_);
     }
-    void Write(const std::string& content) const {
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << content;
-    }
+    void Write(const std::string& content) const { WriteBytes(path_, content); }
 
 private:
-    std::string folder_;
+    TestFolder folder_;
     std::string path_;
 };

@@ -22,6 +22,13 @@ public:
 
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     const std::string& Path() const { return path_; }
+    // Files and folders in it (a failed save must leave no temporary file behind).
+    int Entries() const {
+        int n = 0;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(path_, ec); !ec && it != std::filesystem::directory_iterator(); ++it) ++n;
+        return n;
+    }
 
 private:
     std::string path_;

@@ -1,3 +1,4 @@
+#include "support/testfolder.h"
 #include "values/messwertdatei.h"
 
 #include "base/numbertext.h"
@@ -23,40 +24,6 @@
 
 namespace {
 
-// A fresh folder below /tmp for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/kiv-asc-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path_ = made ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
-    int Entries() const {
-        int n = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path_)) ++n;
-        return n;
-    }
-
-private:
-    std::string path_;
-};
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Switches the date and time checks for one scope.
 struct Checks {
@@ -417,15 +384,15 @@ TEST(MeasuredValueFile, RoundTripIsByteIdentical) {
     channel.AddArray({}); // a freed array is written as empty values
     file.NewSeries(0).Reset(0, true); // an inactive channel: no values at all
 
-    const TempFolder folder;
+    const TestFolder folder;
     const std::string first = folder.File("a.ASC"), second = folder.File("b.ASC");
     ASSERT_EQ(WriteMeasuredValueFile(first, file), 0);
     std::unique_ptr<t_messwertdatei> read;
     ASSERT_EQ(ReadMeasuredValueFile(first, read), 0);
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(WriteMeasuredValueFile(second, *read), 0);
-    const std::string bytes = readBytes(first);
-    EXPECT_EQ(bytes, readBytes(second));
+    const std::string bytes = ReadBytes(first);
+    EXPECT_EQ(bytes, ReadBytes(second));
     EXPECT_NE(bytes.find("01#"), std::string::npos);
     EXPECT_NE(bytes.find("#02#"), std::string::npos);
     EXPECT_NE(bytes.find(" #0 "), std::string::npos);
@@ -511,10 +478,10 @@ TEST(MeasuredValueFile, FailedSaveKeepsThePreviousFile) {
     std::string text;
     ASSERT_TRUE(file.Write(text));
 
-    const TempFolder folder;
+    const TestFolder folder;
     const std::string target = folder.File("M.ASC");
     const std::string previous = "NUVM the previous measurement\r\n";
-    writeBytes(target, previous);
+    WriteBytes(target, previous);
 
     EXPECT_EQ(WriteMeasuredValueFile(folder.File("missing/M.ASC"), file), ENOENT);
     EXPECT_NE(WriteMeasuredValueFile(folder.Path(), file), 0); // the target is a folder
@@ -523,7 +490,7 @@ TEST(MeasuredValueFile, FailedSaveKeepsThePreviousFile) {
     // A refused object touches nothing.
     t_messwertdatei empty(true);
     EXPECT_EQ(WriteMeasuredValueFile(target, empty), -1);
-    EXPECT_EQ(readBytes(target), previous);
+    EXPECT_EQ(ReadBytes(target), previous);
 
     // A disk that fills up in the middle of the save.
     {
@@ -538,15 +505,15 @@ TEST(MeasuredValueFile, FailedSaveKeepsThePreviousFile) {
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(code, EFBIG);
     }
-    EXPECT_EQ(readBytes(target), previous);
+    EXPECT_EQ(ReadBytes(target), previous);
     EXPECT_EQ(folder.Entries(), 1); // no temporary file left behind
 
     ASSERT_EQ(WriteMeasuredValueFile(target, file), 0);
-    EXPECT_EQ(readBytes(target), text);
+    EXPECT_EQ(ReadBytes(target), text);
 }
 
 TEST(MeasuredValueFile, ReadingReportsWhyItFailed) {
-    const TempFolder folder;
+    const TestFolder folder;
     std::unique_ptr<t_messwertdatei> file = std::make_unique<t_messwertdatei>();
     EXPECT_EQ(ReadMeasuredValueFile(folder.File("none.ASC"), file), ENOENT);
     EXPECT_EQ(file, nullptr);
@@ -555,11 +522,11 @@ TEST(MeasuredValueFile, ReadingReportsWhyItFailed) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(ReadMeasuredValueFile(fifo, file), EINVAL); // and does not wait for a writer
     const std::string broken = folder.File("broken.ASC");
-    writeBytes(broken, v3("0 1.5", "0  1.5"));
+    WriteBytes(broken, v3("0 1.5", "0  1.5"));
     EXPECT_EQ(ReadMeasuredValueFile(broken, file), -1);
     EXPECT_EQ(file, nullptr);
     const std::string good = folder.File("good.ASC");
-    writeBytes(good, kVersion3);
+    WriteBytes(good, kVersion3);
     EXPECT_EQ(ReadMeasuredValueFile(good, file), 0);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Series(1)->Count(), 2);
