@@ -1,6 +1,7 @@
 #include "kivdaten.h"
 
 #include "base/messagetext.h"
+#include "charts/grafikobject.h"
 #include "settings/global2dgrafikparameter.h"
 #include "templates/kivvorlage.h"
 
@@ -91,6 +92,23 @@ void t_kivdaten::EvaluateAll() {
 void t_kivdaten::SetRecordLayout(int layout1, int layout2) {
     layout1_ = layout1 <= 0 ? 40 : layout1;
     layout2_ = layout2 <= 0 ? layout1_ : layout2;
+}
+
+void t_kivdaten::CollectChartSeries(std::uint32_t options, std::vector<t_2dgrafikobject*>& list) const {
+    const t_kivscandaten& channel = *channels_[(options >> 8) & 1u];
+    channel.CollectChartSeries(standard_, chartView_, (options >> 1) & 1u, list);
+}
+
+int t_kivdaten::ChartExtent(std::uint32_t options, Extent& extent) const {
+    extent = Extent{};
+    if (!(options & 1u)) return 0;
+    std::vector<t_2dgrafikobject*> series;
+    CollectChartSeries(options | 2u, series);
+    t_drawobject::Range range;
+    int count = 0;
+    for (const t_2dgrafikobject* s : series) count += s->Extent(range, count > 0 ? 1 : 0);
+    extent = {range.xMinimum, range.xMaximum, range.yMinimum, range.yMaximum};
+    return count;
 }
 
 bool t_kivdaten::Prepare(int kind, int, const t_kivvorlage* measurementTemplate) {

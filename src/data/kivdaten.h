@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class t_global2dgrafikparameter;
 class t_kivvorlage;
@@ -47,6 +48,16 @@ public:
     std::uint32_t OptionWord() const;
     void EvaluateAll();
     void SetRecordLayout(int layout1, int layout2);
+
+    // The chart series of channel X (options bit 8 clear) or Y (set) that count for the
+    // chart; bit 1 takes all of them ("all"), not only the first cycle and band.
+    void CollectChartSeries(std::uint32_t options, std::vector<t_2dgrafikobject*>& list) const;
+    // The value range of those series (bit 1 forced on); all zero without option bit 0.
+    // Returns the number of values that went into it.
+    struct Extent {
+        double xMinimum = 0, xMaximum = 0, yMinimum = 0, yMaximum = 0;
+    };
+    int ChartExtent(std::uint32_t options, Extent& extent) const;
 
     std::unique_ptr<t_messwertdatei> BuildFile() const override;
     bool LoadFile(const t_messwertdatei& file) override;

@@ -1,4 +1,5 @@
 #include "channelfixture.h"
+#include "data/kivdaten.h"
 
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"
@@ -87,6 +88,34 @@ TEST(ChartSeries, SelectionPerStandardAndView) {
     const auto before = list;
     inactive.SelectChartSeries(1, 0, list);
     EXPECT_EQ(list, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChartSeries, ExtentOverTheCollectedSeries) {
+    t_kivdaten record;
+    t_kivvorlage t = MakeTemplate(3, 1, true, 0); // positions 0, 10, 20
+    record.Prepare(3, 0, &t);
+    t_kivscandaten& x = *record.Channel(0);
+    const double up[] = {1.5, -2.0, 0.5}, down[] = {1.0, -1.0, 3.0};
+    for (int p = 0; p < 3; ++p) {
+        x.CycleColumn(1, 0)[p].Store(up[p]);
+        x.CycleColumn(1, 1)[p].Store(down[p]);
+    }
+    record.EvaluateAll();
+    t_kivdaten::Extent extent;
+    EXPECT_EQ(record.ChartExtent(0, extent), 0); // bit 0 clear: nothing
+    EXPECT_EQ(extent.yMaximum, 0.0);
+    // VDI, view 0: both cycle runs, 101 to 103, then 106, 109 and 107 of three positions
+    EXPECT_EQ(record.ChartExtent(1, extent), 8 * 3);
+    EXPECT_EQ(extent.xMinimum, 0.0);
+    EXPECT_EQ(extent.xMaximum, 20.0);
+    EXPECT_EQ(extent.yMinimum, -2.0);
+    EXPECT_EQ(extent.yMaximum, 3.0);
+    t_kivdaten::Extent y;
+    EXPECT_EQ(record.ChartExtent(1 | 256, y), 0); // channel Y is inactive
 }
 
 } // namespace
