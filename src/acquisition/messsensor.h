@@ -1,0 +1,93 @@
+#pragma once
+#include "sensordaten.h"
+#include "taktobjekt.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+// A source of angle readings with 1 to 8 measuring channels and its own clock. The tick
+// handler of a device sensor drains the device, feeds the channels and notices timeouts; the
+// sensor tells its owner through OnData and OnStatus.
+class t_messsensor {
+public:
+    enum DataKind { NewData = 0, RemoteTrigger = 2 };
+    enum StatusCode { ReadingsLost = 0, ClipboardTimeout = 1, Stopped = 2 };
+    static constexpr int kMaxChannels = 8;
+    static constexpr std::uint32_t kRateWindowMs = 2000;
+
+    t_messsensor(std::string name, int channelCount);
+    virtual ~t_messsensor();
+    t_messsensor(const t_messsensor&) = delete;
+    t_messsensor& operator=(const t_messsensor&) = delete;
+
+    virtual bool GetState(int code) const;
+    virtual void SetState(int code, bool value);
+    virtual int PortNumber(int source) const;
+    virtual void LoadSettings(int kind, const std::string& file, const std::string& section);
+    virtual void SaveSettings(int kind, const std::string& file, const std::string& section) const;
+    // 0 when the device works (and the clock runs), −1 otherwise.
+    virtual int Open(int port, int parameter);
+    // Four fabricated values: uniform integers below the amplitudes, plus the offsets.
+    virtual std::array<double, 4> Simulate();
+
+    // Channel 1 … channel count; none otherwise.
+    t_sensordaten* Channel(int index);
+    const t_sensordaten* Channel(int index) const;
+    int ChannelIndex(const t_sensordaten* channel) const;
+    int ChannelCount() const { return channelCount_; }
+    void SetDepth(int value);
+
+    struct ChannelReading {
+        int status; // 0 valid, 1 invalid (out of range), 2 or more: no reading; < 0 untouched
+        double value;
+    };
+    void NewReading(const std::array<ChannelReading, 4>& readings);
+    void UpdateRate();
+    void ClearChannels(int mode);
+    void Start();
+    void Stop(bool force = false);
+    void SimulationTick();
+
+    const std::string& Name() const { return name_; }
+    double Rate() const { return rate_; }
+    t_taktobjekt& Clock() { return clock_; }
+    std::uint32_t LastDataTick() const { return lastDataTick_; }
+
+    bool simulation = false;
+    bool enabled = false;
+    bool hasPort = false;
+    std::uint32_t timeout = 1000;
+    std::array<double, 4> simOffset{};
+    std::array<double, kMaxChannels> simAmplitude{};
+
+    std::function<void(t_messsensor& sensor, int kind, bool first)> OnData;
+    std::function<void(t_messsensor& sensor, int code)> OnStatus;
+
+protected:
+    // The common tick of the device sensors: drain the device (the derived class's `drain`,
+    // which calls FrameAccepted for each complete frame), rate bookkeeping, simulation and
+    // the timeout with the sensor's own status code.
+    void DeviceTick(const std::function<void()>& drain, int timeoutStatus);
+    // A complete, valid frame arrived now.
+    void FrameAccepted();
+    void resetRate();
+
+    std::uint32_t nowTick_ = 0;
+    std::uint32_t lastDataTick_ = 0;
+    int firstPending_ = 2;
+
+private:
+    std::string name_;
+    int channelCount_;
+    std::array<std::unique_ptr<t_sensordaten>, kMaxChannels> channels_;
+    t_taktobjekt clock_;
+    int readings_ = 0;
+    double rate_ = 0.0;
+    std::uint32_t rateStart_ = 0;
+    bool busy_ = false;
+    std::mt19937 random_{std::random_device{}()};
+};
