@@ -1,9 +1,14 @@
 #pragma once
+#include "clipboard.h"
 #include "clock.h"
 #include "messagebox.h"
+#include "periodictimer.h"
+#include "serialport.h"
 #include "timer.h"
 #include "tone.h"
+#include "workerthread.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -19,6 +24,15 @@ public:
     virtual void waitDispatching(int ms) = 0;
     virtual MessageBoxPresenter& messageBoxes() = 0;
     virtual Tone& tone() = 0;
+
+    // A closed port; create it on the window thread.
+    virtual std::unique_ptr<SerialPort> createSerialPort() = 0;
+    virtual Clipboard& clipboard() = 0;
+    virtual std::unique_ptr<WorkerThread> createWorkerThread() = 0;
+    virtual std::unique_ptr<PeriodicTimer> createPeriodicTimer() = 0;
+    // Runs `call` on the window thread between events, later; callable from any thread.
+    // This is how a timer-thread callback hands what it found to the window thread.
+    virtual void postToWindowThread(std::function<void()> call) = 0;
 };
 
 // Installs the services used from now on; the caller keeps ownership. Passing nullptr

@@ -2,6 +2,7 @@
 #include "platform/programlocation.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/textcodec.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -103,6 +104,28 @@ TEST(QtServices, WaitDispatchingRunsTimersWithoutSpinning) {
     EXPECT_GE(waited, 400u);
     EXPECT_GE(ticks, 10); // timers kept running during the wait
     EXPECT_LT(cpuUsed, 0.2) << "the wait kept a processor busy";
+}
+
+TEST(QtServices, AWaitInsideATimerHandlerKeepsOtherTimersAndPostedCallsGoing) {
+    platform::qt::QtServices services;
+    auto outer = services.createTimer();
+    auto other = services.createTimer();
+    int otherTicks = 0, otherTicksDuringNestedWait = -1, postedRuns = 0;
+    bool nestedWaitReturned = false;
+    outer->setHandler([&] {
+        outer->stop();
+        const int before = otherTicks;
+        services.postToWindowThread([&] { ++postedRuns; });
+        services.waitDispatching(150);
+        otherTicksDuringNestedWait = otherTicks - before;
+        nestedWaitReturned = true;
+    });
+    other->setHandler([&] { ++otherTicks; });
+    outer->start(10);
+    other->start(15);
+    ASSERT_TRUE(platformtest::dispatchUntil(services, [&] { return nestedWaitReturned; }));
+    EXPECT_GT(otherTicksDuringNestedWait, 0);
+    EXPECT_EQ(postedRuns, 1);
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "qtservices.h"
 
+#include "../threadperiodictimer.h"
+#include "qtserialport.h"
+#include "qtworkerthread.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -36,6 +40,22 @@ void QtServices::waitDispatching(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+std::unique_ptr<SerialPort> QtServices::createSerialPort() { return std::make_unique<QtSerialPort>(); }
+
+std::unique_ptr<WorkerThread> QtServices::createWorkerThread() {
+    return std::make_unique<QtWorkerThread>();
+}
+
+std::unique_ptr<PeriodicTimer> QtServices::createPeriodicTimer() {
+    return std::make_unique<ThreadPeriodicTimer>();
+}
+
+void QtServices::postToWindowThread(std::function<void()> call) {
+    // Without an application there is no window thread to run it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
 void QtTone::play(int, int) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "../services.h"
 #include "messagedialog.h"
+#include "qtclipboard.h"
 
 #include <QElapsedTimer>
 
@@ -31,11 +32,17 @@ public:
     void waitDispatching(int ms) override;
     MessageBoxPresenter& messageBoxes() override { return boxes_; }
     Tone& tone() override { return tone_; }
+    std::unique_ptr<SerialPort> createSerialPort() override;
+    Clipboard& clipboard() override { return clipboard_; }
+    std::unique_ptr<WorkerThread> createWorkerThread() override;
+    std::unique_ptr<PeriodicTimer> createPeriodicTimer() override;
+    void postToWindowThread(std::function<void()> call) override;
 
 private:
     QtClock clock_;
     MessageBoxes boxes_;
     QtTone tone_;
+    QtClipboard clipboard_;
 };
 
 } // namespace platform::qt
