@@ -105,19 +105,13 @@ int t_clipbrd_messsensor::Open(int, int) {
 }
 
 void t_clipbrd_messsensor::LoadSettings(int kind, const std::string& file, const std::string& section) {
+    LoadSpanLimits(*this, kind, file, section);
     t_reginifile ini(kind, section, file);
-    std::array<double, 3> limits{};
-    if (ini.ReadRealList("Spannweiten", 3, limits) == 3)
-        for (int i = 1; i <= 3; ++i)
-            if (limits[static_cast<size_t>(i - 1)] >= 0 && limits[static_cast<size_t>(i - 1)] <= 100)
-                Channel(i)->SetParameter(1, limits[static_cast<size_t>(i - 1)]);
     fractionalMode = ini.ReadInteger(" Nur-Bruchwerte-lesen", 0, 2, 0);
 }
 
 void t_clipbrd_messsensor::SaveSettings(int kind, const std::string& file, const std::string& section) const {
-    t_reginifile ini(kind, section, file);
-    const std::array<double, 3> limits{Channel(1)->SpanLimit(), Channel(2)->SpanLimit(), Channel(3)->SpanLimit()};
-    ini.WriteRealList("Spannweiten", 3, limits, 1);
+    SaveSpanLimits(*this, kind, file, section);
 }
 
 int t_clipbrd_messsensor::ParseText(std::string_view) { return NotReadable; }

@@ -1,9 +1,11 @@
 #include "messsensor.h"
 
 #include "platform/services.h"
+#include "settings/reginifile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 t_messsensor::t_messsensor(std::string name, int channelCount)
     : name_(std::move(name)), channelCount_(std::clamp(channelCount, 1, kMaxChannels)) {
@@ -149,4 +151,23 @@ void t_messsensor::DeviceTick(const std::function<void()>& drain, int timeoutSta
         }
     }
     busy_ = false;
+}
+
+void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file, const std::string& section) {
+    t_reginifile ini(kind, section, file);
+    const int n = sensor.ChannelCount();
+    // One more element than channels, so a longer list shows up in the count.
+    std::vector<double> limits(static_cast<size_t>(n) + 1, -1.0);
+    if (ini.ReadRealList("Spannweiten", n + 1, limits) != n) return;
+    for (int i = 1; i <= n; ++i) {
+        const double limit = limits[static_cast<size_t>(i - 1)];
+        if (limit >= 0.0 && limit <= 100.0) sensor.Channel(i)->SetParameter(1, limit);
+    }
+}
+
+void SaveSpanLimits(const t_messsensor& sensor, int kind, const std::string& file, const std::string& section) {
+    t_reginifile ini(kind, section, file);
+    std::vector<double> limits;
+    for (int i = 1; i <= sensor.ChannelCount(); ++i) limits.push_back(sensor.Channel(i)->SpanLimit());
+    ini.WriteRealList("Spannweiten", static_cast<int>(limits.size()), limits, 1);
 }

@@ -91,3 +91,8 @@ private:
     bool busy_ = false;
     std::mt19937 random_{std::random_device{}()};
 };
+
+// Reads "Spannweiten": only a list of exactly `sensor`'s channel count is taken, and of it
+// each limit within 0 … 100.
+void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file, const std::string& section);
+void SaveSpanLimits(const t_messsensor& sensor, int kind, const std::string& file, const std::string& section);
