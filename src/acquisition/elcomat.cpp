@@ -372,11 +372,8 @@ void t_elcomat::DeliverRemoteTrigger() {
 }
 
 void t_elcomat::StopRemote() {
-    if (remoteWorker_) {
-        // Safe from inside the worker's own hand-over (an OnData handler switching it off).
-        remoteWorker_->stop();
-        remoteWorker_.reset();
-    }
+    // Safe from inside the worker's own hand-over (an OnData handler switching it off).
+    t_mythread::StopWorker(remoteWorker_);
     if (remoteTimer_) {
         remoteTimer_->stop();
         remoteTimer_.reset();
@@ -395,13 +392,9 @@ void t_elcomat::SwitchRemote(bool on) {
         remoteTimer_ = platform::services().createPeriodicTimer();
         if (!remoteTimer_->start(2, &t_elcomat::RemoteTimerCallback)) remoteTimer_.reset();
     } else {
-        remoteWorker_ = platform::services().createWorkerThread();
-        // A short pause between polls keeps the window thread from running nothing but polls
-        // for hours; 2 ms still catches a short press of the switch.
-        const bool started = remoteWorker_->start(
-            [this](platform::WorkerThread& worker) { worker.callOnWindowThread([this] { RemotePoll(); }); },
-            kRemotePollMs, platform::WorkerThread::Priority::Normal);
-        if (!started) remoteWorker_.reset();
+        // The worker's pause between polls still catches a short press of the switch.
+        if (!t_mythread::StartWorker(remoteWorker_, this, 3, [this](t_messsensor*, t_mythread&) { RemotePoll(); }))
+            remoteWorker_.reset();
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "mythread.h"
 #include "rs232messsensor.h"
 
 #include "platform/periodictimer.h"
@@ -57,8 +58,6 @@ public:
     enum Wait { ResetWait = 0, SpareWait = 1, ToggleWait = 2 };
     static constexpr int kTextLineLimit = 40;
     static constexpr std::uint8_t kStx = 0x02, kEtx = 0x03, kCr = 0x0D;
-    // The worker's pause between two polls of the remote switch.
-    static constexpr int kRemotePollMs = 2;
 
     t_elcomat(int modelCode, bool simulation);
     ~t_elcomat() override;
@@ -116,7 +115,7 @@ private:
     t_elcomatdaten model_;
     bool dataFlowing_ = false;
     bool draining_ = false;
-    std::unique_ptr<platform::WorkerThread> remoteWorker_;
+    std::unique_ptr<t_mythread> remoteWorker_;
     std::unique_ptr<platform::PeriodicTimer> remoteTimer_;
     // Lets calls posted from the timer thread find out that this sensor is gone.
     std::shared_ptr<t_elcomat*> self_;

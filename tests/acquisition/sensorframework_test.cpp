@@ -153,3 +153,25 @@ TEST_F(SensorFramework, SimulationDeliversEveryTenthOfTheTimeout) {
 }
 
 } // namespace
+
+#include "acquisition/mythread.h"
+
+namespace {
+
+TEST_F(SensorFramework, WorkerHandsEachRoundToTheWindowThreadUntilStopped) {
+    TestSensor s;
+    std::unique_ptr<t_mythread> worker;
+    int rounds = 0;
+    t_messsensor* seen = nullptr;
+    ASSERT_TRUE(t_mythread::StartWorker(worker, &s, 6, [&](t_messsensor* sensor, t_mythread&) {
+        seen = sensor;
+        if (++rounds == 3) t_mythread::StopWorker(worker); // from inside its own call
+    }));
+    fake.stepWorkers(5);
+    EXPECT_EQ(rounds, 3);
+    EXPECT_EQ(seen, &s);
+    EXPECT_EQ(worker, nullptr);
+    t_mythread::StopWorker(worker); // an empty reference is fine
+}
+
+} // namespace
