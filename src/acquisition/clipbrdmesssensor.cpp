@@ -2,6 +2,7 @@
 
 #include "base/numbertext.h"
 #include "base/textutil.h"
+#include "platform/clipboard.h"
 #include "platform/services.h"
 #include "settings/reginifile.h"
 
@@ -78,6 +79,12 @@ t_clipbrd_messsensor::t_clipbrd_messsensor() : t_messsensor("Clipboard", 3) {
     timeout = 1000;
     Clock().SetInterval(100);
     Clock().SetTickHandler([this] { Tick(); });
+    readClipboard = []() -> std::optional<std::string> {
+        std::string text = platform::services().clipboard().text();
+        if (text.empty()) return std::nullopt;
+        return text;
+    };
+    emptyClipboard = [] { platform::services().clipboard().clear(); };
 }
 
 bool t_clipbrd_messsensor::GetState(int code) const {

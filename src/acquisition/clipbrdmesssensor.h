@@ -23,8 +23,7 @@ public:
     // Takes readings from the text; Repeated for a sequence number seen last time.
     virtual int ParseText(std::string_view text);
 
-    // Where the text comes from: the program binds them to the system clipboard; nothing
-    // bound reads nothing.
+    // Where the text comes from: the system clipboard unless a test binds something else.
     std::function<std::optional<std::string>()> readClipboard;
     std::function<void()> emptyClipboard;
 

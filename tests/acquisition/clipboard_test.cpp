@@ -98,3 +98,17 @@ TEST_F(ClipboardSensor, ManualInputTellsTheMeasurementToRefresh) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClipboardSensor, ReadsAndEmptiesTheSystemClipboard) {
+    t_wek_msclipbrd sensor(1);
+    sensor.clearAfterImport = true;
+    fake.clipboard().setText("X:4.5");
+    sensor.Open(0, 0);
+    fake.advance(100);
+    EXPECT_EQ(sensor.Channel(1)->Mean(), 4.5);
+    EXPECT_EQ(fake.clipboard().text(), ""); // emptied after the import
+}
+
+} // namespace
