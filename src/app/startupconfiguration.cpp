@@ -1,6 +1,8 @@
 #include "startupconfiguration.h"
 
 #include "base/log.h"
+#include "base/messagetext.h"
+#include "platform/serialport.h"
 #include "base/programfile.h"
 #include "base/runtimeoptions.h"
 #include "settings/logobject.h"
@@ -32,6 +34,12 @@ void t_startupconfiguration::Apply(const CommandLine& commandLine, t_nuvapplicat
         log_->Create(ProgramFile("LOG"), false, true);
         SetLogSink([log = log_.get()](const std::string& line) { log->WriteLine(line); });
     }
+    // A serial port may be named in the configuration ("COM3=/dev/ttyACM0"), for adapters
+    // that do not appear as ttyUSB or ttyS, and for the simulator's pseudo-terminals.
+    platform::SetComPortResolver([](int comNumber) {
+        t_reginifile ports(0, "Hardware\\Ports", MainSettingsFile());
+        return ports.ReadText(FormatString("COM%d", {comNumber}));
+    });
     int starts = ini.ReadInteger("StartCount", 0, 0, 0);
     if (starts < 0) starts = 0;
     runtime.startCount = starts;

@@ -5,6 +5,7 @@
 #include "base/runtimeoptions.h"
 #include "base/shellcommand.h"
 #include "platform/qt/qtservices.h"
+#include "platform/serialport.h"
 #include "settings/reginifile.h"
 #include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
@@ -171,6 +172,10 @@ TEST_F(MainForm, ApplicationSwitchesAndInit) {
     const std::string after = readFile(ini());
     EXPECT_NE(after.find("StartCount=1"), std::string::npos) << after;
     EXPECT_EQ(after.find("DateCheck"), std::string::npos) << after;
+    // Serial ports named in the configuration.
+    writeFile(ini(), "[Hardware\\Ports]\r\nCOM3=/dev/pts/42\r\n");
+    EXPECT_EQ(platform::ComPortDevicePath(3), "/dev/pts/42");
+    EXPECT_EQ(platform::ComPortDevicePath(250).rfind("/dev/tty", 0), 0u);
 }
 
 TEST_F(MainForm, GlobalSettingsAreSavedOnClosingAndLoadedAtStart) {
