@@ -11,7 +11,11 @@ bool t_mythread::TerminationRequested() const { return !thread_ || thread_->stop
 void t_mythread::round(platform::WorkerThread& worker) {
     worker.callOnWindowThread([this] {
         // The termination may have come while the call waited for the window thread.
-        if (!TerminationRequested() && handler_) handler_(sensor_, *this);
+        if (TerminationRequested() || !handler_) return;
+        // The handler may end this worker (and destroy it) from inside: it runs on copies.
+        const Handler handler = handler_;
+        t_messsensor* sensor = sensor_;
+        handler(sensor, *this);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "base/numbertext.h"
 #include "cli/exitcodes.h"
 #include "data/kivdaten.h"
+#include "platform/cp1252.h"
 #include "values/messwertdatei.h"
 
 #include <charconv>
@@ -30,6 +31,17 @@ std::string shortestNumber(double value) {
     return std::string(buffer, r.ptr);
 }
 
+void appendUtf8(std::string& out, char32_t u) {
+    if (u < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+    }
+    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+}
+
+// JSON text (UTF-8) of a Windows-1252 text.
 std::string jsonText(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
@@ -42,10 +54,7 @@ std::string jsonText(const std::string& text) {
         default:
             if (c < 0x20) out += FormatString("\\u%04x", {static_cast<int>(c)});
             else if (c < 0x80) out.push_back(static_cast<char>(c));
-            else { // Windows-1252 letters above 0x9F are Latin-1: two UTF-8 bytes
-                out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-            }
+            else appendUtf8(out, platform::Cp1252ToUnicode(c));
         }
     }
     return out + "\"";

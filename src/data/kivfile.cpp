@@ -38,6 +38,14 @@ std::string lowerCase(std::string_view text) {
     return out;
 }
 
+// A file line holds one line: a line break typed into a comment or remark becomes a blank
+// (the file could not be written otherwise, and hours of measuring would be lost).
+std::string singleLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 std::string joined(const std::vector<std::string>& lines, char separator) {
     std::string out;
     for (size_t i = 0; i < lines.size(); ++i) out += (i ? std::string(1, separator) : std::string()) + lines[i];
@@ -121,7 +129,7 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
     auto file = std::make_unique<t_messwertdatei>(true);
     file->date = sample.Text(t_xycomment::Date);
     file->time = sample.Text(t_xycomment::Time);
-    file->headerLines = {sample.Text(t_xycomment::Name), sample.Text(t_xycomment::Comment)};
+    file->headerLines = {singleLine(sample.Text(t_xycomment::Name)), singleLine(sample.Text(t_xycomment::Comment))};
 
     auto header = std::make_unique<t_messwertreihe>(kHeaderSeriesNumber);
     header->Reset(kHeaderSeriesNumber, true);
@@ -130,17 +138,17 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
     header->SetIntegerParameter(6, static_cast<int>(Flags() & 0x7F00u));
     header->SetIntegerParameter(9, layout2_ * 256 + layout1_);
     std::vector<std::string>& c = header->comments;
-    c.push_back(joined(remarks1, '\t'));
-    if (!remarks1.empty()) c.push_back(joined(remarks2, '\t'));
+    c.push_back(singleLine(joined(remarks1, '\t')));
+    if (!remarks1.empty()) c.push_back(singleLine(joined(remarks2, '\t')));
     while (c.size() < 3) c.emplace_back();
     c.push_back(kRule);
     c.push_back("Messstartzeit=" + FormatDateTime(start_));
     c.push_back("Messendzeit=" + FormatDateTime(end_));
-    c.push_back("Protokollvorlage=" + recordTemplateFile);
+    c.push_back("Protokollvorlage=" + singleLine(recordTemplateFile));
     c.push_back(FormatString("Protokolldatenindex=%d", {recordDataIndex}));
     for (int i = 0; i < kRecordDataCount; ++i)
         if (!TrimBlanks(recordData[static_cast<size_t>(i)]).empty())
-            c.push_back(FormatString("Protokolldaten%d=%s", {i + 1, recordData[static_cast<size_t>(i)]}));
+            c.push_back(FormatString("Protokolldaten%d=%s", {i + 1, singleLine(recordData[static_cast<size_t>(i)])}));
     c.push_back(kRule);
     file->AddSeries(std::move(header));
 
@@ -162,8 +170,9 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
     if (file.Series(2)->IntegerParameter(1) == 0 && file.Series(3)->IntegerParameter(1) == 0) return false;
     if (!t_kivscandaten::CanLoadFromSeries(*file.Series(2)) || !t_kivscandaten::CanLoadFromSeries(*file.Series(3)))
         return false;
-    channels_[0]->LoadFromSeries(*file.Series(2));
-    channels_[1]->LoadFromSeries(*file.Series(3));
+    // Only running out of memory can refuse a channel now; the document is then discarded.
+    if (!channels_[0]->LoadFromSeries(*file.Series(2)) || !channels_[1]->LoadFromSeries(*file.Series(3)))
+        return false;
 
     sample.SetText(t_xycomment::Date, file.date);
     sample.SetText(t_xycomment::Time, file.time);

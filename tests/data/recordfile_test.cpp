@@ -181,3 +181,26 @@ TEST(Record, ParametersLayoutsAndChannels) {
 }
 
 } // namespace
+
+namespace {
+
+// A line break typed into a text field must not make a measurement unsavable.
+TEST_F(RecordFile, LineBreaksInTextsBecomeBlanks) {
+    t_kivdaten record;
+    fillRecord(record);
+    record.sample.SetText(t_xycomment::Comment, "line one\nline two");
+    record.remarks1 = {"a\r\nb"};
+    record.recordData[0] = "x\ny";
+    const std::string text = written(record);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("\r\nline one line two\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Protokolldaten1=x y\r\n"), std::string::npos);
+    t_messwertdatei file(false);
+    t_textlinereader lines(text);
+    ASSERT_TRUE(file.Read(lines));
+    t_kivdaten loaded;
+    ASSERT_TRUE(loaded.LoadFile(file));
+    EXPECT_EQ(loaded.sample.Text(t_xycomment::Comment), "line one line two");
+}
+
+} // namespace
