@@ -117,7 +117,7 @@ void printChannel(const t_kivdaten& record, int number, std::ostream& out) {
     const bool iso = record.IsShown(1);
     const bool scatter = channel.HasScatter();
     out << "\nChannel " << kChannelNames[number] << ": " << channel.Count(1) << " positions, "
-        << channel.Count(2) << " cycles, " << (channel.bidirectional ? "bidirectional" : "unidirectional")
+        << channel.Count(2) << (channel.Count(2) == 1 ? " cycle, " : " cycles, ") << (channel.bidirectional ? "bidirectional" : "unidirectional")
         << ", " << LoadText(162, channel.procedure + 1) << "\n\n";
     out << std::setw(kColumnWidth) << "Pos [deg]";
     for (const Column& c : iso ? std::span<const Column>(kIsoColumns) : std::span<const Column>(kVdiColumns)) out << std::setw(kColumnWidth) << c.heading;
@@ -133,8 +133,10 @@ void printChannel(const t_kivdaten& record, int number, std::ostream& out) {
     }
     out << "\n";
     for (const Scalar& s : iso ? std::span<const Scalar>(kIsoScalars) : std::span<const Scalar>(kVdiScalars)) {
-        const std::string text = s.needsScatter && !scatter ? notShown() : arcSeconds(channel.Scalars().*s.value);
-        out << std::left << std::setw(10) << s.name << std::right << std::setw(kColumnWidth) << text << " sec\n";
+        const bool shown = !s.needsScatter || scatter;
+        const std::string text = shown ? arcSeconds(channel.Scalars().*s.value) : notShown();
+        out << std::left << std::setw(10) << s.name << std::right << std::setw(kColumnWidth) << text
+            << (shown ? " sec" : "") << "\n";
     }
 }
 

@@ -54,6 +54,17 @@ TEST(KivEvaluate, JsonCarriesEveryResult) {
     EXPECT_NE(json.out.find("\"Y\": {\"active\": false}"), std::string::npos);
 }
 
+TEST(KivEvaluate, AHandWrittenFile) {
+    const ProgramRun run = kiv("evaluate " + std::string(KIV_FIXTURES) + "/handwritten-3x1.ASC");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("Standard: ISO 230-2"), std::string::npos) << run.out; // stored in the file
+    EXPECT_NE(run.out.find("3 positions, 1 cycle, bidirectional"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("         240       0.000       0.000      -1.000        --- "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("R+ mean           --- \n"), std::string::npos) << run.out; // needs two cycles
+    EXPECT_NE(run.out.find("E                3.500 sec"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("M                2.500 sec"), std::string::npos) << run.out;
+}
+
 TEST(KivEvaluate, ExitCodes) {
     const ProgramRun missing = kiv("evaluate /nonexistent/file.ASC");
     EXPECT_EQ(missing.exitCode, 3);
