@@ -146,27 +146,20 @@ void t_kivscandaten::Evaluate(int standard) {
         return s;
     };
     ChannelScalars c;
-    const t_statistics reversal = statistics(ReversalSpan);
-    c.ReversalMin = reversal.minimum;
-    c.ReversalMax = reversal.maximum;
-    c.ReversalMean = reversal.mean;
-    const t_statistics scatter = statistics(PositionScatter);
-    c.ScatterMin = scatter.minimum;
-    c.ScatterMax = scatter.maximum;
-    c.ScatterMean = scatter.mean;
+    auto spread = [&](int result, double* minimum, double* maximum, double* mean) {
+        const t_statistics s = statistics(result);
+        if (minimum) *minimum = s.minimum;
+        if (maximum) *maximum = s.maximum;
+        if (mean) *mean = s.mean;
+    };
+    spread(ReversalSpan, &c.ReversalMin, &c.ReversalMax, &c.ReversalMean);
+    spread(PositionScatter, &c.ScatterMin, &c.ScatterMax, &c.ScatterMean);
+    spread(SignedReversal, &c.SignedReversalMin, &c.SignedReversalMax, &c.SignedReversalMean);
+    spread(RepeatabilityPositive, nullptr, &c.RepeatPosMax, &c.RepeatPosMean);
+    spread(RepeatabilityNegative, nullptr, &c.RepeatNegMax, &c.RepeatNegMean);
+    spread(RepeatabilityBidirectional, nullptr, nullptr, &c.RepeatMean);
     const t_statistics deviation = statistics(SystematicDeviation);
     c.DeviationRange = std::fabs(deviation.maximum - deviation.minimum);
-    const t_statistics signedReversal = statistics(SignedReversal);
-    c.SignedReversalMin = signedReversal.minimum;
-    c.SignedReversalMax = signedReversal.maximum;
-    c.SignedReversalMean = signedReversal.mean;
-    const t_statistics repeatUp = statistics(RepeatabilityPositive);
-    c.RepeatPosMax = repeatUp.maximum;
-    c.RepeatPosMean = repeatUp.mean;
-    const t_statistics repeatDown = statistics(RepeatabilityNegative);
-    c.RepeatNegMax = repeatDown.maximum;
-    c.RepeatNegMean = repeatDown.mean;
-    c.RepeatMean = statistics(RepeatabilityBidirectional).mean;
 
     // P, A and E over the measured positions; a position without a reading has no numbers.
     Extremes band, accuracy, systematic;
