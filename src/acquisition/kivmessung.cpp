@@ -1,0 +1,592 @@
+#include "kivmessung.h"
+
+#include "clipbrdmesssensor.h"
+#include "elcglobalobject.h"
+#include "elcomat.h"
+#include "msmanuell.h"
+#include "taylorhobson.h"
+
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
+#include "base/shellcommand.h"
+#include "data/kivdaten.h"
+#include "platform/services.h"
+#include "settings/reginifile.h"
+#include "templates/kivvorlage.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* const kElcomatSection = "Hardware\\Elcomat";
+const char* const kDa400Section = "Hardware\\TH-DA400";
+const char* const kClipboardSection = "Hardware\\Clipboard";
+
+// Arc seconds to the display units 0..5.
+constexpr std::array<double, 6> kDisplayFactors{1.0, 4.84813681109536, 0.0048481368110953596,
+                                                1.0 / 3600.0, 1.0, 1.0};
+
+} // namespace
+
+t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::string storeFile)
+    : settings_(settings), storeKind_(storeKind), storeFile_(std::move(storeFile)) {
+    auto elcomat = std::make_unique<t_wek_elcomat>(ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
+                                                   settings_.SensorQuery(kElcomatSensor, 3),
+                                                   ElcomatSimulationChosen(storeKind_, storeFile_, kElcomatSection));
+    SetSensorName(kElcomatSensor, elcomat->Name());
+    elcomat->Clock().SetInterval(60);
+    elcomat->timeout = 200;
+    elcomat->LoadSettings(storeKind_, storeFile_, kElcomatSection);
+    elcomat->simOffset[0] = elcomat->simOffset[1] = 40.0;
+    bindSensorEvents(*elcomat);
+    sensors_[kElcomatSlot] = std::move(elcomat);
+
+    auto manual = std::make_unique<t_wek_msmanuell>();
+    manual->OnData = [this](t_messsensor& s, int kind, bool) { OnSensorData(s, kind); };
+    manual->SetState(0, true);
+    sensors_[kManualSlot] = std::move(manual);
+
+    auto clipboard = std::make_unique<t_wek_msclipbrd>(settings_.clipboardDepth);
+    clipboard->LoadSettings(storeKind_, storeFile_, kClipboardSection);
+    clipboard->SetState(0, true);
+    sensors_[kClipboardSlot] = std::move(clipboard);
+
+    auto da400 = std::make_unique<t_wek_taylorhobson>(t_ms_taylorhobson::DA400, settings_.SensorQuery(kDa400Sensor, 3), false);
+    da400->LoadSettings(storeKind_, storeFile_, kDa400Section);
+    SetSensorAvailable(kDa400Sensor, true);
+    SetSensorName(kDa400Sensor, da400->Name());
+    bindSensorEvents(*da400);
+    sensors_[kDa400Slot] = std::move(da400);
+
+    const t_kivmw::Block block = flowControl_.Export();
+    std::copy(block.begin(), block.end(), settings_.measurementParameters.begin());
+}
+
+t_kiv_messung::~t_kiv_messung() {
+    destroying_ = true;
+    flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(), flowControl_.GetDeadlockBound());
+    for (auto* channel : dataChannels_)
+        if (channel) channel->OnChange = nullptr;
+    for (auto& sensor : sensors_)
+        if (sensor) {
+            sensor->OnData = nullptr;
+            sensor->OnStatus = nullptr;
+            sensor->Stop(true);
+        }
+    for (auto& sensor : sensors_) sensor.reset();
+}
+
+void t_kiv_messung::bindSensorEvents(t_messsensor& sensor) {
+    sensor.OnData = [this](t_messsensor& s, int kind, bool) { OnSensorData(s, kind); };
+    sensor.OnStatus = [this](t_messsensor& s, int) { OnSensorData(s, 1); };
+}
+
+std::uint32_t t_kiv_messung::now() const { return platform::nowMs(); }
+bool t_kiv_messung::option(int bit) const { return settings_.Flag(bit); }
+bool t_kiv_messung::option2(int bit) const { return settings_.Flag2(bit); }
+
+void t_kiv_messung::refresh(int code, int flag) {
+    if (view_) view_->Refresh(code, flag);
+}
+
+void t_kiv_messung::signal(bool success) const {
+    settings_.acousticSignals[success ? 0 : 1].PlaySignal();
+}
+
+t_messsensor* t_kiv_messung::Sensor(int slot) const {
+    return slot >= 1 && slot <= kSlots ? sensors_[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+t_wek_elcomat* t_kiv_messung::Elcomat() const { return dynamic_cast<t_wek_elcomat*>(Sensor(kElcomatSlot)); }
+
+t_sensordaten* t_kiv_messung::DataChannel(int index) const {
+    return index >= 1 && index <= 3 ? dataChannels_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool t_kiv_messung::ownsChannel(int slot, const t_sensordaten* channel) const {
+    const t_messsensor* sensor = Sensor(slot);
+    return channel && sensor && sensor->ChannelIndex(channel) > 0;
+}
+
+bool t_kiv_messung::Query(int code) const {
+    const bool running = state_ >= Running && state_ <= Complete;
+    const bool stepKeys = running && autoState_ != 1 && !option2(FlowControlOn);
+    switch (code) {
+    case 0: return Elcomat() != nullptr;
+    case 4: return dynamic_cast<t_wek_msclipbrd*>(Sensor(kClipboardSlot)) != nullptr;
+    case 5: return running;
+    case 6: return state_ == Complete;
+    case 7: return settings_.measuringDirection[0] != 0;
+    case 8: return state_ > Idle;
+    case 9: return stepKeys && step_ > 1;
+    case 10: return stepKeys && step_ < totalSteps_;
+    case 12: {
+        if (!running || paused_) return false;
+        const double wait = settings_.waitingTimes[state_ == Running ? 0 : 1].Value();
+        return (now() - waitStart_) / 1000.0 >= wait;
+    }
+    case 13:
+        return !captured_ || now() - lastCaptureTick_ >= 1000.0 * settings_.minimumInterval.Value();
+    case 16: return view_ != nullptr;
+    case 17: return view_ && view_->IsVisible();
+    case 23: return option2(FlowControlOn) && flowControl_.Running();
+    default: return false;
+    }
+}
+
+bool t_kiv_messung::storedChannel(int i) const { return ChannelQuery(i, 3); }
+bool t_kiv_messung::inverted(int i) const { return ChannelQuery(i, 4); }
+
+bool t_kiv_messung::ChannelQuery(int index, int kind) const {
+    if ((kind == 2 || kind == 5) && index == 0) {
+        for (int i = 1; i <= 3; ++i)
+            if (ChannelQuery(i, kind)) return true;
+        return false;
+    }
+    const t_sensordaten* channel = DataChannel(index);
+    switch (kind) {
+    case 0: return channel != nullptr;
+    case 1: return channel && !ownsChannel(kManualSlot, channel);
+    case 2: return ownsChannel(kManualSlot, channel);
+    case 3: {
+        if ((index != 1 && index != 2) || !record_) return false;
+        const t_kivscandaten* series = record_->Channel(index - 1);
+        return series && series->active;
+    }
+    case 4: {
+        if (index < 1 || index > 3) return false;
+        bool on = settings_.channelInversion[static_cast<size_t>(index - 1)] != 0;
+        if (state_ > Idle && settings_.SignRuleInverted(index)) on = !on;
+        return on;
+    }
+    case 5: return ownsChannel(kClipboardSlot, channel);
+    default: return false;
+    }
+}
+
+int t_kiv_messung::FirstChannel() const {
+    for (int i = 1; i <= 3; ++i)
+        if (DataChannel(i)) return i;
+    return 0;
+}
+
+void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
+    if (!view_) return;
+    refresh(2);
+    if (!Query(5)) return;
+    if (kind == t_messsensor::RemoteTrigger && Elcomat()) {
+        if (!option(RemoteControl)) return;
+        if (paused_) return; // the shown box is the window layer's to confirm
+        if (Query(13)) {
+            if (completionPending_) {
+                if (Query(6) && option(EndByRemote)) Finish(0);
+            } else if (Capture(ByRemote) == NoValue) {
+                Pause(true, kMissingValueMessage);
+            }
+        }
+        refresh(1);
+        return;
+    }
+    (void)sensor;
+    if (autoState_ == 1 && !paused_) {
+        if (Query(6) && !option(EndByRemote)) {
+            autoState_ = 0;
+            refresh(1);
+        }
+        if (Query(12)) {
+            if (Query(6)) {
+                if (option(EndByRemote)) Finish(0);
+            } else {
+                const int r = Capture(ByWaitingTime);
+                if (r == NoValue || r == Unstable) Pause(true, kMissingValueMessage);
+            }
+        }
+    }
+}
+
+void t_kiv_messung::OnChannelChange(t_sensordaten& channel, int code) {
+    if (destroying_) return;
+    if (code == t_sensordaten::ValueAdded || code == t_sensordaten::Cleared || code == t_sensordaten::InvalidReading)
+        channel.present = channel.GetState(t_sensordaten::HasReading);
+    else if (code == t_sensordaten::OffsetChanged)
+        channel.Clear(0);
+    refresh(3);
+}
+
+bool t_kiv_messung::Prepare(t_kivdaten* record) {
+    // A record with no logged channel has no steps; accepting it would leave the process
+    // running with nowhere to store a reading.
+    if (state_ > Idle || !record || !record->Channel(101) || record->Channel(101)->Count(3) < 1) return false;
+    state_ = Prepared;
+    record_ = record;
+    SendShellCommand(this, scDisableCommands);
+    if (auto* elcomat = Elcomat(); elcomat) {
+        // Only a running instrument can be asked to send; a closed port would just cost the wait.
+        if (elcomat->GetState(0) && !elcomat->GetState(2)) {
+            elcomat->ToggleTransfer();
+            platform::waitDispatching(1000);
+        }
+        elcomat->SetState(7, option(RemoteControl));
+    }
+    for (int slot = 2; slot <= kSlots; ++slot)
+        if ((slot <= kSensorSlots || slot == kClipboardSlot) && Sensor(slot)) Sensor(slot)->SetState(4, true);
+    zeroPending_ = option(ResetAtBegin) || option2(FlowControlOn) ? 1 : -1;
+    flowControl_.Watch(DataChannel(FirstChannel()), -10, 10, 4);
+    t_kivmw::Block block{};
+    std::copy_n(settings_.measurementParameters.begin(), block.size(), block.begin());
+    flowControl_.Import(block);
+    if (view_) view_->Reset();
+    Begin();
+    return true;
+}
+
+void t_kiv_messung::Begin() {
+    if (Query(5) || !record_) return;
+    state_ = Running;
+    completionPending_ = false;
+    totalSteps_ = record_->Channel(101) ? record_->Channel(101)->Count(3) : 0;
+    SetStep(Query(7) ? 1 : totalSteps_);
+    for (int i = 1; i <= 3; ++i)
+        if (ChannelQuery(i, 1)) DataChannel(i)->Zero(true);
+    autoState_ = 0;
+    captured_ = false;
+    lastCaptureTick_ = 0;
+    waitStart_ = now();
+    paused_ = false;
+    refresh(11);
+}
+
+void t_kiv_messung::SetStep(int step) {
+    const t_kivscandaten* series = record_ ? record_->Channel(101) : nullptr;
+    const auto place = series ? series->MapIndex(step) : std::nullopt;
+    if (!place) return;
+    step_ = step;
+    cycle_ = place->cycle;
+    position_ = place->position;
+    direction_ = place->direction;
+}
+
+int t_kiv_messung::Capture(int kind) {
+    if (capturing_) return NotNow;
+    // Outside a running measurement there is no cell for the reading.
+    if (!Query(5) || !record_) return NotNow;
+    capturing_ = true;
+    int result = NotNow;
+    std::array<double, 4> values{};
+    std::array<bool, 4> remembered{};
+    if (!Query(13)) {
+        if (kind != ByFlowControl) signal(false);
+    } else {
+        result = Taken;
+        for (int i = 1; i <= 3 && result == Taken; ++i) {
+            if (!storedChannel(i)) continue;
+            const t_sensordaten* channel = DataChannel(i);
+            if (channel && channel->GetState(t_sensordaten::HasValue)) {
+                if (option(StableRequired) && !channel->GetState(t_sensordaten::Stable)) result = Unstable;
+            } else {
+                result = NoValue;
+            }
+        }
+        if (result != Taken) {
+            if (kind != ByFlowControl) signal(false);
+        } else {
+            if (zeroPending_ != 0) {
+                if (zeroPending_ < 0)
+                    for (int i = 1; i <= 3; ++i)
+                        if (storedChannel(i)) {
+                            values[static_cast<size_t>(i)] = DataChannel(i)->Mean();
+                            remembered[static_cast<size_t>(i)] = true;
+                        }
+                for (int i = 1; i <= 3; ++i)
+                    if (ChannelQuery(i, 1)) DataChannel(i)->Zero(zeroPending_ < 1);
+                zeroPending_ = 0;
+                for (int i = 1; i <= 3; ++i)
+                    if (ChannelQuery(i, 1)) DataChannel(i)->KeepZero(false);
+            } else {
+                for (int i = 1; i <= 3; ++i)
+                    if (ChannelQuery(i, 1)) DataChannel(i)->KeepZero(true);
+            }
+            for (int i = 1; i <= 3; ++i) {
+                if (!storedChannel(i)) continue;
+                const size_t k = static_cast<size_t>(i);
+                if (!remembered[k]) values[k] = DataChannel(i)->Mean();
+                if (inverted(i)) values[k] = -values[k];
+            }
+            // The flow control releases one value per position: ask it once for the channel
+            // it watches; the other channels take their own means.
+            bool accepted = true;
+            if (Query(23)) {
+                double released = 0.0;
+                if (flowControl_.Evaluate(released, true) == 0) {
+                    for (int i = 1; i <= 3; ++i)
+                        if (storedChannel(i) && DataChannel(i) == flowControl_.WatchedChannel())
+                            values[static_cast<size_t>(i)] = inverted(i) ? -released : released;
+                } else {
+                    accepted = false;
+                }
+                autoState_ = 2;
+            }
+            for (int i = 1; i <= 3 && accepted; ++i)
+                if (storedChannel(i)) accepted = StoreValue(0, i, values[static_cast<size_t>(i)]);
+            if (accepted) {
+                for (int i = 1; i <= 3; ++i)
+                    if (storedChannel(i)) StoreValue(1, i, values[static_cast<size_t>(i)]);
+                state_ = RunningWithValues;
+                StoreValue(2);
+                completionPending_ = state_ == Complete;
+                signal(true);
+                captured_ = true;
+                lastCaptureTick_ = waitStart_ = now();
+            } else {
+                result = Refused;
+                if (kind != ByFlowControl) signal(false);
+            }
+        }
+    }
+    capturing_ = false;
+    return result;
+}
+
+bool t_kiv_messung::StoreValue(int kind, int channel, double value) {
+    if (!record_) return false;
+    switch (kind) {
+    case 0:
+    case 1: {
+        if (channel != 1 && channel != 2) return false;
+        t_kivscandaten* series = record_->Channel(channel - 1);
+        MeasuredValue* column = series && series->active ? series->CycleColumn(cycle_, direction_) : nullptr;
+        if (!column || position_ < 1 || position_ > series->Count(1)) return false;
+        if (kind == 0) return true;
+        const t_kivvorlage& t = record_->Template();
+        double correction = t.PointValue(position_ - 1, channel == 1 ? 3 : 4);
+        if (t.surfaceOrder == 0) correction = -correction;
+        column[position_ - 1].Store(value - correction);
+        record_->EvaluateAll();
+        return true;
+    }
+    case 2:
+        if (Query(7)) {
+            if (step_ >= totalSteps_) state_ = Complete;
+            else SetStep(step_ + 1);
+        } else {
+            if (step_ <= 1) state_ = Complete;
+            else SetStep(step_ - 1);
+        }
+        return true;
+    default: return false;
+    }
+}
+
+void t_kiv_messung::EnterValue(int channel, double x) {
+    t_sensordaten* target = DataChannel(channel);
+    if (!target) return;
+    const int unit = settings_.displayUnits[static_cast<size_t>(channel - 1)];
+    const double factor = unit >= 0 && unit < 6 ? kDisplayFactors[static_cast<size_t>(unit)] : 1.0;
+    const double q = x / factor;
+    if (ChannelQuery(channel, 1)) target->SetParameter(1, q);
+    else target->Put(false, q);
+}
+
+void t_kiv_messung::ToggleZero(int channel) {
+    t_sensordaten* target = DataChannel(channel);
+    if (!target) return;
+    bool reset = target->Offset() != 0.0;
+    if (auto* elcomat = Elcomat(); elcomat && ownsChannel(kElcomatSlot, target))
+        reset = !elcomat->GetState(3) || reset;
+    target->Zero(reset);
+}
+
+void t_kiv_messung::Finish(int code) {
+    paused_ = true;
+    state_ = Prepared;
+    completionPending_ = false;
+    flowControl_.Stop();
+    refresh(12);
+    SendShellCommand(this, scMeasurementEnded, code);
+}
+
+void t_kiv_messung::End(int code) {
+    record_ = nullptr;
+    state_ = Idle;
+    if (option(ResetAtBegin) || option2(FlowControlOn))
+        for (int i = 1; i <= 3; ++i)
+            if (ChannelQuery(i, 1)) DataChannel(i)->Zero(true);
+    if (auto* elcomat = Elcomat()) elcomat->SetState(7, false);
+    if (view_) view_->Reset();
+    SendShellCommand(this, scEnableCommands, code);
+}
+
+int t_kiv_messung::AskCancel() {
+    if (paused_) return -1;
+    Pause(true);
+    const int answer = AskWarningYesNo(kCancelQuestion) == mrYes ? 1 : 0;
+    Pause(false);
+    return answer;
+}
+
+void t_kiv_messung::Pause(bool on, int message) {
+    paused_ = on;
+    if (!on) {
+        waitStart_ = now();
+    } else {
+        waitStart_ = 0;
+        if (message != 0) {
+            ShowError(message);
+            Pause(false);
+        }
+    }
+}
+
+void t_kiv_messung::HandleKey(int key, bool& handled) {
+    if (!view_) return;
+    const bool running = Query(5);
+    handled = running;
+    if (key == KeySpace) key = Query(6) ? KeyF8 : KeyF5;
+    switch (key) {
+    case KeyEnter: view_->FocusNextInput(); break;
+    case KeyEsc:
+        if (running) {
+            if (autoState_ < 1 && !Query(23)) {
+                if (AskCancel() == 1) Finish(1);
+            } else {
+                autoState_ = 0;
+                flowControl_.Stop();
+            }
+        } else if (view_->IsVisible()) {
+            view_->Close();
+        }
+        break;
+    case KeyPgUp:
+        if (running && Query(9)) {
+            if (completionPending_) completionPending_ = false;
+            else SetStep(step_ - 1);
+        }
+        break;
+    case KeyPgDn:
+        if (running && Query(10)) SetStep(step_ + 1);
+        break;
+    case KeyF5:
+        if (running && !completionPending_) {
+            if (option2(FlowControlOn)) {
+                if (option2(FullyAutomatic)) autoState_ = option2(StartAfterInterrupt) ? 2 : 3;
+                else autoState_ = 0;
+                if (!flowControl_.Running()) flowControl_.Start();
+            } else if (Capture(ByKey) == NoValue) {
+                Pause(true, kMissingValueMessage);
+            }
+        }
+        break;
+    case KeyF6:
+        if (!completionPending_) {
+            autoState_ = 1;
+            waitStart_ = now();
+        }
+        break;
+    case KeyF8:
+        if (Query(6)) Finish(0);
+        break;
+    case KeyF9:
+        if (!completionPending_ && view_->IsVisible() && view_->EditSettings()) {
+            SendShellCommand(this, scWriteSettings);
+            refresh(4);
+        }
+        break;
+    default: break;
+    }
+    if (Query(5) && Query(17)) refresh(1);
+}
+
+bool t_kiv_messung::InitSensors() {
+    SetRemotePortHandle(nullptr);
+    std::array<std::int32_t, kSensorSlots + 1> found{};
+    for (int i = 1; i <= kSensorSlots; ++i) {
+        t_messsensor* sensor = Sensor(i);
+        if (!sensor) continue;
+        sensor->SetDepth(settings_.SensorQuery(i, 3));
+        const int p = settings_.SensorQuery(i, 1);
+        const bool da400 = dynamic_cast<t_ms_taylorhobson*>(sensor) != nullptr;
+        auto* serial = dynamic_cast<t_rs232_messsensor*>(sensor);
+        bool ready = false;
+        if (sensor->PortNumber(0) == p && !da400) {
+            ready = true;
+        } else {
+            sensor->Open(p, 0);
+            ready = sensor->simulation || sensor->PortNumber(0) == p;
+        }
+        if (!ready && serial)
+            ShowError(kInitErrorMessage, FormatText(kInitErrorMessage, sensor->Name(), serial->Port().ErrorDescription()));
+        found[static_cast<size_t>(i)] = ready ? sensor->PortNumber(0) : 0;
+        if (serial && sensor->PortNumber(0) > 0 && !RemotePortHandle() && serial->Port().IsOpen())
+            SetRemotePortHandle(&serial->Port().Port());
+    }
+    if (auto* clipboard = dynamic_cast<t_wek_msclipbrd*>(Sensor(kClipboardSlot))) {
+        clipboard->SetDepth(settings_.clipboardDepth);
+        clipboard->clearAfterImport = settings_.clearClipboard;
+    }
+    settings_.AdoptPorts(found);
+    const int check = settings_.CheckSensors();
+    if (check != 0 && check != -1) return false;
+    AssignChannels();
+    return true;
+}
+
+void t_kiv_messung::AssignChannels() {
+    std::array<t_sensordaten*, 4> assigned{};
+    const int entrySensor = std::abs(settings_.SensorQuery(1, 0));
+    for (int j = 1; j <= 2; ++j) {
+        const int code = settings_.ChannelCode(j);
+        t_messsensor* sensor = nullptr;
+        int index = j;
+        if (code == 1 || code == 2) {
+            sensor = entrySensor >= 1 && entrySensor <= kSensorSlots ? Sensor(entrySensor) : nullptr;
+            index = code;
+        } else if (code == kManualInputCode) {
+            sensor = Sensor(kManualSlot);
+        } else if (code == kClipboardCode) {
+            sensor = Sensor(kClipboardSlot);
+        }
+        assigned[static_cast<size_t>(j)] = sensor ? sensor->Channel(index) : nullptr;
+    }
+    for (auto* channel : dataChannels_)
+        if (channel) channel->OnChange = nullptr;
+    dataChannels_ = assigned;
+    for (auto* channel : dataChannels_)
+        if (channel) channel->OnChange = [this](t_sensordaten& c, int code) { OnChannelChange(c, code); };
+    if (t_messsensor* clipboard = Sensor(kClipboardSlot)) clipboard->SetState(4, ChannelQuery(0, 5));
+    // The flow control must not keep watching a channel that is no longer a data channel.
+    if (std::find(dataChannels_.begin(), dataChannels_.end(), flowControl_.WatchedChannel()) == dataChannels_.end())
+        flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(), flowControl_.GetDeadlockBound());
+    refresh(0, 1);
+}
+
+void t_kiv_messung::StoreElcomatModel(int modelCode) {
+    t_wek_elcomat* elcomat = Elcomat();
+    // The instrument is rebuilt below, which must not happen under a running measurement.
+    if (modelCode <= 0 || !elcomat || modelCode == elcomat->Model().model() || state_ > Idle) return;
+    const t_elcomatdaten model(modelCode);
+    {
+        t_reginifile store(storeKind_, kElcomatSection, storeFile_);
+        store.WriteBool("ELC-HighResolution", model.fineResolution());
+        store.WriteBool("ELC-Textprotokoll", model.textProtocol());
+        const std::array<std::int32_t, 2> range{model.shortRange() ? 1 : 0, model.twoAxis() ? 2 : 1};
+        store.WriteIntegerList("ELC-2000", 2, false, range);
+    }
+    // The instrument's model is fixed when it is built: build it anew from what was just
+    // stored, and bind the data channels to the new instrument's channels.
+    auto fresh = std::make_unique<t_wek_elcomat>(ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
+                                                 settings_.SensorQuery(kElcomatSensor, 3), elcomat->simulation);
+    fresh->Clock().SetInterval(60);
+    fresh->timeout = 200;
+    fresh->LoadSettings(storeKind_, storeFile_, kElcomatSection);
+    fresh->simOffset = elcomat->simOffset;
+    bindSensorEvents(*fresh);
+    for (auto*& channel : dataChannels_)
+        if (ownsChannel(kElcomatSlot, channel)) {
+            channel->OnChange = nullptr;
+            channel = nullptr;
+        }
+    elcomat->OnData = nullptr;
+    elcomat->OnStatus = nullptr;
+    sensors_[kElcomatSlot] = std::move(fresh);
+    AssignChannels();
+}

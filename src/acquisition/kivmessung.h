@@ -1,0 +1,146 @@
+#pragma once
+#include "kivmw.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class t_elcglobalobject;
+class t_kivdaten;
+class t_messsensor;
+class t_sensordaten;
+class t_wek_elcomat;
+
+// What the measurement asks of its status window. The window belongs to the program's
+// window layer; the measurement only talks to it through this interface.
+class t_kivmessung_view {
+public:
+    virtual ~t_kivmessung_view() = default;
+    // Codes: 0 channel assignment changed, 1 state, 2 readings, 3 a channel changed,
+    // 4 settings, 11 measurement begun, 12 measurement finished.
+    virtual void Refresh(int code, int flag) = 0;
+    virtual void Reset() = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void Close() {}
+    // Enter: focus the next manual-input field that accepts input.
+    virtual void FocusNextInput() {}
+    // F9: the measurement-settings dialog; true on OK.
+    virtual bool EditSettings() { return false; }
+};
+
+// The rotary-table measurement: owns the sensors, binds the data channels X, Y (and Z) to
+// sensor channels, walks through the steps of the record's template and stores one
+// polygon-corrected reading per step into the record.
+class t_kiv_messung {
+public:
+    static constexpr int kSlots = 20;
+    static constexpr int kElcomatSlot = 1, kDa400Slot = 9, kManualSlot = 19, kClipboardSlot = 20;
+
+    enum State : int { Idle = 0, Running = 1, RunningWithValues = 2, Complete = 3, Prepared = 5 };
+    enum CaptureKind : int { ByKey = 2, ByRemote = 3, ByWaitingTime = 4, ByFlowControl = 5 };
+    enum CaptureResult : int { Taken = 0, NoValue = -1, NotNow = -2, Unstable = -3, Refused = -4 };
+    enum Key : int {
+        KeyEnter = 13, KeyEsc = 27, KeySpace = 32, KeyPgUp = 33, KeyPgDn = 34,
+        KeyF5 = 116, KeyF6 = 117, KeyF8 = 119, KeyF9 = 120,
+    };
+    // Bits of the global flags and of the second flag word that steer the measurement.
+    enum Option : int {
+        RemoteControl = 9, ResetAtBegin = 10, StableRequired = 14, EndByRemote = 16, // flags
+        FlowControlOn = 12, FullyAutomatic = 13, StartAfterInterrupt = 14,          // flags 2
+    };
+    static constexpr int kMissingValueMessage = 225;
+    static constexpr int kCancelQuestion = 227;
+    static constexpr int kInitErrorMessage = 149;
+
+    // `storeKind` and `storeFile` name the settings store the sensors read their sections
+    // from (0 and "": the program's main settings).
+    t_kiv_messung(t_elcglobalobject& settings, int storeKind = 0, std::string storeFile = {});
+    ~t_kiv_messung();
+    t_kiv_messung(const t_kiv_messung&) = delete;
+    t_kiv_messung& operator=(const t_kiv_messung&) = delete;
+
+    bool Query(int code) const;
+    bool ChannelQuery(int index, int kind) const;
+    // The lowest assigned data channel 1..3, or 0.
+    int FirstChannel() const;
+
+    void OnSensorData(t_messsensor& sensor, int kind);
+    void OnChannelChange(t_sensordaten& channel, int code);
+
+    // false when a measurement is active or the record has nothing to measure.
+    bool Prepare(t_kivdaten* record);
+    void Begin();
+    // A step outside 1..totalSteps is ignored.
+    void SetStep(int step);
+    int Capture(int kind);
+    // 0 checks that the reading of channel 1..3 has a cell, 1 stores it (corrected by the
+    // polygon), 2 advances to the next step. false when refused.
+    bool StoreValue(int kind, int channel = 0, double value = 0.0);
+    void EnterValue(int channel, double x);
+    void ToggleZero(int channel);
+    void Finish(int code);
+    void End(int code);
+    int AskCancel();
+    void Pause(bool on, int message = 0);
+    void HandleKey(int key, bool& handled);
+
+    bool InitSensors();
+    void AssignChannels();
+    void StoreElcomatModel(int modelCode);
+
+    // The status window (not owned); nullptr detaches it.
+    void AttachView(t_kivmessung_view* view) { view_ = view; }
+
+    t_messsensor* Sensor(int slot) const;
+    t_wek_elcomat* Elcomat() const;
+    t_sensordaten* DataChannel(int index) const;
+    t_kivdaten* Record() const { return record_; }
+    t_kivmw& FlowControl() { return flowControl_; }
+    int GetState() const { return state_; }
+    int Step() const { return step_; }
+    int TotalSteps() const { return totalSteps_; }
+    int Cycle() const { return cycle_; }
+    int Position() const { return position_; }
+    int Direction() const { return direction_; }
+    int AutoState() const { return autoState_; }
+    int ZeroPending() const { return zeroPending_; }
+    bool Paused() const { return paused_; }
+    bool CompletionPending() const { return completionPending_; }
+
+private:
+    bool option(int bit) const;
+    bool option2(int bit) const;
+    bool storedChannel(int i) const;
+    bool inverted(int i) const;
+    bool ownsChannel(int slot, const t_sensordaten* channel) const;
+    void refresh(int code, int flag = 0);
+    void signal(bool success) const;
+    void bindSensorEvents(t_messsensor& sensor);
+    std::uint32_t now() const;
+
+    t_elcglobalobject& settings_;
+    int storeKind_;
+    std::string storeFile_;
+    t_kivmessung_view* view_ = nullptr;
+    std::array<std::unique_ptr<t_messsensor>, kSlots + 1> sensors_{};
+    std::array<t_sensordaten*, 4> dataChannels_{};
+    int cycle_ = 0;
+    int step_ = 0;
+    int totalSteps_ = 0;
+    int state_ = Idle;
+    int zeroPending_ = 0;
+    bool paused_ = false;
+    bool completionPending_ = false;
+    bool destroying_ = false;
+    bool capturing_ = false;
+    int autoState_ = 0;
+    bool captured_ = false; // a reading was taken; lastCaptureTick_ is meaningful
+    std::uint32_t lastCaptureTick_ = 0;
+    std::uint32_t waitStart_ = 0;
+
+    t_kivdaten* record_ = nullptr;
+    int position_ = 0;
+    int direction_ = 0;
+    t_kivmw flowControl_;
+};

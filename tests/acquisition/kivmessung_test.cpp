@@ -1,0 +1,413 @@
+#include "acquisition/kivmessung.h"
+
+#include "support/testfolder.h"
+#include "acquisition/elcglobalobject.h"
+#include "acquisition/elcomat.h"
+#include "acquisition/messsensor.h"
+#include "acquisition/sensordaten.h"
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
+#include "base/shellcommand.h"
+#include "data/kivdaten.h"
+#include "platform/fake/fakeservices.h"
+#include "templates/kivpolygon.h"
+#include "templates/kivpolygonliste.h"
+#include "templates/kivvorlage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kSurfaces = 12;
+double xError(int surface) { return 0.5 * surface + 0.25; }
+double yError(int surface) { return -2.0 * surface - 1.0; }
+
+class ShellLog : public ShellCommandReceiver {
+public:
+    int ShellCommand(const void*, int command, int argument, std::string*) override {
+        if (command != scLogLine) commands.emplace_back(command, argument);
+        return 0;
+    }
+    std::vector<std::pair<int, int>> commands;
+};
+
+class StatusView : public t_kivmessung_view {
+public:
+    void Refresh(int code, int) override { refreshes.push_back(code); }
+    void Reset() override {}
+    bool IsVisible() const override { return true; }
+    std::vector<int> refreshes;
+};
+
+struct Place {
+    int cycle, direction, position;
+    bool operator==(const Place&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Place& p) {
+    return os << "(" << p.cycle << "," << (p.direction ? "b" : "f") << "," << p.position << ")";
+}
+
+// Manual input on X and Y, a 12-surface polygon, readings typed in the status window.
+class Measurement : public ::testing::Test {
+protected:
+    Measurement() {
+        platform::install(&fake);
+        fake.fakeClock().set(100000);
+        RegisterShellReceiver(&shell);
+        ResetSensorTables();
+        settings.SetFlag(t_kiv_messung::StableRequired, true);
+        settings.SetChannelCode(1, kManualInputCode);
+        settings.SetChannelCode(2, kManualInputCode);
+        settings.minimumInterval.Set(0, 0.8);
+        auto polygon = std::make_unique<t_kivpolygon>();
+        polygon->SetValue(0, kSurfaces);
+        polygon->name = "P12";
+        for (int s = 0; s < kSurfaces; ++s) polygon->SetError(s, xError(s), yError(s));
+        polygons.InsertItem(std::move(polygon), -1);
+        process = std::make_unique<t_kiv_messung>(settings, 10, folder.File("kiv.INI"));
+        process->AssignChannels();
+        process->AttachView(&view);
+    }
+    ~Measurement() override {
+        process.reset();
+        RegisterShellReceiver(nullptr);
+        platform::install(nullptr);
+    }
+
+    // A pitch-circle template over the polygon, logging X and Y.
+    t_kivvorlage makeTemplate(int positions, int cycles, bool bidirectional, int procedure, int order = 0,
+                              int first = 1) {
+        t_kivvorlage t;
+        t.SetValue(0, t_kivvorlage::PitchCircle);
+        t.SetValue(1, positions);
+        t.SetValue(3, 0);
+        t.SetValue(5, cycles);
+        t.SetValue(6, procedure);
+        t.SetFlag(t_kivvorlage::LogX, true);
+        t.SetFlag(t_kivvorlage::LogY, true);
+        t.SetFlag(t_kivvorlage::Unidirectional, !bidirectional);
+        t.SetFlag(t_kivvorlage::PolygonCorrection, true);
+        t.ResolvePolygon(std::string("P12"), polygons);
+        t.surfaceOrder = order;
+        t.firstSurface = first;
+        return t;
+    }
+
+    void start(const t_kivvorlage& t) {
+        record.Prepare(3, 0, &t);
+        ASSERT_TRUE(process->Prepare(&record));
+    }
+
+    // Types both readings and takes them once the minimum interval has passed.
+    int take(double x, double y) {
+        fake.advance(1000);
+        process->EnterValue(1, x);
+        process->EnterValue(2, y);
+        return process->Capture(t_kiv_messung::ByKey);
+    }
+
+    Place here() const { return {process->Cycle(), process->Direction(), process->Position()}; }
+
+    const MeasuredValue& cell(int channel, const Place& p) {
+        return record.Channel(channel)->CycleColumn(p.cycle, p.direction)[p.position - 1];
+    }
+
+    bool sent(int command, int argument) const {
+        for (const auto& c : shell.commands)
+            if (c == std::make_pair(command, argument)) return true;
+        return false;
+    }
+
+    platform::fake::FakeServices fake;
+    ShellLog shell;
+    StatusView view;
+    TestFolder folder;
+    t_elcglobalobject settings{folder.Path()};
+    t_kivpolygonliste polygons{""};
+    t_kivdaten record;
+    std::unique_ptr<t_kiv_messung> process;
+};
+
+TEST_F(Measurement, ConstructionFillsTheSensorSlots) {
+    ASSERT_NE(process->Elcomat(), nullptr);
+    EXPECT_EQ(process->Sensor(1), static_cast<t_messsensor*>(process->Elcomat()));
+    for (int slot : {9, 19, 20}) EXPECT_NE(process->Sensor(slot), nullptr) << slot;
+    for (int slot : {2, 8, 10, 18, 21, 0}) EXPECT_EQ(process->Sensor(slot), nullptr) << slot;
+    EXPECT_TRUE(SensorAvailable(9));
+    EXPECT_TRUE(process->ChannelQuery(1, 2) && process->ChannelQuery(2, 2));
+    EXPECT_FALSE(process->ChannelQuery(1, 1));
+    EXPECT_EQ(process->DataChannel(1), process->Sensor(19)->Channel(1));
+    EXPECT_EQ(process->DataChannel(2), process->Sensor(19)->Channel(2));
+}
+
+// Every step of the plan is visited once, in the procedure's order, and the reading typed at
+// a step lands in exactly that step's cell.
+TEST_F(Measurement, StepPlansVisitEveryCellOnce) {
+    using P = Place;
+    struct Case {
+        const char* what;
+        int procedure, positions, cycles;
+        bool forward;
+        std::vector<Place> plan;
+    };
+    const std::vector<P> linear{{1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {1, 1, 3}, {1, 1, 2}, {1, 1, 1},
+                                {2, 0, 1}, {2, 0, 2}, {2, 0, 3}, {2, 1, 3}, {2, 1, 2}, {2, 1, 1}};
+    const std::vector<P> pilgrim{{1, 0, 1}, {2, 0, 1}, {1, 0, 2}, {1, 1, 1}, {2, 0, 2}, {2, 1, 1},
+                                 {1, 0, 3}, {1, 1, 2}, {2, 0, 3}, {2, 1, 2}, {1, 1, 3}, {2, 1, 3}};
+    const std::vector<P> pendulum{{1, 0, 1}, {2, 0, 1}, {2, 1, 1}, {1, 1, 1},
+                                  {1, 0, 2}, {2, 0, 2}, {2, 1, 2}, {1, 1, 2}};
+    const Case cases[] = {
+        {"linear", 0, 3, 2, true, linear},
+        {"quasi-pilgrim", 1, 3, 2, true, pilgrim},
+        {"pendulum", 2, 2, 2, true, pendulum},
+        {"linear backward", 0, 3, 2, false, {linear.rbegin(), linear.rend()}},
+        {"pendulum backward", 2, 2, 2, false, {pendulum.rbegin(), pendulum.rend()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.measuringDirection[0] = c.forward ? 1 : 0;
+        shell.commands.clear();
+        start(makeTemplate(c.positions, c.cycles, true, c.procedure));
+        EXPECT_TRUE(sent(scDisableCommands, 0));
+        ASSERT_EQ(process->TotalSteps(), static_cast<int>(c.plan.size()));
+        for (size_t k = 0; k < c.plan.size(); ++k) {
+            EXPECT_EQ(process->Step(), c.forward ? static_cast<int>(k) + 1 : static_cast<int>(c.plan.size() - k));
+            ASSERT_EQ(here(), c.plan[k]) << "reading " << k + 1;
+            EXPECT_FALSE(process->Query(6));
+            ASSERT_EQ(take(100.0 + static_cast<double>(k), 0.0), t_kiv_messung::Taken);
+        }
+        EXPECT_EQ(process->GetState(), t_kiv_messung::Complete);
+        EXPECT_TRUE(process->CompletionPending());
+        for (size_t k = 0; k < c.plan.size(); ++k) {
+            const MeasuredValue& v = cell(0, c.plan[k]);
+            EXPECT_TRUE(v.flags & MeasuredValue::ValidBit) << c.plan[k];
+            // Position p meets surface p − 1 (first surface 1, ascending): reading + correction.
+            EXPECT_DOUBLE_EQ(v.value, 100.0 + static_cast<double>(k) + xError(c.plan[k].position - 1)) << c.plan[k];
+        }
+        // Complete: F5 takes nothing more, F8 (or space) ends the measuring phase.
+        bool handled = false;
+        process->HandleKey(t_kiv_messung::KeyF5, handled);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(process->GetState(), t_kiv_messung::Complete);
+        EXPECT_FALSE(sent(scMeasurementEnded, 0));
+        process->HandleKey(t_kiv_messung::KeySpace, handled);
+        EXPECT_TRUE(sent(scMeasurementEnded, 0));
+        EXPECT_EQ(process->GetState(), t_kiv_messung::Prepared);
+        EXPECT_FALSE(process->Prepare(&record)) << "a finished measurement is still active";
+        process->End(0);
+        EXPECT_TRUE(sent(scEnableCommands, 0));
+        EXPECT_EQ(process->GetState(), t_kiv_messung::Idle);
+        EXPECT_EQ(process->Record(), nullptr);
+    }
+}
+
+// The stored cell is the reading corrected by the calibration of the surface the position
+// meets: ascending surface order adds the correction, descending subtracts it.
+TEST_F(Measurement, ReadingsAreCorrectedByThePolygonSurface) {
+    struct Case {
+        int order, first;
+    };
+    for (const Case c : {Case{0, 1}, Case{0, 11}, Case{1, 1}, Case{1, 3}}) {
+        SCOPED_TRACE(testing::Message() << "order " << c.order << " first " << c.first);
+        t_kivdaten fresh;
+        t_kivvorlage t = makeTemplate(5, 1, true, 0, c.order, c.first);
+        fresh.Prepare(3, 0, &t);
+        ASSERT_TRUE(process->Prepare(&fresh));
+        for (int k = 1; k <= 10; ++k) {
+            const Place p = here();
+            ASSERT_EQ(take(10.0 * k, -3.0 * k), t_kiv_messung::Taken);
+            const int i = p.position - 1;
+            const int surface = c.order == 0 ? (c.first - 1 + i) % kSurfaces
+                                             : ((c.first - 1 - i) % kSurfaces + kSurfaces) % kSurfaces;
+            const double sign = c.order == 0 ? 1.0 : -1.0;
+            const MeasuredValue* x = fresh.Channel(0)->CycleColumn(p.cycle, p.direction);
+            const MeasuredValue* y = fresh.Channel(1)->CycleColumn(p.cycle, p.direction);
+            EXPECT_DOUBLE_EQ(x[i].value, 10.0 * k + sign * xError(surface)) << p;
+            EXPECT_DOUBLE_EQ(y[i].value, -3.0 * k + sign * yError(surface)) << p;
+        }
+        process->Finish(0);
+        process->End(0);
+    }
+}
+
+// After every reading the record's results already include it.
+TEST_F(Measurement, TheRecordIsEvaluatedAfterEachReading) {
+    start(makeTemplate(3, 1, false, 0));
+    for (int position = 1; position <= 3; ++position) {
+        EXPECT_FALSE(record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1].flags &
+                     MeasuredValue::ValidBit);
+        ASSERT_EQ(take(7.0 * position, 1.0), t_kiv_messung::Taken);
+        const MeasuredValue& mean = record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1];
+        EXPECT_TRUE(mean.flags & MeasuredValue::ValidBit) << position;
+        EXPECT_DOUBLE_EQ(mean.value, cell(0, {1, 0, position}).value) << position;
+    }
+}
+
+// A refused reading stores nothing, keeps the step and says why.
+TEST_F(Measurement, RefusedReadingsStoreNothing) {
+    start(makeTemplate(3, 1, false, 0));
+    const Place first = here();
+
+    // Y never typed: no value.
+    fake.advance(1000);
+    process->EnterValue(1, 5.0);
+    EXPECT_EQ(process->Capture(t_kiv_messung::ByKey), t_kiv_messung::NoValue);
+    EXPECT_FALSE(cell(0, first).flags & MeasuredValue::ValidBit);
+    EXPECT_EQ(process->Step(), 1);
+    // Through F5 the operator is told and the process is not left paused.
+    bool handled = false;
+    process->HandleKey(t_kiv_messung::KeyF5, handled);
+    ASSERT_FALSE(fake.shownBoxes().empty());
+    EXPECT_EQ(fake.shownBoxes().back().text, LoadText(t_kiv_messung::kMissingValueMessage));
+    EXPECT_FALSE(process->Paused());
+    EXPECT_EQ(process->Step(), 1);
+
+    // Two readings within the minimum interval: the second is refused.
+    ASSERT_EQ(take(1.0, 2.0), t_kiv_messung::Taken);
+    process->EnterValue(1, 3.0);
+    EXPECT_EQ(process->Capture(t_kiv_messung::ByKey), t_kiv_messung::NotNow);
+    EXPECT_EQ(process->Step(), 2);
+    EXPECT_FALSE(cell(0, here()).flags & MeasuredValue::ValidBit);
+    fake.advance(799);
+    EXPECT_EQ(process->Capture(t_kiv_messung::ByKey), t_kiv_messung::NotNow);
+    fake.advance(1);
+    EXPECT_EQ(process->Capture(t_kiv_messung::ByKey), t_kiv_messung::Taken);
+}
+
+// Outside a running measurement there is no cell: a reading is refused, not written anywhere.
+TEST_F(Measurement, NoReadingWithoutARunningMeasurement) {
+    process->EnterValue(1, 1.0);
+    process->EnterValue(2, 1.0);
+    EXPECT_EQ(process->Capture(t_kiv_messung::ByKey), t_kiv_messung::NotNow);
+    EXPECT_FALSE(process->Prepare(nullptr));
+    t_kivdaten empty;
+    EXPECT_FALSE(process->Prepare(&empty)) << "a record without a logged channel has no steps";
+    EXPECT_EQ(process->GetState(), t_kiv_messung::Idle);
+    EXPECT_TRUE(shell.commands.empty());
+}
+
+// PgUp after the last step lets the operator take it again; the value is overwritten in its
+// own cell, and earlier cells keep theirs.
+TEST_F(Measurement, StepKeysRetakeAReading) {
+    start(makeTemplate(2, 1, false, 0));
+    ASSERT_EQ(take(1.0, 0.0), t_kiv_messung::Taken);
+    ASSERT_EQ(take(2.0, 0.0), t_kiv_messung::Taken);
+    ASSERT_TRUE(process->CompletionPending());
+    bool handled = false;
+    process->HandleKey(t_kiv_messung::KeyPgUp, handled);
+    EXPECT_FALSE(process->CompletionPending());
+    EXPECT_EQ(process->Step(), 2);
+    ASSERT_EQ(take(20.0, 0.0), t_kiv_messung::Taken);
+    EXPECT_DOUBLE_EQ(cell(0, {1, 0, 2}).value, 20.0 + xError(1));
+    EXPECT_DOUBLE_EQ(cell(0, {1, 0, 1}).value, 1.0 + xError(0));
+    process->HandleKey(t_kiv_messung::KeyPgUp, handled);
+    process->HandleKey(t_kiv_messung::KeyPgUp, handled);
+    EXPECT_EQ(process->Step(), 1);
+    process->HandleKey(t_kiv_messung::KeyPgUp, handled);
+    EXPECT_EQ(process->Step(), 1) << "no step before the first";
+    process->HandleKey(t_kiv_messung::KeyPgDn, handled);
+    EXPECT_EQ(process->Step(), 2);
+}
+
+// ESC asks; Yes finishes with code 1, No goes on.
+TEST_F(Measurement, EscapeAsksBeforeCancelling) {
+    start(makeTemplate(2, 1, false, 0));
+    bool handled = false;
+    fake.queueAnswer(mrNo);
+    process->HandleKey(t_kiv_messung::KeyEsc, handled);
+    EXPECT_TRUE(process->Query(5));
+    EXPECT_FALSE(process->Paused());
+    fake.queueAnswer(mrYes);
+    process->HandleKey(t_kiv_messung::KeyEsc, handled);
+    EXPECT_TRUE(sent(scMeasurementEnded, 1));
+    EXPECT_FALSE(process->Query(5));
+}
+
+} // namespace
+
+namespace {
+
+// F6: after the first waiting time the first reading is taken by itself, then one after each
+// second waiting time, driven by the manual-input sensor's clock.
+TEST_F(Measurement, WaitingTimesTakeReadingsByThemselves) {
+    settings.waitingTimes[0].Set(0, 10);
+    settings.waitingTimes[1].Set(0, 5);
+    start(makeTemplate(3, 1, false, 0));
+    process->EnterValue(1, 4.0);
+    process->EnterValue(2, 2.0);
+    bool handled = false;
+    process->HandleKey(t_kiv_messung::KeyF6, handled);
+    fake.advance(9000);
+    EXPECT_EQ(process->Step(), 1);
+    fake.advance(1400);
+    EXPECT_EQ(process->Step(), 2);
+    EXPECT_DOUBLE_EQ(cell(0, {1, 0, 1}).value, 4.0 + xError(0));
+    fake.advance(4000);
+    EXPECT_EQ(process->Step(), 2);
+    fake.advance(1400);
+    EXPECT_EQ(process->Step(), 3);
+    fake.advance(6000);
+    EXPECT_TRUE(process->Query(6));
+    EXPECT_DOUBLE_EQ(cell(1, {1, 0, 3}).value, 2.0 + yError(2));
+    // Without the end-by-remote option the automatic mode stops at the end, it does not finish.
+    fake.advance(20000);
+    EXPECT_EQ(process->AutoState(), 0);
+    EXPECT_FALSE(sent(scMeasurementEnded, 0));
+}
+
+TEST_F(Measurement, ElcomatModelIsStoredAndReadBack) {
+    const std::string ini = folder.File("kiv.INI");
+    for (int model : {6, 1, 7, 14}) {
+        SCOPED_TRACE(model);
+        process->StoreElcomatModel(model);
+        EXPECT_EQ(ChooseElcomatModel(10, ini, "Hardware\\Elcomat"), model);
+        ASSERT_NE(process->Elcomat(), nullptr);
+        EXPECT_EQ(process->Elcomat()->Model().model(), model);
+    }
+    // The data channels follow the rebuilt instrument.
+    settings.SetSensorEntry(1, kElcomatSensor, false, 0);
+    settings.SetChannelCode(1, 1);
+    settings.SetChannelCode(2, 2);
+    process->AssignChannels();
+    process->StoreElcomatModel(10);
+    EXPECT_EQ(process->DataChannel(1), process->Elcomat()->Channel(1));
+    EXPECT_EQ(process->DataChannel(2), process->Elcomat()->Channel(2));
+}
+
+TEST_F(Measurement, SensorInitialisationAssignsTheCodedChannels) {
+    struct Case {
+        int x, y;
+        int xSlot, ySlot; // 0: not assigned
+    };
+    const Case cases[] = {{21, 22, 19, 20}, {22, 0, 20, 0}, {1, 2, 1, 1}, {0, 21, 0, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "/" << c.y);
+        settings.SetSensorEntry(1, kElcomatSensor, false, 0);
+        settings.SetChannelCode(1, c.x);
+        settings.SetChannelCode(2, c.y);
+        EXPECT_TRUE(process->InitSensors()) << "without an active sensor every combination is accepted";
+        for (int i = 1; i <= 2; ++i) {
+            const int slot = i == 1 ? c.xSlot : c.ySlot;
+            const int code = i == 1 ? c.x : c.y;
+            t_sensordaten* expected = slot ? process->Sensor(slot)->Channel(code == 2 ? 2 : code == 1 ? 1 : i) : nullptr;
+            EXPECT_EQ(process->DataChannel(i), expected) << i;
+        }
+        EXPECT_EQ(process->Sensor(20)->GetState(4), c.x == 22 || c.y == 22);
+    }
+    // A configured port that cannot be opened is reported and the sensor made inactive.
+    settings.SetSensorEntry(1, kElcomatSensor, true, 7);
+    settings.SetChannelCode(1, 21);
+    settings.SetChannelCode(2, 21);
+    const size_t boxes = fake.shownBoxes().size();
+    EXPECT_TRUE(process->InitSensors());
+    EXPECT_EQ(fake.shownBoxes().size(), boxes + 1);
+    EXPECT_LT(settings.SensorQuery(1, 4), 0);
+}
+
+} // namespace
