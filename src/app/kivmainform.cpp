@@ -3,6 +3,7 @@
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "acquisition/elcglobalobject.h"
+#include "acquisition/kivmessung.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
 #include "templates/kivpolygonliste.h"
@@ -86,7 +87,12 @@ void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
     list.Save(kIniStore, 0);
 }
 
+void T_kiv_mainform::CreateMeasurement() { measurement_ = std::make_unique<t_kiv_messung>(*global_); }
+
+bool T_kiv_mainform::InitSensors() { return measurement_ && measurement_->InitSensors(); }
+
 void T_kiv_mainform::ReleaseObjects() {
+    measurement_.reset();
     templates_.reset();
     polygons_.reset();
 }

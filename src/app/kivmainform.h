@@ -8,6 +8,7 @@
 class QMenu;
 class QToolBar;
 class t_elcglobalobject;
+class t_kiv_messung;
 class t_itemlist;
 class t_kivpolygonliste;
 class t_kivvorlagenliste;
@@ -22,6 +23,7 @@ public:
 
     t_elcglobalobject* globalSettings() const { return global_.get(); }
     t_kivpolygonliste* polygons() const { return polygons_.get(); }
+    t_kiv_messung* measurement() const { return measurement_.get(); }
     t_kivvorlagenliste* templates() const { return templates_.get(); }
 
     int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
@@ -29,6 +31,8 @@ public:
 protected:
     void CreateGlobalObjects() override;
     void LoadTemplatesAndPolygons() override;
+    void CreateMeasurement() override;
+    bool InitSensors() override;
     void LoadSettings() override;
     void SaveSettings() override;
     void ReleaseObjects() override;
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<t_elcglobalobject> global_;
     std::unique_ptr<t_kivpolygonliste> polygons_;
     std::unique_ptr<t_kivvorlagenliste> templates_;
+    std::unique_ptr<t_kiv_messung> measurement_;
     QToolBar* toolBar_ = nullptr;
     QAction* open_ = nullptr;
     QAction* closeAll_ = nullptr;

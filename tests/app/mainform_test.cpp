@@ -1,4 +1,5 @@
 #include "acquisition/elcglobalobject.h"
+#include "acquisition/kivmessung.h"
 #include "app/kivmainform.h"
 #include "app/startupconfiguration.h"
 #include "base/programfile.h"
@@ -88,6 +89,9 @@ TEST_F(MainForm, StartsWithCaptionStatusAndCommands) {
     EXPECT_EQ(form->windowTitle(), "KIV - 2.31 - [Standard-Mode]");
     EXPECT_EQ(form->size(), QSize(760, 580));
     EXPECT_EQ(status(*form), "Status:   No activity ");
+    // A new installation measures with manual input on the data channels: the sensors came up.
+    ASSERT_NE(form->measurement(), nullptr);
+    EXPECT_EQ(form->measurement()->FirstChannel(), 1);
 
     form->ShowStatus(2);
     EXPECT_EQ(status(*form), "Status:   Program-initialization... ");
