@@ -171,6 +171,10 @@ int t_kiv_messung::FirstChannel() const {
 }
 
 void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
+    if (Query(5) && option2(FlowControlOn) && !paused_) {
+        driveFlowControl(sensor, kind);
+        return;
+    }
     if (!view_) return;
     refresh(2);
     if (!Query(5)) return;
@@ -202,6 +206,52 @@ void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
             }
         }
     }
+}
+
+bool t_kiv_messung::feedsWatchedChannel(const t_messsensor& sensor) const {
+    const t_sensordaten* watched = flowControl_.WatchedChannel();
+    return watched && sensor.ChannelIndex(watched) != 0;
+}
+
+void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
+    if (kind == t_messsensor::RemoteTrigger) return;
+    refresh(2);
+    if (Query(6)) {
+        autoState_ = 0;
+        flowControl_.Stop();
+        refresh(1);
+        return;
+    }
+    if (autoState_ == 1 && !Query(12)) {
+        flowControl_.Stop();
+        return;
+    }
+    if (Query(23)) {
+        flowControl_.Update();
+        Capture(ByFlowControl); // sets autoState 2 after each attempt
+        if (flowControl_.GetState() > 10) {
+            signal(false);
+            const bool cancel = AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" +
+                                                       LoadText(235) + " ?", mrNo) == mrYes;
+            flowControl_.Stop();
+            if (cancel) autoState_ = 0;
+            else if (autoState_ != 0) autoState_ = 3;
+            else flowControl_.Start();
+        }
+    } else if (autoState_ == 1) {
+        if (Query(12)) flowControl_.Start();
+    } else if (autoState_ == 2) {
+        // The table moves: the beam is interrupted and the watched channel loses its reading.
+        const t_sensordaten* watched = flowControl_.WatchedChannel();
+        if (kind == 1 && watched && !watched->GetState(t_sensordaten::HasReading)) autoState_ = 3;
+    } else if (autoState_ == 3) {
+        // Back at a position: the first new reading starts the flow control.
+        if (kind == t_messsensor::NewData && feedsWatchedChannel(sensor)) {
+            flowControl_.Start();
+            autoState_ = 2;
+        }
+    }
+    refresh(1);
 }
 
 void t_kiv_messung::OnChannelChange(t_sensordaten& channel, int code) {
@@ -443,7 +493,9 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
     handled = running;
     if (key == KeySpace) key = Query(6) ? KeyF8 : KeyF5;
     switch (key) {
-    case KeyEnter: view_->FocusNextInput(); break;
+    case KeyEnter:
+        if (view_) view_->FocusNextInput();
+        break;
     case KeyEsc:
         if (running) {
             if (autoState_ < 1 && !Query(23)) {
@@ -452,7 +504,7 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
                 autoState_ = 0;
                 flowControl_.Stop();
             }
-        } else if (view_->IsVisible()) {
+        } else if (view_ && view_->IsVisible()) {
             view_->Close();
         }
         break;
@@ -468,9 +520,14 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
     case KeyF5:
         if (running && !completionPending_) {
             if (option2(FlowControlOn)) {
-                if (option2(FullyAutomatic)) autoState_ = option2(StartAfterInterrupt) ? 2 : 3;
-                else autoState_ = 0;
-                if (!flowControl_.Running()) flowControl_.Start();
+                // Fully automatic: the flow control starts when the table has moved on (the
+                // beam interrupted, then back); else at once.
+                if (option2(FullyAutomatic)) {
+                    autoState_ = option2(StartAfterInterrupt) ? 2 : 3;
+                } else {
+                    autoState_ = 0;
+                    if (!flowControl_.Running()) flowControl_.Start();
+                }
             } else if (Capture(ByKey) == NoValue) {
                 Pause(true, kMissingValueMessage);
             }
@@ -486,7 +543,7 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
         if (Query(6)) Finish(0);
         break;
     case KeyF9:
-        if (!completionPending_ && view_->IsVisible() && view_->EditSettings()) {
+        if (!completionPending_ && view_ && view_->IsVisible() && view_->EditSettings()) {
             SendShellCommand(this, scWriteSettings);
             refresh(4);
         }

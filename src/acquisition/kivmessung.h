@@ -111,6 +111,9 @@ public:
 private:
     bool option(int bit) const;
     bool option2(int bit) const;
+    // The flow control drives the measurement (its option set, running, not paused).
+    void driveFlowControl(t_messsensor& sensor, int kind);
+    bool feedsWatchedChannel(const t_messsensor& sensor) const;
     bool storedChannel(int i) const;
     bool inverted(int i) const;
     bool ownsChannel(int slot, const t_sensordaten* channel) const;

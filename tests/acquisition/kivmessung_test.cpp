@@ -411,3 +411,28 @@ TEST_F(Measurement, SensorInitialisationAssignsTheCodedChannels) {
 }
 
 } // namespace
+
+// With the flow-control option, F5 hands the step to the flow control: the reading is taken
+// by itself once the watched channel has settled, then the next position waits its turn.
+TEST_F(Measurement, FlowControlTakesTheReadingOnceSettled) {
+    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+    start(makeTemplate(3, 1, false, 0));
+    ASSERT_EQ(process->Step(), 1);
+    process->EnterValue(1, 2.0);
+    process->EnterValue(2, 1.0);
+    bool handled = false;
+    process->HandleKey(t_kiv_messung::KeyF5, handled);
+    EXPECT_TRUE(process->Query(23)); // the flow control runs
+    const Place first = here();
+    fake.advance(2500); // inside the waiting time: nothing yet
+    EXPECT_EQ(process->Step(), 1);
+    EXPECT_FALSE(cell(0, first).IsValid());
+    fake.advance(10000); // settled: taken without a key
+    EXPECT_EQ(process->Step(), 2);
+    EXPECT_TRUE(cell(0, first).IsValid());
+    EXPECT_TRUE(cell(1, first).IsValid());
+    EXPECT_FALSE(process->Query(23)); // released its value and switched off
+    EXPECT_EQ(process->AutoState(), 2);
+    fake.advance(10000); // no interruption of the beam with manual input: the next waits
+    EXPECT_EQ(process->Step(), 2);
+}
