@@ -4,6 +4,7 @@
 #include "base/runtimeoptions.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
+#include "cli/measurecommand.h"
 #include "settings/reginifile.h"
 
 #include <filesystem>
@@ -23,7 +24,7 @@ void readConfiguration() {
 
 } // namespace
 
-bool IsCommandLineCommand(const std::string& command) { return command == "evaluate"; }
+bool IsCommandLineCommand(const std::string& command) { return command == "evaluate" || command == "measure"; }
 
 int RunCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
                    std::ostream& out, std::ostream& err) {
@@ -34,5 +35,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
     SetProgramLocation(programFolder, "kiv");
     readConfiguration();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    if (arguments[0] == "measure") return RunMeasure(rest, out, err);
     return RunEvaluate(rest, out, err);
 }

@@ -1,0 +1,454 @@
+#include "measurecommand.h"
+
+#include "acquisition/elcglobalobject.h"
+#include "acquisition/kivmessung.h"
+#include "base/messagetext.h"
+#include "base/programfile.h"
+#include "base/shellcommand.h"
+#include "cli/exitcodes.h"
+#include "data/kivdaten.h"
+#include "platform/programlocation.h"
+#include "platform/qt/qtservices.h"
+#include "platform/qt/textcodec.h"
+#include "platform/serialport.h"
+#include "platform/version.h"
+#include "settings/reginifile.h"
+#include "templates/kivpolygonliste.h"
+#include "templates/kivvorlage.h"
+#include "templates/kivvorlagenliste.h"
+#include "values/messwertdatei.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+constexpr int kIniStore = 10;
+constexpr int kNoDataChannelText = 150;
+constexpr int kWriteFailedText = 7991;
+// How often a key that has to wait (the minimum interval between two readings) is tried again.
+constexpr int kRetryMs = 50;
+
+std::string number(double value) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
+
+// Command-line text (the terminal's encoding) as the program's single-byte text.
+std::string programText(const std::string& local) {
+    return platform::qt::fromQString(QString::fromLocal8Bit(local.c_str()));
+}
+
+// Message boxes without a screen: the text goes to stderr and the default button answers.
+// The presenter only sees the finished text; the number is found again when the text is one
+// of the program's texts unchanged.
+class PrintedMessageBoxes : public platform::MessageBoxPresenter {
+public:
+    explicit PrintedMessageBoxes(std::ostream& err) : err_(err) {}
+    int show(const platform::MessageBoxRequest& request) override {
+        err_ << "message";
+        if (const int n = textNumber(request.text); n > 0) err_ << " " << n;
+        err_ << ": " << request.caption << ": " << request.text << "\n" << std::flush;
+        if (request.buttons.empty()) return 2;
+        const size_t i = static_cast<size_t>(request.defaultIndex);
+        return request.buttons[i < request.buttons.size() ? i : 0].result;
+    }
+
+private:
+    static int textNumber(const std::string& text) {
+        for (int n = 1; n < 10000; ++n)
+            if (HasText(n) && LoadText(n) == text) return n;
+        return 0;
+    }
+    std::ostream& err_;
+};
+
+// The program's Qt services on a QCoreApplication, with the message boxes printed.
+class HeadlessServices : public platform::Services {
+public:
+    explicit HeadlessServices(std::ostream& err) : boxes_(err) {}
+    platform::Clock& clock() override { return qt_.clock(); }
+    std::unique_ptr<platform::Timer> createTimer() override { return qt_.createTimer(); }
+    void waitDispatching(int ms) override { qt_.waitDispatching(ms); }
+    platform::MessageBoxPresenter& messageBoxes() override { return boxes_; }
+    platform::Tone& tone() override { return qt_.tone(); }
+    std::unique_ptr<platform::SerialPort> createSerialPort() override {
+        return qt_.createSerialPort();
+    }
+    platform::Clipboard& clipboard() override { return qt_.clipboard(); }
+    std::unique_ptr<platform::WorkerThread> createWorkerThread() override {
+        return qt_.createWorkerThread();
+    }
+    std::unique_ptr<platform::PeriodicTimer> createPeriodicTimer() override {
+        return qt_.createPeriodicTimer();
+    }
+    void postToWindowThread(std::function<void()> call) override {
+        qt_.postToWindowThread(std::move(call));
+    }
+
+private:
+    platform::qt::QtServices qt_;
+    PrintedMessageBoxes boxes_;
+};
+
+struct Options {
+    std::string templateName, out, home, name, comment;
+    std::optional<int> firstSurface;
+    bool descending = false;
+    bool keys = false, automatic = false;
+};
+
+// Empty on success, else what is wrong.
+std::string parse(const std::vector<std::string>& arguments, Options& o) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        auto value = [&](std::string& target) {
+            if (i + 1 >= arguments.size()) return false;
+            target = arguments[++i];
+            return true;
+        };
+        std::string text;
+        if (a == "--template") {
+            if (!value(o.templateName)) return a + " needs a name";
+        } else if (a == "--out") {
+            if (!value(o.out)) return a + " needs a file";
+        } else if (a == "--home") {
+            if (!value(o.home)) return a + " needs a folder";
+        } else if (a == "--name") {
+            if (!value(o.name)) return a + " needs a text";
+        } else if (a == "--comment") {
+            if (!value(o.comment)) return a + " needs a text";
+        } else if (a == "--first-surface") {
+            int n = 0;
+            if (!value(text)) return a + " needs a number";
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || n < 1)
+                return "bad first surface " + text;
+            o.firstSurface = n;
+        } else if (a == "--descending") {
+            o.descending = true;
+        } else if (a == "--keys") {
+            o.keys = true;
+        } else if (a == "--auto") {
+            o.automatic = true;
+        } else {
+            return "unknown argument " + a;
+        }
+    }
+    if (o.templateName.empty()) return "--template is required";
+    if (o.out.empty()) return "--out is required";
+    if (o.keys == o.automatic) return "one of --keys and --auto is required";
+    return {};
+}
+
+// The configuration steps of the window program that the measurement needs.
+void configure() {
+    SetStoreDefaults(kIniStore, platform::kProductName, ProgramFile("INI"),
+                     ProgramFolder() + "VAZEZUV.INI");
+    platform::SetComPortResolver([](int comNumber) {
+        t_reginifile ports(0, "Hardware\\Ports", MainSettingsFile());
+        return ports.ReadText(FormatString("COM%d", {comNumber}));
+    });
+}
+
+void loadIfPresent(t_itemlist& list) {
+    std::error_code ec;
+    if (std::filesystem::exists(list.FileName(), ec)) list.Load(kIniStore, 0);
+}
+
+// Stands in for the status window: the measurement needs one to take keys.
+class HeadlessView : public t_kivmessung_view {
+public:
+    std::function<void()> onRefresh;
+    void Refresh(int, int) override {
+        if (onRefresh) onRefresh();
+    }
+    void Reset() override {}
+    bool IsVisible() const override { return true; }
+};
+
+// Runs one measurement on the event loop, taking its commands from standard input.
+class KeyedMeasurement : public ShellCommandReceiver {
+public:
+    KeyedMeasurement(t_kiv_messung& process, t_kivdaten& record, std::ostream& out,
+                     std::ostream& err)
+        : process_(process), record_(record), out_(out), err_(err) {
+        view_.onRefresh = [this] { reportReading(); };
+        remember();
+    }
+
+    HeadlessView& view() { return view_; }
+
+    // Returns the code of the end of the measurement: 0 finished, else cancelled.
+    int run() {
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, [this, &input] {
+            char buffer[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                input.setEnabled(false);
+                endOfInput_ = true;
+            } else {
+                partial_.append(buffer, static_cast<size_t>(n));
+                for (size_t eol; (eol = partial_.find('\n')) != std::string::npos;) {
+                    pending_.push_back(partial_.substr(0, eol));
+                    partial_.erase(0, eol + 1);
+                }
+            }
+            if (endOfInput_ && !partial_.empty()) {
+                pending_.push_back(partial_);
+                partial_.clear();
+            }
+            schedule(0);
+        });
+        QCoreApplication::exec();
+        return endCode_;
+    }
+
+    int ShellCommand(const void*, int command, int argument, std::string*) override {
+        if (command == scMeasurementEnded && !ended_) {
+            ended_ = true;
+            endCode_ = argument;
+            QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        }
+        return 0;
+    }
+
+private:
+    void schedule(int ms) {
+        if (scheduled_) return;
+        scheduled_ = true;
+        QTimer::singleShot(ms, QCoreApplication::instance(), [this] {
+            scheduled_ = false;
+            next();
+        });
+    }
+
+    void next() {
+        while (!ended_ && !pending_.empty()) {
+            if (!apply(pending_.front())) {
+                schedule(kRetryMs); // wait, then the same command again
+                return;
+            }
+            pending_.pop_front();
+            reportReading();
+        }
+        if (!ended_ && endOfInput_ && pending_.empty()) {
+            // The input ended before the measurement did: nothing is kept.
+            ended_ = true;
+            endCode_ = 1;
+            err_ << "kiv: end of input, measurement cancelled\n";
+            QCoreApplication::exit(0);
+        }
+    }
+
+    // false: the command has to wait and is tried again later.
+    bool apply(const std::string& line) {
+        std::string command = line;
+        while (!command.empty() && (command.back() == '\r' || command.back() == ' '))
+            command.pop_back();
+        while (!command.empty() && command.front() == ' ')
+            command.erase(0, 1);
+        if (command.empty()) return true;
+        const size_t space = command.find(' ');
+        const std::string word = command.substr(0, space);
+        const std::string argument =
+            space == std::string::npos ? std::string() : command.substr(space + 1);
+        static const std::pair<const char*, int> keys[] = {
+            {"F5", t_kiv_messung::KeyF5},       {"F6", t_kiv_messung::KeyF6},
+            {"F8", t_kiv_messung::KeyF8},       {"ESC", t_kiv_messung::KeyEsc},
+            {"PGUP", t_kiv_messung::KeyPgUp},   {"PGDN", t_kiv_messung::KeyPgDn},
+            {"SPACE", t_kiv_messung::KeySpace}, {"ENTER", t_kiv_messung::KeyEnter},
+        };
+        for (const auto& [name, key] : keys) {
+            if (word != name) continue;
+            // A reading within the minimum interval after the last one would be refused without
+            // a word; typed ahead, the key waits for it instead.
+            const bool takes = key == t_kiv_messung::KeyF5 ||
+                               (key == t_kiv_messung::KeySpace && !process_.Query(6));
+            if (takes && process_.Query(5) && !process_.CompletionPending() && !process_.Query(13))
+                return false;
+            bool handled = false;
+            process_.HandleKey(key, handled);
+            return true;
+        }
+        if (word == "ZERO" && (argument == "X" || argument == "Y")) {
+            process_.ToggleZero(argument == "X" ? 1 : 2);
+            return true;
+        }
+        if (word == "X" || word == "Y") {
+            double value = 0.0;
+            const auto r =
+                std::from_chars(argument.data(), argument.data() + argument.size(), value);
+            if (r.ec == std::errc() && r.ptr == argument.data() + argument.size() &&
+                std::isfinite(value)) {
+                process_.EnterValue(word == "X" ? 1 : 2, value);
+                return true;
+            }
+        }
+        err_ << "kiv: unknown input: " << line << "\n";
+        return true;
+    }
+
+    const MeasuredValue* cell(int channel, int cycle, int direction, int position) const {
+        const t_kivscandaten* series = record_.Channel(channel);
+        if (!series || !series->active || position < 1 || position > series->Count(1))
+            return nullptr;
+        const MeasuredValue* column = series->CycleColumn(cycle, direction);
+        return column ? &column[position - 1] : nullptr;
+    }
+
+    // The place of the current step and what its cells hold now.
+    void remember() {
+        step_ = process_.Step();
+        cycle_ = process_.Cycle();
+        direction_ = process_.Direction();
+        position_ = process_.Position();
+        for (int c = 0; c < 2; ++c) {
+            const MeasuredValue* v = cell(c, cycle_, direction_, position_);
+            held_[c] = v ? std::optional<MeasuredValue>(*v) : std::nullopt;
+        }
+    }
+
+    // One line when the cells of the remembered step have changed: a reading was taken there.
+    void reportReading() {
+        bool taken = false;
+        std::string values;
+        for (int c = 0; c < 2; ++c) {
+            const MeasuredValue* v = cell(c, cycle_, direction_, position_);
+            if (!v) continue;
+            if (held_[c] && (held_[c]->flags != v->flags || held_[c]->Value() != v->Value()) &&
+                v->IsValid())
+                taken = true;
+            values += std::string(c == 0 ? " X " : " Y ") +
+                      (v->IsValid() ? number(v->Value()) : std::string("---"));
+        }
+        if (taken)
+            out_ << "reading step " << step_ << " cycle " << cycle_ << " position " << position_
+                 << " direction " << (direction_ ? "-" : "+") << values << "\n"
+                 << std::flush;
+        remember();
+    }
+
+    t_kiv_messung& process_;
+    t_kivdaten& record_;
+    std::ostream& out_;
+    std::ostream& err_;
+    HeadlessView view_;
+    std::deque<std::string> pending_;
+    std::string partial_;
+    bool endOfInput_ = false;
+    bool scheduled_ = false;
+    bool ended_ = false;
+    int endCode_ = 1;
+    int step_ = 0, cycle_ = 0, direction_ = 0, position_ = 0;
+    std::optional<MeasuredValue> held_[2];
+};
+
+int measure(const Options& o, std::ostream& out, std::ostream& err) {
+    t_elcglobalobject settings(ProgramFolder());
+    // A change of the settings must reach the sensors before the next reading.
+    settings.OnChange = [](t_globalobject& s) { s.SetFlag(14, true); };
+    settings.LoadWithEvents(0, "", 0);
+
+    t_kivpolygonliste polygons(ProgramFile("POL"));
+    t_kivvorlagenliste templates(ProgramFile("MVL"));
+    loadIfPresent(polygons);
+    loadIfPresent(templates);
+    templates.ResolvePolygons(polygons);
+    const auto* chosen =
+        dynamic_cast<const t_kivvorlage*>(templates.FindByName(programText(o.templateName)));
+    if (!chosen) {
+        err << "kiv: no measurement template named \"" << o.templateName << "\" in "
+            << ProgramFile("MVL") << "\n";
+        return kExitUsage;
+    }
+
+    t_kiv_messung process(settings);
+    if (!process.InitSensors() || process.FirstChannel() == 0) {
+        err << LoadText(kNoDataChannelText) << "\n";
+        return kExitNoDataChannel;
+    }
+
+    t_kivdaten record;
+    record.Prepare(3, 0, chosen);
+    if (!o.name.empty()) record.sample.SetText(t_xycomment::Name, programText(o.name));
+    if (!o.comment.empty()) record.sample.SetText(t_xycomment::Comment, programText(o.comment));
+    record.Template().surfaceOrder = o.descending ? 1 : 0;
+    if (o.firstSurface) record.Template().firstSurface = *o.firstSurface;
+
+    KeyedMeasurement run(process, record, out, err);
+    process.AttachView(&run.view());
+    RegisterShellReceiver(&run);
+    int code = kExitOk;
+    if (!process.Prepare(&record)) {
+        err << "kiv: the template \"" << o.templateName << "\" has nothing to measure\n";
+        code = kExitUsage;
+    } else {
+        const int ended = run.run();
+        if (ended != 0) {
+            if (process.Query(5)) process.Finish(ended);
+            code = kExitCancelled;
+        } else if (WriteMeasuredValueFile(o.out, *record.BuildFile()) != 0) {
+            err << FormatText(kWriteFailedText, o.out) << "\n";
+            code = kExitOutputFailed;
+        }
+        process.End(ended);
+    }
+    RegisterShellReceiver(nullptr);
+    process.AttachView(nullptr);
+    return code;
+}
+
+} // namespace
+
+int RunMeasure(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    Options o;
+    if (const std::string problem = parse(arguments, o); !problem.empty()) {
+        err << "kiv measure: " << problem << "\n"
+            << "usage: kiv measure --template NAME --out FILE.ASC [--home DIR] [--name TEXT] "
+               "[--comment TEXT]\n"
+               "                   [--first-surface N] [--descending] (--keys | --auto)\n";
+        return kExitUsage;
+    }
+    if (o.automatic) {
+        err << "kiv measure: --auto is not yet supported\n";
+        return kExitUsage;
+    }
+    if (!o.home.empty()) {
+        platform::ProgramLocationInputs where;
+        where.homeOption = o.home;
+        SetProgramLocation(platform::ResolveProgramFolder(where), "kiv");
+    }
+    configure();
+
+    int argc = 1;
+    char name[] = "kiv";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    // Numbers in files, settings and input always use "." — whatever the region is.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(c);
+
+    HeadlessServices services(err);
+    platform::install(&services);
+    const int code = measure(o, out, err);
+    platform::install(nullptr);
+    return code;
+}
