@@ -32,7 +32,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
         err << "kiv: unknown command\n";
         return kExitUsage;
     }
-    SetProgramLocation(programFolder, "kiv");
+    // A folder given with --home is the configuration the command works with from the start.
+    std::string folder = programFolder;
+    for (size_t i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--home") folder = arguments[i + 1];
+    SetProgramLocation(folder, "kiv");
     readConfiguration();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "measure") return RunMeasure(rest, out, err);
