@@ -438,3 +438,9 @@ int t_elcglobalobject::NotedPort(int sensor) const {
 void t_elcglobalobject::SetNotedPort(int sensor, int port) {
     if (sensor >= 1 && sensor <= 16) notedPorts_[static_cast<size_t>(sensor - 1)] = port;
 }
+
+std::unique_ptr<t_elcglobalobject> NewGlobalSettings(const std::string& folder) {
+    auto settings = std::make_unique<t_elcglobalobject>(folder);
+    settings->OnChange = [](t_globalobject& changed) { changed.SetFlag(14, true); };
+    return settings;
+}

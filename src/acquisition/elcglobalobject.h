@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "acquisition/mysound.h"
 #include "settings/doubleparam.h"
 #include "settings/dualstring.h"
@@ -155,3 +156,8 @@ private:
     std::array<std::int32_t, 3> signRules_{2, 2, 2};
     std::array<std::int32_t, 16> notedPorts_{};
 };
+
+// The program's settings object for its folder, with the change hook every front end needs:
+// a change marks the sensor settings ("Global-Flags" bit 14) so they reach the sensors before
+// the next reading.
+std::unique_ptr<t_elcglobalobject> NewGlobalSettings(const std::string& folder);

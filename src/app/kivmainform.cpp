@@ -36,9 +36,7 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const CommandLine&
 T_kiv_mainform::~T_kiv_mainform() = default;
 
 void T_kiv_mainform::CreateGlobalObjects() {
-    global_ = std::make_unique<t_elcglobalobject>(ProgramFolder());
-    // A change of the settings must reach the sensors before the next reading.
-    global_->OnChange = [](t_globalobject& settings) { settings.SetFlag(14, true); };
+    global_ = NewGlobalSettings(ProgramFolder());
 }
 
 void T_kiv_mainform::LoadSettings() {

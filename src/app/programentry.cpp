@@ -14,10 +14,8 @@
 #include "startupconfiguration.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QSysInfo>
 
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,14 +35,6 @@ std::string executableFolder(const char* argv0) {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv0, ec);
     return exe.parent_path().string();
-}
-
-// Numbers in files, settings and input always use "." — whatever the desktop's region is.
-void fixNumberConventions() {
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale c(QLocale::C);
-    c.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLocale::setDefault(c);
 }
 
 } // namespace
@@ -87,7 +77,7 @@ int RunProgram(int argc, char** argv) {
 
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kExecutableName));
-    fixNumberConventions();
+    platform::qt::FixNumberConventions();
     platform::qt::QtServices services;
     platform::install(&services);
     application = t_nuvapplication(platform::kProductName, platform::kProductVersionValue,

@@ -1,28 +1,14 @@
 #include "commandline.h"
 
 #include "base/programfile.h"
-#include "base/runtimeoptions.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
 #include "cli/measurecommand.h"
-#include "settings/reginifile.h"
+#include "platform/programlocation.h"
+#include "platform/version.h"
+#include "settings/programstores.h"
 
-#include <filesystem>
 #include <ostream>
-
-namespace {
-
-// The switches of the configuration that change how files are read; the command line never
-// writes the configuration.
-void readConfiguration() {
-    std::error_code ec;
-    if (!std::filesystem::exists(ProgramFile("INI"), ec)) return;
-    t_reginifile ini(10, "Application", ProgramFile("INI"));
-    Runtime().dateCheck = ini.ReadInteger("DateCheck", 1, 1, 0) == 1;
-    Runtime().timeCheck = ini.ReadInteger("TimeCheck", 1, 1, 0) == 1;
-}
-
-} // namespace
 
 bool IsCommandLineCommand(const std::string& command) { return command == "evaluate" || command == "measure"; }
 
@@ -34,10 +20,16 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
     }
     // A folder given with --home is the configuration the command works with from the start.
     std::string folder = programFolder;
-    for (size_t i = 1; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == "--home") folder = arguments[i + 1];
+    for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] != "--home") continue;
+        platform::ProgramLocationInputs where;
+        where.homeOption = arguments[i + 1];
+        folder = platform::ResolveProgramFolder(where);
+    }
     SetProgramLocation(folder, "kiv");
-    readConfiguration();
+    // The command line reads the configuration but never writes it.
+    ConfigureProgramStores(platform::kProductName);
+    ReadFileChecks();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "measure") return RunMeasure(rest, out, err);
     return RunEvaluate(rest, out, err);

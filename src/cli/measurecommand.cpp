@@ -7,10 +7,8 @@
 #include "base/shellcommand.h"
 #include "cli/exitcodes.h"
 #include "data/kivdaten.h"
-#include "platform/programlocation.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/textcodec.h"
-#include "platform/serialport.h"
 #include "platform/version.h"
 #include "settings/reginifile.h"
 #include "templates/kivpolygonliste.h"
@@ -19,14 +17,12 @@
 #include "values/messwertdatei.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <unistd.h>
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -153,16 +149,6 @@ std::string parse(const std::vector<std::string>& arguments, Options& o) {
     if (o.out.empty()) return "--out is required";
     if (o.keys == o.automatic) return "one of --keys and --auto is required";
     return {};
-}
-
-// The configuration steps of the window program that the measurement needs.
-void configure() {
-    SetStoreDefaults(kIniStore, platform::kProductName, ProgramFile("INI"),
-                     ProgramFolder() + "VAZEZUV.INI");
-    platform::SetComPortResolver([](int comNumber) {
-        t_reginifile ports(0, "Hardware\\Ports", MainSettingsFile());
-        return ports.ReadText(FormatString("COM%d", {comNumber}));
-    });
 }
 
 void loadIfPresent(t_itemlist& list) {
@@ -360,9 +346,8 @@ private:
 };
 
 int measure(const Options& o, std::ostream& out, std::ostream& err) {
-    t_elcglobalobject settings(ProgramFolder());
-    // A change of the settings must reach the sensors before the next reading.
-    settings.OnChange = [](t_globalobject& s) { s.SetFlag(14, true); };
+    const std::unique_ptr<t_elcglobalobject> global = NewGlobalSettings(ProgramFolder());
+    t_elcglobalobject& settings = *global;
     settings.LoadWithEvents(0, "", 0);
 
     t_kivpolygonliste polygons(ProgramFile("POL"));
@@ -429,22 +414,12 @@ int RunMeasure(const std::vector<std::string>& arguments, std::ostream& out, std
         err << "kiv measure: --auto is not yet supported\n";
         return kExitUsage;
     }
-    if (!o.home.empty()) {
-        platform::ProgramLocationInputs where;
-        where.homeOption = o.home;
-        SetProgramLocation(platform::ResolveProgramFolder(where), "kiv");
-    }
-    configure();
-
+    // --home was applied by the command line before the configuration was read.
     int argc = 1;
     char name[] = "kiv";
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
-    // Numbers in files, settings and input always use "." — whatever the region is.
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale c(QLocale::C);
-    c.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLocale::setDefault(c);
+    platform::qt::FixNumberConventions();
 
     HeadlessServices services(err);
     platform::install(&services);

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLocale>
 #include <QTimer>
+
+#include <clocale>
 
 namespace platform::qt {
 namespace {
@@ -27,6 +30,13 @@ private:
 };
 
 } // namespace
+
+void FixNumberConventions() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(c);
+}
 
 std::unique_ptr<Timer> QtServices::createTimer() { return std::make_unique<QtTimer>(); }
 

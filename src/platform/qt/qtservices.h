@@ -24,6 +24,10 @@ public:
     void beep() override;
 };
 
+// Numbers in files, settings and input always use "." — whatever the desktop's region is.
+// Call after the Qt application object exists (it takes the region from the environment).
+void FixNumberConventions();
+
 // The services of the running program, on the Qt event loop of the window thread.
 class QtServices : public Services {
 public:
