@@ -58,8 +58,14 @@ t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::st
     bindSensorEvents(*da400);
     sensors_[kDa400Slot] = std::move(da400);
 
-    const t_kivmw::Block block = flowControl_.Export();
-    std::copy(block.begin(), block.end(), settings_.measurementParameters.begin());
+    // A block the operator configured (settings loaded before the process is made) stays; the
+    // flow control's defaults fill in only for a block it would refuse.
+    t_kivmw::Block configured{};
+    std::copy_n(settings_.measurementParameters.begin(), configured.size(), configured.begin());
+    if (flowControl_.Import(configured) != 0) {
+        const t_kivmw::Block block = flowControl_.Export();
+        std::copy(block.begin(), block.end(), settings_.measurementParameters.begin());
+    }
 }
 
 t_kiv_messung::~t_kiv_messung() {
@@ -378,9 +384,21 @@ int t_kiv_messung::Capture(int kind) {
             }
             for (int i = 1; i <= 3 && accepted; ++i)
                 if (storedChannel(i)) accepted = StoreValue(0, i, values[static_cast<size_t>(i)]);
+            const Cells before = cellsOfStep();
             if (accepted) {
                 for (int i = 1; i <= 3; ++i)
                     if (storedChannel(i)) StoreValue(1, i, values[static_cast<size_t>(i)]);
+                if (!secureReading()) {
+                    // Not on the disk, not taken: the cells go back to what they held.
+                    for (int c = 0; c < 2; ++c)
+                        if (MeasuredValue* v = cell(c + 1, cycle_, direction_, position_); v && before[c])
+                            *v = *before[c];
+                    record_->EvaluateAll();
+                    accepted = false;
+                    ShowError(kJournalFailedMessage, FormatText(kJournalFailedMessage, journal_->Path()));
+                }
+            }
+            if (accepted) {
                 state_ = RunningWithValues;
                 StoreValue(2);
                 completionPending_ = state_ == Complete;
@@ -397,20 +415,82 @@ int t_kiv_messung::Capture(int kind) {
     return result;
 }
 
+MeasuredValue* t_kiv_messung::cell(int channel, int cycle, int direction, int position) const {
+    if (!record_ || (channel != 1 && channel != 2)) return nullptr;
+    t_kivscandaten* series = record_->Channel(channel - 1);
+    MeasuredValue* column = series && series->active ? series->CycleColumn(cycle, direction) : nullptr;
+    if (!column || position < 1 || position > series->Count(1)) return nullptr;
+    return &column[position - 1];
+}
+
+t_kiv_messung::Cells t_kiv_messung::cellsOfStep() const {
+    Cells cells;
+    for (int c = 0; c < 2; ++c)
+        if (const MeasuredValue* v = cell(c + 1, cycle_, direction_, position_)) cells[c] = *v;
+    return cells;
+}
+
+bool t_kiv_messung::secureReading() {
+    if (!journal_) return true;
+    MeasurementJournal::Reading r;
+    r.step = step_;
+    r.cycle = cycle_;
+    r.direction = direction_;
+    r.position = position_;
+    r.complete = Query(7) ? step_ >= totalSteps_ : step_ <= 1;
+    r.nextStep = r.complete ? step_ : step_ + (Query(7) ? 1 : -1);
+    r.cells = cellsOfStep();
+    for (int i = 1; i <= 3; ++i)
+        if (const t_sensordaten* channel = DataChannel(i)) r.offsets[static_cast<size_t>(i - 1)] = channel->Offset();
+    return journal_->Append(r);
+}
+
+bool t_kiv_messung::Resume(const std::vector<MeasurementJournal::Reading>& readings) {
+    if (state_ != Running || !record_) return false;
+    const t_kivscandaten* series = record_->Channel(101);
+    for (const MeasurementJournal::Reading& r : readings) {
+        const auto place = series->MapIndex(r.step);
+        if (!place || place->cycle != r.cycle || place->direction != r.direction || place->position != r.position ||
+            !series->MapIndex(r.nextStep))
+            return false;
+        for (int c = 0; c < 2; ++c)
+            if (r.cells[c].has_value() != (cell(c + 1, r.cycle, r.direction, r.position) != nullptr)) return false;
+    }
+    if (readings.empty()) return true;
+    for (const MeasurementJournal::Reading& r : readings)
+        for (int c = 0; c < 2; ++c)
+            if (r.cells[c]) *cell(c + 1, r.cycle, r.direction, r.position) = *r.cells[c];
+    const MeasurementJournal::Reading& last = readings.back();
+    // The zero points the readings were taken against hold for the rest of the measurement.
+    for (int i = 1; i <= 3; ++i)
+        if (ChannelQuery(i, 1)) DataChannel(i)->SetParameter(0, last.offsets[static_cast<size_t>(i - 1)]);
+    zeroPending_ = 0;
+    state_ = RunningWithValues;
+    SetStep(last.nextStep);
+    if (last.complete) {
+        state_ = Complete;
+        completionPending_ = true;
+    }
+    captured_ = true;
+    lastCaptureTick_ = waitStart_ = now();
+    record_->EvaluateAll();
+    refresh(1);
+    refresh(2);
+    return true;
+}
+
 bool t_kiv_messung::StoreValue(int kind, int channel, double value) {
     if (!record_) return false;
     switch (kind) {
     case 0:
     case 1: {
-        if (channel != 1 && channel != 2) return false;
-        t_kivscandaten* series = record_->Channel(channel - 1);
-        MeasuredValue* column = series && series->active ? series->CycleColumn(cycle_, direction_) : nullptr;
-        if (!column || position_ < 1 || position_ > series->Count(1)) return false;
+        MeasuredValue* target = cell(channel, cycle_, direction_, position_);
+        if (!target) return false;
         if (kind == 0) return true;
         const t_kivvorlage& t = record_->Template();
         double correction = t.PointValue(position_ - 1, channel == 1 ? 3 : 4);
         if (t.surfaceOrder == 0) correction = -correction;
-        column[position_ - 1].Store(value - correction);
+        target->Store(value - correction);
         record_->EvaluateAll();
         return true;
     }

@@ -1,10 +1,13 @@
 #pragma once
 #include "kivmw.h"
+#include "measurementjournal.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class t_elcglobalobject;
 class t_kivdaten;
@@ -52,6 +55,7 @@ public:
     static constexpr int kMissingValueMessage = 225;
     static constexpr int kCancelQuestion = 227;
     static constexpr int kInitErrorMessage = 149;
+    static constexpr int kJournalFailedMessage = 7993;
 
     // `storeKind` and `storeFile` name the settings store the sensors read their sections
     // from (0 and "": the program's main settings).
@@ -91,6 +95,12 @@ public:
 
     // The status window (not owned); nullptr detaches it.
     void AttachView(t_kivmessung_view* view) { view_ = view; }
+    // The journal every taken reading is secured in (not owned); nullptr: none. A reading
+    // that cannot be secured is not taken.
+    void AttachJournal(MeasurementJournal* journal) { journal_ = journal; }
+    // Right after Prepare: takes over the readings of an interrupted measurement and goes on
+    // where it stopped. false (and nothing changed) when they do not fit the record's steps.
+    bool Resume(const std::vector<MeasurementJournal::Reading>& readings);
 
     t_messsensor* Sensor(int slot) const;
     t_wek_elcomat* Elcomat() const;
@@ -121,11 +131,17 @@ private:
     void signal(bool success) const;
     void bindSensorEvents(t_messsensor& sensor);
     std::uint32_t now() const;
+    using Cells = std::array<std::optional<MeasuredValue>, 2>;
+    MeasuredValue* cell(int channel, int cycle, int direction, int position) const;
+    Cells cellsOfStep() const;
+    // Writes the reading just stored at the current step to the journal.
+    bool secureReading();
 
     t_elcglobalobject& settings_;
     int storeKind_;
     std::string storeFile_;
     t_kivmessung_view* view_ = nullptr;
+    MeasurementJournal* journal_ = nullptr;
     std::array<std::unique_ptr<t_messsensor>, kSlots + 1> sensors_{};
     std::array<t_sensordaten*, 4> dataChannels_{};
     int cycle_ = 0;

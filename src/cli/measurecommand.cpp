@@ -2,15 +2,20 @@
 
 #include "acquisition/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
+#include "acquisition/measurementjournal.h"
+#include "acquisition/sensordaten.h"
+#include "base/datetime.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
 #include "cli/exitcodes.h"
 #include "data/kivdaten.h"
 #include "platform/qt/qtservices.h"
+#include "platform/qt/singleinstance.h"
 #include "platform/qt/textcodec.h"
 #include "platform/version.h"
 #include "settings/reginifile.h"
+#include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
@@ -35,6 +40,7 @@ namespace {
 constexpr int kIniStore = 10;
 constexpr int kNoDataChannelText = 150;
 constexpr int kWriteFailedText = 7991;
+constexpr int kReadFailedText = 7990;
 // How often a key that has to wait (the minimum interval between two readings) is tried again.
 constexpr int kRetryMs = 50;
 
@@ -105,7 +111,7 @@ struct Options {
     std::string templateName, out, home, name, comment;
     std::optional<int> firstSurface;
     bool descending = false;
-    bool keys = false, automatic = false;
+    bool keys = false, automatic = false, resume = false, trace = false;
 };
 
 // Empty on success, else what is wrong.
@@ -141,12 +147,24 @@ std::string parse(const std::vector<std::string>& arguments, Options& o) {
             o.keys = true;
         } else if (a == "--auto") {
             o.automatic = true;
+        } else if (a == "--resume") {
+            o.resume = true;
+        } else if (a == "--trace") {
+            o.trace = true;
         } else {
             return "unknown argument " + a;
         }
     }
-    if (o.templateName.empty()) return "--template is required";
-    if (o.out.empty()) return "--out is required";
+    if (o.resume) {
+        // The interrupted measurement brings its own template and settings.
+        if (!o.templateName.empty() || !o.name.empty() || !o.comment.empty() || o.firstSurface ||
+            o.descending)
+            return "--resume continues the measurement as it was started; only --out, --home "
+                   "and --keys or --auto go with it";
+    } else {
+        if (o.templateName.empty()) return "--template is required";
+        if (o.out.empty()) return "--out is required";
+    }
     if (o.keys == o.automatic) return "one of --keys and --auto is required";
     return {};
 }
@@ -167,13 +185,21 @@ public:
     bool IsVisible() const override { return true; }
 };
 
-// Runs one measurement on the event loop, taking its commands from standard input.
-class KeyedMeasurement : public ShellCommandReceiver {
+// Runs one measurement on the event loop: with --keys taking its commands from standard
+// input, with --auto driven by the flow control alone and finished after the last step.
+class HeadlessMeasurement : public ShellCommandReceiver {
 public:
-    KeyedMeasurement(t_kiv_messung& process, t_kivdaten& record, std::ostream& out,
-                     std::ostream& err)
-        : process_(process), record_(record), out_(out), err_(err) {
-        view_.onRefresh = [this] { reportReading(); };
+    HeadlessMeasurement(t_kiv_messung& process, t_kivdaten& record, bool automatic,
+                        std::ostream& out, std::ostream& err)
+        : process_(process), record_(record), automatic_(automatic), out_(out), err_(err),
+          started_(platform::nowMs()) {
+        view_.onRefresh = [this] {
+            reportReading();
+            if (automatic_) {
+                startWhenReading();
+                finishWhenComplete();
+            }
+        };
         remember();
     }
 
@@ -181,6 +207,15 @@ public:
 
     // Returns the code of the end of the measurement: 0 finished, else cancelled.
     int run() {
+        remember();
+        if (automatic_) {
+            QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+                startWhenReading();
+                finishWhenComplete();
+            });
+            QCoreApplication::exec();
+            return endCode_;
+        }
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&input, &QSocketNotifier::activated, [this, &input] {
             char buffer[4096];
@@ -205,7 +240,10 @@ public:
         return endCode_;
     }
 
-    int ShellCommand(const void*, int command, int argument, std::string*) override {
+    bool trace = false; // the flow control's trace lines to stderr
+
+    int ShellCommand(const void*, int command, int argument, std::string* text) override {
+        if (command == scLogLine && trace && text) err_ << "trace: " << *text << "\n";
         if (command == scMeasurementEnded && !ended_) {
             ended_ = true;
             endCode_ = argument;
@@ -215,6 +253,30 @@ public:
     }
 
 private:
+    // Fully automatic: started (F5) as an operator would, once the instrument shows a reading;
+    // before that, the missing beam would pass for the first move of the table.
+    void startWhenReading() {
+        if (pressedStart_ || ended_ || !process_.Query(5) || process_.CompletionPending()) return;
+        const t_sensordaten* watched = process_.DataChannel(process_.FirstChannel());
+        if (watched && !watched->GetState(t_sensordaten::HasReading)) return;
+        pressedStart_ = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            bool handled = false;
+            if (!ended_ && process_.Query(5)) process_.HandleKey(t_kiv_messung::KeyF5, handled);
+            else pressedStart_ = false;
+        });
+    }
+
+    // Fully automatic: the last reading taken ends the measurement.
+    void finishWhenComplete() {
+        if (finishing_ || ended_ || !process_.Query(6)) return;
+        finishing_ = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            if (!ended_ && process_.Query(6)) process_.Finish(0);
+            finishing_ = false;
+        });
+    }
+
     void schedule(int ms) {
         if (scheduled_) return;
         scheduled_ = true;
@@ -325,13 +387,22 @@ private:
         }
         if (taken)
             out_ << "reading step " << step_ << " cycle " << cycle_ << " position " << position_
-                 << " direction " << (direction_ ? "-" : "+") << values << "\n"
+                 << " direction " << (direction_ ? "-" : "+") << values << " time "
+                 << elapsed() << "\n"
                  << std::flush;
         remember();
     }
 
+    // Seconds since the run began, to the millisecond.
+    std::string elapsed() const {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.3f", (platform::nowMs() - started_) / 1000.0);
+        return buffer;
+    }
+
     t_kiv_messung& process_;
     t_kivdaten& record_;
+    bool automatic_;
     std::ostream& out_;
     std::ostream& err_;
     HeadlessView view_;
@@ -340,27 +411,106 @@ private:
     bool endOfInput_ = false;
     bool scheduled_ = false;
     bool ended_ = false;
+    bool finishing_ = false;
+    bool pressedStart_ = false;
     int endCode_ = 1;
+    std::uint32_t started_;
     int step_ = 0, cycle_ = 0, direction_ = 0, position_ = 0;
     std::optional<MeasuredValue> held_[2];
 };
 
-int measure(const Options& o, std::ostream& out, std::ostream& err) {
+// The template list as a journal keeps a template or polygon: its lines in order.
+std::vector<std::string> itemLines(const t_item& item) {
+    std::vector<std::string> lines;
+    for (int j = 0; j < item.LineCount(); ++j) lines.push_back(item.GetLine(j));
+    return lines;
+}
+
+void setItemLines(t_item& item, const std::vector<std::string>& lines) {
+    for (int j = 0; j < item.LineCount() && j < static_cast<int>(lines.size()); ++j) // SetLine may change the count
+        item.SetLine(j, lines[static_cast<size_t>(j)]);
+    item.AcceptLoaded();
+}
+
+MeasurementJournal::Header journalHeader(const Options& o, const t_kivdaten& record, bool ascending) {
+    MeasurementJournal::Header h;
+    h.outFile = std::filesystem::absolute(o.out).string();
+    h.templateName = programText(o.templateName);
+    const t_kivvorlage& t = record.Template();
+    h.templateLines = itemLines(t);
+    if (t.Polygon()) h.polygonLines = itemLines(*t.Polygon());
+    h.name = record.sample.Text(t_xycomment::Name);
+    h.comment = record.sample.Text(t_xycomment::Comment);
+    h.date = record.sample.Text(t_xycomment::Date);
+    h.time = record.sample.Text(t_xycomment::Time);
+    h.start = record.StartTime();
+    h.surfaceOrder = t.surfaceOrder;
+    h.firstSurface = t.firstSurface;
+    h.ascending = ascending;
+    return h;
+}
+
+int measure(Options o, std::ostream& out, std::ostream& err) {
+    // One measurement per configuration: the journal and the sensors' ports are this folder's.
+    platform::qt::SingleInstanceLock instance(platform::qt::toQString(ProgramFolder()),
+                                              QStringLiteral("kiv"));
+    if (!instance.acquire()) {
+        err << FormatText(7289, platform::kProductName, platform::kProductName) << "\n";
+        return kExitUsage;
+    }
+    const std::string journalPath = ProgramFile("JRN");
+    std::optional<MeasurementJournal::Contents> resumed;
+    if (o.resume) {
+        if (!MeasurementJournal::Exists(journalPath)) {
+            err << "kiv: there is no interrupted measurement (" << journalPath << ")\n";
+            return kExitUsage;
+        }
+        resumed = MeasurementJournal::Read(journalPath);
+        if (!resumed) {
+            err << FormatText(kReadFailedText, journalPath) << "\n";
+            return kExitInputRefused;
+        }
+        if (o.out.empty()) o.out = resumed->header.outFile;
+    } else if (MeasurementJournal::Exists(journalPath)) {
+        err << "kiv: an interrupted measurement waits in " << journalPath
+            << ": continue it with kiv measure --resume, or delete that file to discard it\n";
+        return kExitUsage;
+    }
+
     const std::unique_ptr<t_elcglobalobject> global = NewGlobalSettings(ProgramFolder());
     t_elcglobalobject& settings = *global;
     settings.LoadWithEvents(0, "", 0);
+    if (o.automatic) {
+        // Only for this run; the configuration is not written.
+        settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+        settings.SetFlag2(t_kiv_messung::FullyAutomatic, true);
+    }
 
-    t_kivpolygonliste polygons(ProgramFile("POL"));
-    t_kivvorlagenliste templates(ProgramFile("MVL"));
-    loadIfPresent(polygons);
-    loadIfPresent(templates);
-    templates.ResolvePolygons(polygons);
-    const auto* chosen =
-        dynamic_cast<const t_kivvorlage*>(templates.FindByName(programText(o.templateName)));
-    if (!chosen) {
-        err << "kiv: no measurement template named \"" << o.templateName << "\" in "
-            << ProgramFile("MVL") << "\n";
-        return kExitUsage;
+    t_kivpolygonliste polygons(resumed ? std::string() : ProgramFile("POL"));
+    t_kivvorlagenliste templates(resumed ? std::string() : ProgramFile("MVL"));
+    const t_kivvorlage* chosen = nullptr;
+    t_kivvorlage restored;
+    if (resumed) {
+        const MeasurementJournal::Header& h = resumed->header;
+        if (!h.polygonLines.empty()) {
+            std::unique_ptr<t_item> polygon = polygons.NewItem(false);
+            setItemLines(*polygon, h.polygonLines);
+            polygons.InsertItem(std::move(polygon), -1);
+        }
+        setItemLines(restored, h.templateLines);
+        restored.ResolvePolygon(std::nullopt, polygons);
+        settings.measuringDirection[0] = h.ascending ? 1 : 0;
+        chosen = &restored;
+    } else {
+        loadIfPresent(polygons);
+        loadIfPresent(templates);
+        templates.ResolvePolygons(polygons);
+        chosen = dynamic_cast<const t_kivvorlage*>(templates.FindByName(programText(o.templateName)));
+        if (!chosen) {
+            err << "kiv: no measurement template named \"" << o.templateName << "\" in "
+                << ProgramFile("MVL") << "\n";
+            return kExitUsage;
+        }
     }
 
     t_kiv_messung process(settings);
@@ -371,26 +521,72 @@ int measure(const Options& o, std::ostream& out, std::ostream& err) {
 
     t_kivdaten record;
     record.Prepare(3, 0, chosen);
-    if (!o.name.empty()) record.sample.SetText(t_xycomment::Name, programText(o.name));
-    if (!o.comment.empty()) record.sample.SetText(t_xycomment::Comment, programText(o.comment));
-    record.Template().surfaceOrder = o.descending ? 1 : 0;
-    if (o.firstSurface) record.Template().firstSurface = *o.firstSurface;
+    MeasurementJournal journal(journalPath);
+    if (resumed) {
+        const MeasurementJournal::Header& h = resumed->header;
+        record.sample.SetText(t_xycomment::Name, h.name);
+        record.sample.SetText(t_xycomment::Comment, h.comment);
+        record.sample.SetText(t_xycomment::Date, h.date);
+        record.sample.SetText(t_xycomment::Time, h.time);
+        record.SetTime(0, h.start);
+        record.Template().surfaceOrder = h.surfaceOrder;
+        record.Template().firstSurface = h.firstSurface;
+        if (!journal.Reopen()) {
+            err << FormatText(kWriteFailedText, journalPath) << "\n";
+            return kExitOutputFailed;
+        }
+    } else {
+        if (!o.name.empty()) record.sample.SetText(t_xycomment::Name, programText(o.name));
+        if (!o.comment.empty()) record.sample.SetText(t_xycomment::Comment, programText(o.comment));
+        const double now = NowDateTime();
+        record.sample.SetText(t_xycomment::Date, FormatDate(now));
+        record.sample.SetText(t_xycomment::Time, FormatTime(now));
+        record.SetTime(0, now);
+        record.Template().surfaceOrder = o.descending ? 1 : 0;
+        if (o.firstSurface) record.Template().firstSurface = *o.firstSurface;
+    }
 
-    KeyedMeasurement run(process, record, out, err);
+    HeadlessMeasurement run(process, record, o.automatic, out, err);
+    run.trace = o.trace;
     process.AttachView(&run.view());
     RegisterShellReceiver(&run);
     int code = kExitOk;
     if (!process.Prepare(&record)) {
         err << "kiv: the template \"" << o.templateName << "\" has nothing to measure\n";
         code = kExitUsage;
+    } else if (!resumed && !journal.Begin(journalHeader(o, record, process.Query(7)))) {
+        err << FormatText(kWriteFailedText, journalPath) << "\n";
+        process.Finish(1);
+        process.End(1);
+        code = kExitOutputFailed;
+    } else if (resumed && !process.Resume(resumed->readings)) {
+        err << "kiv: the journal " << journalPath << " does not fit its measurement template\n";
+        process.Finish(1);
+        process.End(1);
+        code = kExitInputRefused;
     } else {
+        process.AttachJournal(&journal);
+        if (resumed)
+            out << "resumed " << resumed->readings.size() << " readings, continuing with step "
+                << process.Step() << " of " << process.TotalSteps()
+                << (resumed->torn ? " (a reading torn by the interruption was dropped)" : "")
+                << "\n"
+                << std::flush;
         const int ended = run.run();
+        process.AttachJournal(nullptr);
         if (ended != 0) {
             if (process.Query(5)) process.Finish(ended);
             code = kExitCancelled;
-        } else if (WriteMeasuredValueFile(o.out, *record.BuildFile()) != 0) {
-            err << FormatText(kWriteFailedText, o.out) << "\n";
-            code = kExitOutputFailed;
+            journal.Discard();
+        } else {
+            record.SetTime(1, NowDateTime());
+            if (WriteMeasuredValueFile(o.out, *record.BuildFile()) != 0) {
+                // The journal stays: the readings are not lost, --resume writes the file again.
+                err << FormatText(kWriteFailedText, o.out) << "\n";
+                code = kExitOutputFailed;
+            } else {
+                journal.Discard();
+            }
         }
         process.End(ended);
     }
@@ -407,11 +603,9 @@ int RunMeasure(const std::vector<std::string>& arguments, std::ostream& out, std
         err << "kiv measure: " << problem << "\n"
             << "usage: kiv measure --template NAME --out FILE.ASC [--home DIR] [--name TEXT] "
                "[--comment TEXT]\n"
-               "                   [--first-surface N] [--descending] (--keys | --auto)\n";
-        return kExitUsage;
-    }
-    if (o.automatic) {
-        err << "kiv measure: --auto is not yet supported\n";
+               "                   [--first-surface N] [--descending] (--keys | --auto)\n"
+               "                   [--trace]\n"
+               "       kiv measure --resume [--out FILE.ASC] [--home DIR] (--keys | --auto) [--trace]\n";
         return kExitUsage;
     }
     // --home was applied by the command line before the configuration was read.

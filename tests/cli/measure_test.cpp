@@ -68,10 +68,10 @@ TEST_F(KivMeasure, TypedReadingsAreStoredAsTyped) {
     const ProgramRun run =
         kiv(measure() + " --name Sample", input("X 1.5\nF5\nX -2\nF5\nX 0.25\nF5\nF8\n"));
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(run.out.find("reading step 1 cycle 1 position 1 direction + X 1.5\n"),
+    EXPECT_NE(run.out.find("reading step 1 cycle 1 position 1 direction + X 1.5 time "),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("reading step 3 cycle 1 position 3 direction + X 0.25\n"),
+    EXPECT_NE(run.out.find("reading step 3 cycle 1 position 3 direction + X 0.25 time "),
               std::string::npos)
         << run.out;
 
@@ -84,7 +84,7 @@ TEST_F(KivMeasure, TypedReadingsAreStoredAsTyped) {
 TEST_F(KivMeasure, EndOfInputCancels) {
     const ProgramRun run = kiv(measure(), input("X 1.5\nF5\nX -2\nF5\n"));
     EXPECT_EQ(run.exitCode, 5) << run.out;
-    EXPECT_NE(run.out.find("reading step 2 cycle 1 position 2 direction + X -2\n"),
+    EXPECT_NE(run.out.find("reading step 2 cycle 1 position 2 direction + X -2 time "),
               std::string::npos)
         << run.out;
     EXPECT_FALSE(std::filesystem::exists(out));

@@ -1,0 +1,232 @@
+#include "measurementjournal.h"
+
+#include "base/safefile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char* const kSignature = "KIV measurement journal 1";
+const char* const kHeaderEnd = "end of header";
+
+std::string number(double value) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value); // shortest exact form
+    return std::string(buffer, r.ptr);
+}
+
+// A value on one line: the journal is line-oriented.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+std::uint32_t checksum(std::string_view text) {
+    std::uint32_t h = 2166136261u; // FNV-1a
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::string hex(std::uint32_t value) {
+    char buffer[16];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    return std::string(buffer, r.ptr);
+}
+
+std::string cellText(const std::optional<MeasuredValue>& cell) {
+    if (!cell) return "-";
+    return hex(cell->flags) + ":" + number(cell->Value());
+}
+
+template <typename T> bool readNumber(std::string_view text, T& value) {
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool readCell(std::string_view text, std::optional<MeasuredValue>& cell) {
+    if (text == "-") {
+        cell.reset();
+        return true;
+    }
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    unsigned flags = 0;
+    MeasuredValue v;
+    const std::string_view f = text.substr(0, colon);
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), flags, 16);
+    if (r.ec != std::errc() || r.ptr != f.data() + f.size() || flags > 0xFF) return false;
+    if (!readNumber(text.substr(colon + 1), v.value)) return false;
+    v.flags = static_cast<std::uint8_t>(flags);
+    cell = v;
+    return true;
+}
+
+std::string readingLine(const MeasurementJournal::Reading& r) {
+    std::string line = "R " + std::to_string(r.step) + " " + std::to_string(r.cycle) + " " +
+                       std::to_string(r.direction) + " " + std::to_string(r.position) + " " +
+                       std::to_string(r.nextStep) + " " + (r.complete ? "1" : "0") + " " +
+                       cellText(r.cells[0]) + " " + cellText(r.cells[1]);
+    for (double offset : r.offsets) line += " " + number(offset);
+    return line + " *" + hex(checksum(line));
+}
+
+std::optional<MeasurementJournal::Reading> parseReading(const std::string& line) {
+    const size_t star = line.rfind(" *");
+    if (star == std::string::npos) return std::nullopt;
+    std::uint32_t sum = 0;
+    const std::string_view sumText = std::string_view(line).substr(star + 2);
+    const auto r = std::from_chars(sumText.data(), sumText.data() + sumText.size(), sum, 16);
+    if (r.ec != std::errc() || r.ptr != sumText.data() + sumText.size()) return std::nullopt;
+    const std::string body = line.substr(0, star);
+    if (checksum(body) != sum) return std::nullopt;
+
+    std::istringstream words(body);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() != 12 || w[0] != "R") return std::nullopt;
+    MeasurementJournal::Reading reading;
+    int complete = 0;
+    if (!readNumber(w[1], reading.step) || !readNumber(w[2], reading.cycle) ||
+        !readNumber(w[3], reading.direction) || !readNumber(w[4], reading.position) ||
+        !readNumber(w[5], reading.nextStep) || !readNumber(w[6], complete) ||
+        !readCell(w[7], reading.cells[0]) || !readCell(w[8], reading.cells[1]))
+        return std::nullopt;
+    for (size_t i = 0; i < 3; ++i)
+        if (!readNumber(w[9 + i], reading.offsets[i])) return std::nullopt;
+    reading.complete = complete != 0;
+    return reading;
+}
+
+std::string headerText(const MeasurementJournal::Header& h) {
+    std::string text = std::string(kSignature) + "\n";
+    auto add = [&text](const char* key, const std::string& value) {
+        text += std::string(key) + "=" + oneLine(value) + "\n";
+    };
+    add("out", h.outFile);
+    add("template", h.templateName);
+    for (const std::string& line : h.templateLines) add("T", line);
+    for (const std::string& line : h.polygonLines) add("P", line);
+    add("name", h.name);
+    add("comment", h.comment);
+    add("date", h.date);
+    add("time", h.time);
+    add("start", number(h.start));
+    add("surfaceorder", std::to_string(h.surfaceOrder));
+    add("firstsurface", std::to_string(h.firstSurface));
+    add("ascending", h.ascending ? "1" : "0");
+    return text + kHeaderEnd + "\n";
+}
+
+bool applyHeaderLine(const std::string& line, MeasurementJournal::Header& h) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (key == "out") h.outFile = value;
+    else if (key == "template") h.templateName = value;
+    else if (key == "T") h.templateLines.push_back(value);
+    else if (key == "P") h.polygonLines.push_back(value);
+    else if (key == "name") h.name = value;
+    else if (key == "comment") h.comment = value;
+    else if (key == "date") h.date = value;
+    else if (key == "time") h.time = value;
+    else if (key == "start") return readNumber(value, h.start);
+    else if (key == "surfaceorder") return readNumber(value, h.surfaceOrder);
+    else if (key == "firstsurface") return readNumber(value, h.firstSurface);
+    else if (key == "ascending") h.ascending = value != "0";
+    // Keys of later versions are skipped.
+    return true;
+}
+
+} // namespace
+
+MeasurementJournal::MeasurementJournal(std::string path) : path_(std::move(path)) {}
+
+MeasurementJournal::~MeasurementJournal() { Close(); }
+
+void MeasurementJournal::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool MeasurementJournal::Begin(const Header& header) {
+    Close();
+    // The header appears whole or not at all.
+    return WriteFileReplacing(path_, headerText(header)) && Reopen();
+}
+
+bool MeasurementJournal::Reopen() {
+    Close();
+    file_ = std::fopen(path_.c_str(), "ab");
+    return file_ != nullptr;
+}
+
+bool MeasurementJournal::writeDurably(const std::string& text) {
+    if (!file_) return false;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
+        return false;
+    return ::fdatasync(::fileno(file_)) == 0;
+}
+
+bool MeasurementJournal::Append(const Reading& reading) {
+    return writeDurably(readingLine(reading) + "\n");
+}
+
+bool MeasurementJournal::Discard() {
+    Close();
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+    return !ec;
+}
+
+bool MeasurementJournal::Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+std::optional<MeasurementJournal::Contents> MeasurementJournal::Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Contents contents;
+    size_t at = 0;
+    bool header = true, signature = false;
+    while (at < all.size()) {
+        const size_t eol = all.find('\n', at);
+        // A last line without its end was being written when the process died.
+        if (eol == std::string::npos) {
+            contents.torn = true;
+            break;
+        }
+        const std::string line = all.substr(at, eol - at);
+        at = eol + 1;
+        if (!signature) {
+            if (line != kSignature) return std::nullopt;
+            signature = true;
+        } else if (header) {
+            if (line == kHeaderEnd) header = false;
+            else if (!applyHeaderLine(line, contents.header)) return std::nullopt;
+        } else {
+            auto reading = parseReading(line);
+            if (!reading) {
+                contents.torn = true;
+                break;
+            }
+            contents.readings.push_back(*reading);
+        }
+    }
+    if (!signature || header) return std::nullopt;
+    return contents;
+}

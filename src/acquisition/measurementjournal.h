@@ -1,0 +1,73 @@
+#pragma once
+#include "values/measuredvalue.h"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A running measurement's safety net. Every reading is appended to the journal and forced to
+// the disk before the measurement counts it as taken, so that after a crash or a power loss
+// the record can be rebuilt with every taken reading and the step to go on with.
+//
+// The file is a line-oriented text in the program's code page. The header describes the
+// measurement as it was started (the template and polygon as they were then, so that later
+// edits of the lists cannot change a measurement half-way); each reading line ends in a
+// checksum, so that a line torn by a crash is recognised and ignored with everything after it.
+class MeasurementJournal {
+public:
+    struct Header {
+        std::string outFile;      // where the finished measurement is to be written
+        std::string templateName; // as chosen; informational
+        std::vector<std::string> templateLines; // the template as a template list stores it
+        std::vector<std::string> polygonLines;  // its polygon, empty without one
+        std::string name, comment, date, time; // the sample data
+        double start = 0.0;                    // start date-time of the measurement
+        int surfaceOrder = 0, firstSurface = 1;
+        bool ascending = true;                 // direction the steps are walked in
+    };
+
+    // One taken reading: where, what the record's cells hold afterwards, and where to go on.
+    struct Reading {
+        int step = 0, cycle = 0, direction = 0, position = 0;
+        int nextStep = 0;      // the step the measurement continues with
+        bool complete = false; // the last step has been taken
+        std::array<std::optional<MeasuredValue>, 2> cells; // X, Y; empty when not logged
+        std::array<double, 3> offsets{};                   // zero points of data channels 1 to 3
+    };
+
+    struct Contents {
+        Header header;
+        std::vector<Reading> readings;
+        bool torn = false; // a damaged line was found; it and everything after it were ignored
+    };
+
+    explicit MeasurementJournal(std::string path);
+    ~MeasurementJournal();
+    MeasurementJournal(const MeasurementJournal&) = delete;
+    MeasurementJournal& operator=(const MeasurementJournal&) = delete;
+
+    const std::string& Path() const { return path_; }
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Creates the journal (an existing one is replaced) and writes the header to the disk.
+    bool Begin(const Header& header);
+    // Continues an existing journal: later readings are appended to it.
+    bool Reopen();
+    // Appends the reading; true only when it is on the disk.
+    bool Append(const Reading& reading);
+    // Closes and removes the journal: the measurement ended, saved or discarded.
+    bool Discard();
+    void Close();
+
+    static bool Exists(const std::string& path);
+    // nullopt when the file cannot be read or its header is damaged.
+    static std::optional<Contents> Read(const std::string& path);
+
+private:
+    bool writeDurably(const std::string& text);
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
