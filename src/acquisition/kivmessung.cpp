@@ -395,7 +395,7 @@ int t_kiv_messung::Capture(int kind) {
                             *v = *before[c];
                     record_->EvaluateAll();
                     accepted = false;
-                    ShowError(kJournalFailedMessage, FormatText(kJournalFailedMessage, journal_->Path()));
+                    ShowNumberedError(kJournalFailedMessage, FormatText(kJournalFailedMessage, journal_->Path()));
                 }
             }
             if (accepted) {
@@ -651,7 +651,7 @@ bool t_kiv_messung::InitSensors() {
             ready = sensor->simulation || sensor->PortNumber(0) == p;
         }
         if (!ready && serial)
-            ShowError(kInitErrorMessage, FormatText(kInitErrorMessage, sensor->Name(), serial->Port().ErrorDescription()));
+            ShowNumberedError(kInitErrorMessage, FormatText(kInitErrorMessage, sensor->Name(), serial->Port().ErrorDescription()));
         found[static_cast<size_t>(i)] = ready ? sensor->PortNumber(0) : 0;
         if (serial && sensor->PortNumber(0) > 0 && !RemotePortHandle() && serial->Port().IsOpen())
             SetRemotePortHandle(&serial->Port().Port());

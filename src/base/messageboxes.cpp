@@ -94,7 +94,15 @@ int ShowMessageBox(int captionNumber, int textNumber, const std::string& caption
         message = LoadText(textNumber);
         if (message.empty()) return showMissingText(textNumber);
     }
-    return present(buildRequest(caption, message, defaultResult, buttons, kind));
+    platform::MessageBoxRequest request = buildRequest(caption, message, defaultResult, buttons, kind);
+    request.number = textNumber;
+    return present(request);
+}
+
+int ShowNumberedError(int number, const std::string& text) {
+    platform::MessageBoxRequest request = buildRequest(CommonWord(24), text, mrNone, mbOk, MessageKind::Error);
+    request.number = number;
+    return present(request);
 }
 
 namespace {

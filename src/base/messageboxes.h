@@ -46,6 +46,8 @@ int ShowMessageBox(int captionNumber, int textNumber, const std::string& caption
 int ShowInformation(int number, const std::string& text = {});
 int ShowWarning(int number, const std::string& text = {});
 int ShowError(int number, const std::string& text = {});
+// An error box with the program's text `number` already formatted into `text`.
+int ShowNumberedError(int number, const std::string& text);
 int AskYesNo(int number, const std::string& text = {}, int defaultResult = mrNone);
 int AskWarningYesNo(int number, const std::string& text = {}, int defaultResult = mrNone);
 int AskWarningYesNoCancel(int number, const std::string& text = {}, int defaultResult = mrNone);

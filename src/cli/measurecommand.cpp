@@ -63,7 +63,8 @@ public:
     explicit PrintedMessageBoxes(std::ostream& err) : err_(err) {}
     int show(const platform::MessageBoxRequest& request) override {
         err_ << "message";
-        if (const int n = textNumber(request.text); n > 0) err_ << " " << n;
+        if (const int n = request.number > 0 ? request.number : textNumber(request.text); n > 0)
+            err_ << " " << n;
         err_ << ": " << request.caption << ": " << request.text << "\n" << std::flush;
         if (request.buttons.empty()) return 2;
         const size_t i = static_cast<size_t>(request.defaultIndex);

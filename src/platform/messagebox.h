@@ -20,6 +20,7 @@ struct MessageBoxRequest {
     std::vector<MessageButton> buttons;
     int defaultIndex = 0; // button with the focus
     int cancelIndex = 0;  // button taken by Escape and the close box
+    int number = 0;       // the program's number of the text, 0 when it has none
 };
 
 class MessageBoxPresenter {

@@ -436,3 +436,153 @@ TEST_F(Measurement, FlowControlTakesTheReadingOnceSettled) {
     fake.advance(10000); // no interruption of the beam with manual input: the next waits
     EXPECT_EQ(process->Step(), 2);
 }
+
+namespace {
+
+// Data channels X and Y on the TH-DA 400 (a device: zeroing and inversion apply), its readings
+// put straight into the channels; the instrument itself stays closed.
+class DeviceMeasurement : public Measurement {
+protected:
+    DeviceMeasurement() {
+        settings.SetSensorEntry(1, kDa400Sensor, true, 1);
+        settings.SetChannelCode(1, 1);
+        settings.SetChannelCode(2, 2);
+        process->AssignChannels();
+    }
+
+    // Fills both windows with the readings and takes them.
+    int read(double x, double y) {
+        fake.advance(1000);
+        for (int k = 0; k < t_sensordaten::kInitialDepth; ++k) {
+            process->DataChannel(1)->Put(false, x);
+            process->DataChannel(2)->Put(false, y);
+        }
+        return process->Capture(t_kiv_messung::ByKey);
+    }
+};
+
+TEST_F(DeviceMeasurement, ZeroingAndInversionOfDeviceChannels) {
+    ASSERT_TRUE(process->ChannelQuery(1, 1)) << "a device channel";
+    struct Case {
+        const char* what;
+        bool resetAtBegin;
+        std::uint8_t inversion;
+        int signRule;
+        double first, second; // stored X of the readings 5 and then 7, before correction
+    } cases[] = {
+        {"zeroed to the first reading", true, 0, 2, 0.0, 2.0},
+        {"zero offsets reset", false, 0, 2, 5.0, 7.0},
+        {"inverted", false, 1, 2, -5.0, -7.0},
+        {"inverted by the sign rule", false, 0, 3, -5.0, -7.0},
+        {"both inversions cancel", false, 1, 3, 5.0, 7.0},
+        {"zeroed and inverted", true, 1, 2, 0.0, -2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.SetFlag(t_kiv_messung::ResetAtBegin, c.resetAtBegin);
+        settings.channelInversion[0] = c.inversion;
+        settings.SetSignRule(1, c.signRule);
+        // An offset left from before the measurement never counts.
+        process->DataChannel(1)->SetParameter(0, 100.0);
+        start(makeTemplate(2, 1, false, 0));
+        ASSERT_EQ(read(5.0, 1.0), t_kiv_messung::Taken);
+        ASSERT_EQ(read(7.0, 1.0), t_kiv_messung::Taken);
+        EXPECT_DOUBLE_EQ(cell(0, {1, 0, 1}).value, c.first + xError(0));
+        EXPECT_DOUBLE_EQ(cell(0, {1, 0, 2}).value, c.second + xError(1));
+        process->Finish(0);
+        process->End(0);
+    }
+}
+
+// The zero reference of a device channel: the first use sets the zero point to the current
+// mean, the second removes it.
+TEST_F(DeviceMeasurement, ToggleZeroSetsAndRemovesTheZeroPoint) {
+    t_sensordaten& x = *process->DataChannel(1);
+    for (int k = 0; k < 3; ++k) x.Put(false, 4.0);
+    process->ToggleZero(1);
+    EXPECT_DOUBLE_EQ(x.Offset(), 4.0);
+    x.Put(false, 6.0);
+    EXPECT_DOUBLE_EQ(x.Mean(), 2.0);
+    process->ToggleZero(1);
+    EXPECT_DOUBLE_EQ(x.Offset(), 0.0);
+    process->ToggleZero(3); // no channel Z: nothing happens
+}
+
+// A journal that cannot take the reading: the reading is not taken, the cell and the step stay,
+// and the operator is told.
+TEST_F(Measurement, AReadingTheJournalCannotSecureIsNotTaken) {
+    MeasurementJournal journal(folder.File("missing/kiv.JRN"));
+    EXPECT_FALSE(journal.Begin({}));
+    process->AttachJournal(&journal);
+    start(makeTemplate(3, 1, false, 0));
+    EXPECT_EQ(take(1.0, 2.0), t_kiv_messung::Refused);
+    EXPECT_EQ(process->Step(), 1);
+    EXPECT_FALSE(cell(0, {1, 0, 1}).IsValid());
+    EXPECT_FALSE(cell(1, {1, 0, 1}).IsValid());
+    ASSERT_FALSE(fake.shownBoxes().empty());
+    EXPECT_EQ(fake.shownBoxes().back().text, FormatText(7993, journal.Path()));
+    EXPECT_EQ(fake.shownBoxes().back().number, 7993);
+    process->AttachJournal(nullptr);
+}
+
+// What the journal holds after a run is enough to rebuild the record and the step exactly,
+// including a retaken step and the zero points of device channels.
+TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints) {
+    settings.SetFlag(t_kiv_messung::ResetAtBegin, true);
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    ASSERT_TRUE(journal.Begin({}));
+    process->AttachJournal(&journal);
+    const t_kivvorlage t = makeTemplate(3, 1, true, 0);
+    start(t);
+    ASSERT_EQ(read(5.0, 1.0), t_kiv_messung::Taken); // zeroed here: offsets 5 and 1
+    ASSERT_EQ(read(6.0, 2.0), t_kiv_messung::Taken);
+    ASSERT_EQ(read(7.0, 3.0), t_kiv_messung::Taken);
+    bool handled = false;
+    process->HandleKey(t_kiv_messung::KeyPgUp, handled);
+    ASSERT_EQ(read(8.0, 4.0), t_kiv_messung::Taken); // step 3 again
+    process->AttachJournal(nullptr);
+    journal.Close();
+
+    const auto contents = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(contents);
+    ASSERT_EQ(contents->readings.size(), 4u);
+    EXPECT_EQ(contents->readings.back().step, 3);
+    EXPECT_EQ(contents->readings.back().nextStep, 4);
+
+    // A new process on a new record, as after a crash.
+    t_kivdaten again;
+    again.Prepare(3, 0, &t);
+    process->Finish(1);
+    process->End(1);
+    process->DataChannel(1)->SetParameter(0, 0.0);
+    ASSERT_TRUE(process->Prepare(&again));
+    ASSERT_TRUE(process->Resume(contents->readings));
+    EXPECT_EQ(process->Step(), 4);
+    EXPECT_EQ(process->GetState(), t_kiv_messung::RunningWithValues);
+    EXPECT_DOUBLE_EQ(process->DataChannel(1)->Offset(), 5.0);
+    EXPECT_DOUBLE_EQ(process->DataChannel(2)->Offset(), 1.0);
+    for (int p = 1; p <= 3; ++p)
+        for (int c = 0; c < 2; ++c) {
+            const MeasuredValue& was = record.Channel(c)->CycleColumn(1, 0)[p - 1];
+            const MeasuredValue& now = again.Channel(c)->CycleColumn(1, 0)[p - 1];
+            EXPECT_EQ(now.value, was.value) << p << " " << c;
+            EXPECT_EQ(now.flags, was.flags) << p << " " << c;
+        }
+    EXPECT_DOUBLE_EQ(again.Channel(0)->CycleColumn(1, 0)[2].value, 3.0 + xError(2)) << "the retaken value";
+    // The next reading is taken against the restored zero point, without zeroing again.
+    ASSERT_EQ(read(9.0, 1.0), t_kiv_messung::Taken);
+    EXPECT_DOUBLE_EQ(again.Channel(0)->CycleColumn(1, 1)[2].value, 4.0 + xError(2));
+
+    // Readings of another template do not fit: nothing is taken over.
+    t_kivdaten other;
+    const t_kivvorlage small = makeTemplate(2, 1, false, 0);
+    other.Prepare(3, 0, &small);
+    process->Finish(1);
+    process->End(1);
+    ASSERT_TRUE(process->Prepare(&other));
+    EXPECT_FALSE(process->Resume(contents->readings));
+    EXPECT_EQ(process->Step(), 1);
+    EXPECT_FALSE(other.Channel(0)->CycleColumn(1, 0)[0].IsValid());
+}
+
+} // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +103,141 @@ TEST_F(KivMeasure, UsageErrors) {
     EXPECT_EQ(kiv(measure("Unknown")).exitCode, 2);
     EXPECT_EQ(kiv("measure --template Three --keys").exitCode, 2);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A running `kiv measure` with its standard input and output at hand.
+class RunningKiv {
+public:
+    explicit RunningKiv(const std::vector<std::string>& arguments) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+            ::close(in[1]);
+            ::close(out[0]);
+            std::vector<char*> argv{const_cast<char*>(KIV_PROGRAM)};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(KIV_PROGRAM, argv.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toKiv_ = in[1];
+        fromKiv_ = out[0];
+    }
+    ~RunningKiv() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(toKiv_);
+        ::close(fromKiv_);
+    }
+
+    void Send(const std::string& lines) {
+        [[maybe_unused]] const ssize_t n = ::write(toKiv_, lines.data(), lines.size());
+    }
+    // Reads the output until it holds `text` (true) or 20 s have passed.
+    bool WaitFor(const std::string& text) {
+        for (int waited = 0; output.find(text) == std::string::npos && waited < 20000; waited += 50) {
+            pollfd p{fromKiv_, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(fromKiv_, buffer, sizeof buffer);
+                if (n <= 0) break;
+                output.append(buffer, static_cast<size_t>(n));
+            }
+        }
+        return output.find(text) != std::string::npos;
+    }
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        reaped_ = true;
+    }
+
+    std::string output;
+
+private:
+    pid_t pid_ = -1;
+    int toKiv_ = -1, fromKiv_ = -1;
+    bool reaped_ = false;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The measured values of a file, without the date and time stamps of the run.
+std::string readings(const std::filesystem::path& path) {
+    std::string text = readFile(path), kept;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("zeit=") == std::string::npos && line.find(':') == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+// Killed after two readings of a bidirectional run, the measurement comes back from its
+// journal with both readings and the next step, and ends with the same file as an
+// uninterrupted run.
+TEST_F(KivMeasure, AKilledMeasurementResumesWithoutLosingAReading) {
+    std::ofstream(home / "kiv.MVL", std::ios::binary)
+        << "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\n"
+           "Item0_1=_'Two';''_\r\nItem0_2=0;1;2;0;0;90;1;0;0;0;1;0;0\r\n"
+           "Item0_3=__\r\nItem0_4=__\r\n";
+    const std::string keys[] = {"X 1.5\nF5\n", "X -2\nF5\n", "X 0.25\nF5\n", "X 4\nF5\nF8\n"};
+    const std::string uninterrupted = (home / "whole.ASC").string();
+    ASSERT_EQ(kiv("measure --home " + home.string() + " --template Two --out " + uninterrupted + " --keys",
+                  input(keys[0] + keys[1] + keys[2] + keys[3]))
+                  .exitCode,
+              0);
+    const std::filesystem::path journal = home / "kiv.JRN";
+    EXPECT_FALSE(std::filesystem::exists(journal)) << "a finished measurement leaves no journal";
+
+    {
+        RunningKiv first({"measure", "--home", home.string(), "--template", "Two", "--out", out, "--keys"});
+        first.Send(keys[0] + keys[1]);
+        ASSERT_TRUE(first.WaitFor("reading step 2 ")) << first.output;
+        first.Kill();
+    }
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    // While it waits, no other measurement may start over it.
+    const ProgramRun refused = kiv(measure("Two"), input(keys[0]));
+    EXPECT_EQ(refused.exitCode, 2) << refused.out;
+    EXPECT_NE(refused.out.find("--resume"), std::string::npos) << refused.out;
+
+    const ProgramRun resumed =
+        kiv("measure --resume --home " + home.string() + " --keys", input(keys[2] + keys[3]));
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out;
+    EXPECT_NE(resumed.out.find("resumed 2 readings, continuing with step 3 of 4"), std::string::npos)
+        << resumed.out;
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(readings(out), readings(uninterrupted));
+    EXPECT_NE(readings(out).find("1.5"), std::string::npos);
+
+    const ProgramRun nothing = kiv("measure --resume --home " + home.string() + " --keys");
+    EXPECT_EQ(nothing.exitCode, 2) << nothing.out;
+}
+
+// A configuration without any data channel ends before the measurement with text 150; a
+// sensor whose port cannot be opened is reported with its name and the reason.
+TEST_F(KivMeasure, SensorInitialisationFailures) {
+    std::ofstream(home / "kiv.INI", std::ios::binary)
+        << "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\nMesskanaele=0,0,0\r\n"
+           "[Hardware\\Ports]\r\nCOM1=" << (home / "no-such-port").string() << "\r\n";
+    const ProgramRun run = kiv(measure(), input("F5\n"));
+    EXPECT_EQ(run.exitCode, 6) << run.out;
+    EXPECT_NE(run.out.find("message 149: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ELCOMAT"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("%s"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_FALSE(std::filesystem::exists(home / "kiv.JRN"));
 }
 
 } // namespace

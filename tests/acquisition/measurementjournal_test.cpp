@@ -1,0 +1,115 @@
+#include "acquisition/measurementjournal.h"
+
+#include "support/testfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+MeasurementJournal::Reading reading(int step, double x) {
+    MeasurementJournal::Reading r;
+    r.step = step;
+    r.cycle = 1;
+    r.position = step;
+    r.nextStep = step + 1;
+    MeasuredValue v;
+    v.Store(x);
+    r.cells[0] = v;
+    r.offsets = {0.1 + 0.2, -1e-300, 0.0};
+    return r;
+}
+
+TEST(MeasurementJournal, KeepsHeaderAndReadingsExactly) {
+    TestFolder folder;
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    MeasurementJournal::Header h;
+    h.outFile = "/data/M 1.ASC";
+    h.templateName = "Table \xE4"; // a Windows-1252 character
+    h.templateLines = {"_'Table';''_", "0;1;12;0;0;30;2;0;0;0;3;0;0", "__", "__"};
+    h.polygonLines = {"_'P12';''_", "7;12"};
+    h.name = "line\r\nbreak";
+    h.start = 46000.123456789;
+    h.surfaceOrder = 1;
+    h.firstSurface = 5;
+    h.ascending = false;
+    ASSERT_TRUE(journal.Begin(h));
+    ASSERT_TRUE(journal.Append(reading(1, 1.0 / 3.0)));
+    MeasurementJournal::Reading invalid = reading(2, 0.0);
+    invalid.cells[0]->Invalidate();
+    invalid.cells[1].reset();
+    invalid.complete = true;
+    ASSERT_TRUE(journal.Append(invalid));
+    journal.Close();
+
+    const auto read = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->torn);
+    EXPECT_EQ(read->header.outFile, h.outFile);
+    EXPECT_EQ(read->header.templateName, h.templateName);
+    EXPECT_EQ(read->header.templateLines, h.templateLines);
+    EXPECT_EQ(read->header.polygonLines, h.polygonLines);
+    EXPECT_EQ(read->header.name, "line  break") << "a value stays on its line";
+    EXPECT_EQ(read->header.start, h.start);
+    EXPECT_EQ(read->header.surfaceOrder, 1);
+    EXPECT_EQ(read->header.firstSurface, 5);
+    EXPECT_FALSE(read->header.ascending);
+    ASSERT_EQ(read->readings.size(), 2u);
+    EXPECT_EQ(read->readings[0].cells[0]->value, 1.0 / 3.0);
+    EXPECT_EQ(read->readings[0].cells[0]->flags, 3);
+    EXPECT_EQ(read->readings[0].offsets, reading(1, 0).offsets);
+    EXPECT_FALSE(read->readings[1].cells[0]->IsValid());
+    EXPECT_FALSE(read->readings[1].cells[1]);
+    EXPECT_TRUE(read->readings[1].complete);
+
+    // Reopened, it goes on where it stopped.
+    ASSERT_TRUE(journal.Reopen());
+    ASSERT_TRUE(journal.Append(reading(3, 3.0)));
+    journal.Close();
+    EXPECT_EQ(MeasurementJournal::Read(journal.Path())->readings.size(), 3u);
+    EXPECT_TRUE(journal.Discard());
+    EXPECT_FALSE(MeasurementJournal::Exists(journal.Path()));
+}
+
+// A crash can cut the last line anywhere, or leave garbage behind it: what was complete counts,
+// nothing after the damage does.
+TEST(MeasurementJournal, ADamagedTailIsDropped) {
+    TestFolder folder;
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    ASSERT_TRUE(journal.Begin({}));
+    ASSERT_TRUE(journal.Append(reading(1, 1.25)));
+    ASSERT_TRUE(journal.Append(reading(2, 2.5)));
+    journal.Close();
+    std::ifstream in(journal.Path(), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t secondLine = whole.rfind("R 2 ");
+
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t readings;
+        bool torn;
+    } cases[] = {
+        {"intact", whole, 2, false},
+        {"cut inside the number", whole.substr(0, secondLine + 20), 1, true},
+        {"cut before the line end", whole.substr(0, whole.size() - 1), 1, true},
+        {"a changed digit", whole.substr(0, secondLine) + "R 2 1 0 3" + whole.substr(secondLine + 9), 1, true},
+        {"garbage after the end", whole + std::string(3, '\0') + "R 3", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(journal.Path(), std::ios::binary | std::ios::trunc) << c.text;
+        const auto read = MeasurementJournal::Read(journal.Path());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->readings.size(), c.readings);
+        EXPECT_EQ(read->torn, c.torn);
+    }
+    // Without its complete header it is no journal.
+    std::ofstream(journal.Path(), std::ios::binary | std::ios::trunc) << whole.substr(0, 40);
+    EXPECT_FALSE(MeasurementJournal::Read(journal.Path()));
+    EXPECT_FALSE(MeasurementJournal::Read(folder.File("none.JRN")));
+}
+
+} // namespace
