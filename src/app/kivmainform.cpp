@@ -9,6 +9,8 @@
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlagenliste.h"
 #include "platform/qt/textcodec.h"
+#include "records/protokollzusatz.h"
+#include "records/recordtemplate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,11 +39,21 @@ T_kiv_mainform::~T_kiv_mainform() = default;
 
 void T_kiv_mainform::CreateGlobalObjects() {
     global_ = NewGlobalSettings(ProgramFolder());
+    additionalRecordData_ = std::make_unique<t_protokollzusatz>();
+    additionalRecordData_->ReadTitles(ProgramFile("DAT"));
 }
 
 void T_kiv_mainform::LoadSettings() {
     T_NUVMainForm::LoadSettings();
     if (global_) global_->LoadWithEvents(0, "", 0);
+    if (additionalRecordData_) additionalRecordData_->ReadData(additionalRecordData_->fileName);
+    // A new installation records with the template it ships; an operator's own choice of
+    // default template, or edits to the shipped one, are left alone.
+    if (global_ && (application_.startCount == 0 || global_->defaultRecordTemplate.empty())) {
+        const bool installed = InstallStandardRecordTemplate(ProgramFolder());
+        if (installed && global_->defaultRecordTemplate.empty())
+            global_->defaultRecordTemplate = ProgramFolder() + kStandardRecordTemplateName;
+    }
 }
 
 void T_kiv_mainform::SaveSettings() {

@@ -12,6 +12,7 @@ class t_kiv_messung;
 class t_itemlist;
 class t_kivpolygonliste;
 class t_kivvorlagenliste;
+class t_protokollzusatz;
 
 // The rotary-table main window: its menus, tool bar and client area on the framework.
 class T_kiv_mainform : public T_NUVMainForm {
@@ -25,6 +26,8 @@ public:
     t_kivpolygonliste* polygons() const { return polygons_.get(); }
     t_kiv_messung* measurement() const { return measurement_.get(); }
     t_kivvorlagenliste* templates() const { return templates_.get(); }
+    // The additional record data that new measurements start with.
+    t_protokollzusatz* additionalRecordData() const { return additionalRecordData_.get(); }
 
     int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
 
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<t_kivpolygonliste> polygons_;
     std::unique_ptr<t_kivvorlagenliste> templates_;
     std::unique_ptr<t_kiv_messung> measurement_;
+    std::unique_ptr<t_protokollzusatz> additionalRecordData_;
     QToolBar* toolBar_ = nullptr;
     QAction* open_ = nullptr;
     QAction* closeAll_ = nullptr;

@@ -4,13 +4,14 @@
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
 #include "cli/measurecommand.h"
+#include "cli/recordcommand.h"
 #include "platform/programlocation.h"
 #include "platform/version.h"
 #include "settings/programstores.h"
 
 #include <ostream>
 
-bool IsCommandLineCommand(const std::string& command) { return command == "evaluate" || command == "measure"; }
+bool IsCommandLineCommand(const std::string& command) { return command == "evaluate" || command == "measure" || command == "record"; }
 
 int RunCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
                    std::ostream& out, std::ostream& err) {
@@ -32,5 +33,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
     ReadFileChecks();
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "measure") return RunMeasure(rest, out, err);
+    if (arguments[0] == "record") return RunRecord(rest, out, err);
     return RunEvaluate(rest, out, err);
 }

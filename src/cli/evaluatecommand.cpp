@@ -192,6 +192,16 @@ void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, 
     out << "}}\n";
 }
 
+int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err) {
+    std::unique_ptr<t_messwertdatei> file;
+    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file)) {
+        err << FormatText(7990, path) << "\n";
+        return kExitInputRefused;
+    }
+    record.Prepare(2, 0, nullptr);
+    return kExitOk;
+}
+
 int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     std::string path;
     int standard = 0;
@@ -218,13 +228,8 @@ int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, st
         err << "usage: kiv evaluate FILE.ASC [--standard N] [--json]\n";
         return kExitUsage;
     }
-    std::unique_ptr<t_messwertdatei> file;
     t_kivdaten record;
-    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file)) {
-        err << FormatText(7990, path) << "\n";
-        return kExitInputRefused;
-    }
-    record.Prepare(2, 0, nullptr);
+    if (const int code = LoadMeasurementFile(path, record, err); code != kExitOk) return code;
     if (standard != 0) record.SetParameter(5, standard);
     record.EvaluateAll();
     if (json) PrintEvaluationJson(record, path, out);

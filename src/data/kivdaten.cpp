@@ -89,6 +89,15 @@ void t_kivdaten::EvaluateAll() {
         if (channel->active) channel->Evaluate(standard_);
 }
 
+const double* t_kivdaten::TimeValue(int which) const {
+    switch (which) {
+    case 0: return &start_;
+    case 1: return &end_;
+    case 2: return &duration_;
+    default: return nullptr;
+    }
+}
+
 void t_kivdaten::SetRecordLayout(int layout1, int layout2) {
     layout1_ = layout1 <= 0 ? 40 : layout1;
     layout2_ = layout2 <= 0 ? layout1_ : layout2;
@@ -120,6 +129,12 @@ bool t_kivdaten::Prepare(int kind, int, const t_kivvorlage* measurementTemplate)
         channels_[1]->Configure(template_.get(), 1);
         recordTemplateFile = template_->recordTemplate.empty() ? defaults_.defaultRecordTemplate
                                                                : template_->recordTemplate;
+        if (additional_) {
+            sample.SetText(t_xycomment::Name, additional_->name);
+            sample.SetText(t_xycomment::Comment, additional_->comment);
+            for (size_t k = 0; k < recordData.size(); ++k) recordData[k] = additional_->data[k];
+            recordDataIndex = additional_->dataIndex;
+        }
     }
     return true;
 }

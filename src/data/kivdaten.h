@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct RecordDefaults {
     const t_global2dgrafikparameter* chartY = nullptr;
     // The record template of records that name none.
     std::string defaultRecordTemplate;
+};
+
+// What a new measurement takes from the additional record data: its name and comment, the ten
+// record data texts and which of them titles the record (11 the name, 12 the comment).
+struct AdditionalRecordData {
+    std::string name;
+    std::string comment;
+    std::array<std::string, 10> data;
+    int dataIndex = 11;
 };
 
 // One rotary-table measurement: its descriptive data and times, the evaluation standard and
@@ -61,8 +71,11 @@ public:
 
     std::unique_ptr<t_messwertdatei> BuildFile() const override;
     bool LoadFile(const t_messwertdatei& file) override;
-    // 2 after loading a file, 3 for a new measurement from `measurementTemplate`.
+    // 2 after loading a file, 3 for a new measurement from `measurementTemplate` (which also
+    // takes the data given to SetAdditionalRecordData, when any).
     bool Prepare(int kind, int value, const t_kivvorlage* measurementTemplate) override;
+    // The additional record data the next Prepare(3) takes over.
+    void SetAdditionalRecordData(const AdditionalRecordData& data) { additional_ = data; }
     void Update() override { EvaluateAll(); }
 
     int Standard() const { return standard_; }
@@ -70,6 +83,9 @@ public:
     double StartTime() const { return start_; }
     double EndTime() const { return end_; }
     double Duration() const { return duration_; }
+    // Where start (0), end (1) and duration (2) live, for record entries that show them as
+    // long as the record exists; nullptr for any other number.
+    const double* TimeValue(int which) const;
     int RecordLayout1() const { return layout1_; }
     int RecordLayout2() const { return layout2_; }
     t_kivvorlage& Template() { return *template_; }
@@ -82,6 +98,7 @@ public:
 
 private:
     RecordDefaults defaults_;
+    std::optional<AdditionalRecordData> additional_;
     double start_ = 0, end_ = 0, duration_ = 0;
     int standard_ = t_kivscandaten::VDI3441;
     int chartView_ = 0;

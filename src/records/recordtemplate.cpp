@@ -1,0 +1,49 @@
+#include "recordtemplate.h"
+
+#include "base/safefile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+std::vector<std::string> SplitTemplateLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.emplace_back(text.substr(start, end - start));
+        start = next;
+    }
+    return lines;
+}
+
+std::string JoinTemplateLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+bool ReadRecordTemplate(const std::string& path, std::vector<std::string>& lines) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxRecordTemplateSize) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    lines = SplitTemplateLines(text);
+    return true;
+}
+
+bool InstallStandardRecordTemplate(const std::string& folder) {
+    const std::filesystem::path target =
+        std::filesystem::path(folder) / kStandardRecordTemplateName;
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) return true;
+    return WriteFileReplacing(target.string(), StandardRecordTemplate());
+}
