@@ -122,6 +122,8 @@ std::string headerText(const MeasurementJournal::Header& h) {
     add("comment", h.comment);
     add("date", h.date);
     add("time", h.time);
+    for (const std::string& datum : h.recordData) add("D", datum);
+    add("dataindex", std::to_string(h.recordDataIndex));
     add("start", number(h.start));
     add("surfaceorder", std::to_string(h.surfaceOrder));
     add("firstsurface", std::to_string(h.firstSurface));
@@ -142,6 +144,8 @@ bool applyHeaderLine(const std::string& line, MeasurementJournal::Header& h) {
     else if (key == "comment") h.comment = value;
     else if (key == "date") h.date = value;
     else if (key == "time") h.time = value;
+    else if (key == "D") h.recordData.push_back(value);
+    else if (key == "dataindex") return readNumber(value, h.recordDataIndex);
     else if (key == "start") return readNumber(value, h.start);
     else if (key == "surfaceorder") return readNumber(value, h.surfaceOrder);
     else if (key == "firstsurface") return readNumber(value, h.firstSurface);

@@ -23,6 +23,8 @@ public:
         std::vector<std::string> templateLines; // the template as a template list stores it
         std::vector<std::string> polygonLines;  // its polygon, empty without one
         std::string name, comment, date, time; // the sample data
+        std::vector<std::string> recordData;   // the additional record data 1 to 10
+        int recordDataIndex = 0;
         double start = 0.0;                    // start date-time of the measurement
         int surfaceOrder = 0, firstSurface = 1;
         bool ascending = true;                 // direction the steps are walked in

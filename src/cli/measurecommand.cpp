@@ -14,6 +14,7 @@
 #include "platform/qt/singleinstance.h"
 #include "platform/qt/textcodec.h"
 #include "platform/version.h"
+#include "records/protokollzusatz.h"
 #include "settings/reginifile.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
@@ -433,6 +434,19 @@ void setItemLines(t_item& item, const std::vector<std::string>& lines) {
     item.AcceptLoaded();
 }
 
+// The additional record data (customer, product, ...) as the windows would offer them for a
+// new measurement; the command line only reads the file, it never creates it.
+AdditionalRecordData additionalRecordData() {
+    t_protokollzusatz additional;
+    const std::string file = ProgramFile("DAT");
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        additional.ReadTitles(file);
+        additional.ReadData(file);
+    }
+    return additional.ForNewMeasurement();
+}
+
 MeasurementJournal::Header journalHeader(const Options& o, const t_kivdaten& record, bool ascending) {
     MeasurementJournal::Header h;
     h.outFile = std::filesystem::absolute(o.out).string();
@@ -444,6 +458,8 @@ MeasurementJournal::Header journalHeader(const Options& o, const t_kivdaten& rec
     h.comment = record.sample.Text(t_xycomment::Comment);
     h.date = record.sample.Text(t_xycomment::Date);
     h.time = record.sample.Text(t_xycomment::Time);
+    h.recordData.assign(record.recordData.begin(), record.recordData.end());
+    h.recordDataIndex = record.recordDataIndex;
     h.start = record.StartTime();
     h.surfaceOrder = t.surfaceOrder;
     h.firstSurface = t.firstSurface;
@@ -521,6 +537,7 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     }
 
     t_kivdaten record;
+    if (!resumed) record.SetAdditionalRecordData(additionalRecordData());
     record.Prepare(3, 0, chosen);
     MeasurementJournal journal(journalPath);
     if (resumed) {
@@ -530,6 +547,9 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
         record.sample.SetText(t_xycomment::Date, h.date);
         record.sample.SetText(t_xycomment::Time, h.time);
         record.SetTime(0, h.start);
+        for (size_t k = 0; k < h.recordData.size() && k < record.recordData.size(); ++k)
+            record.recordData[k] = h.recordData[k];
+        record.recordDataIndex = h.recordDataIndex;
         record.Template().surfaceOrder = h.surfaceOrder;
         record.Template().firstSurface = h.firstSurface;
         if (!journal.Reopen()) {
