@@ -586,3 +586,43 @@ TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints)
 }
 
 } // namespace
+
+namespace {
+
+// The ELCOMAT's remote trigger takes the reading like F5, but not while the process is paused
+// (a message is waiting for the operator); with "end by remote" the trigger after the last
+// step ends the measurement.
+TEST_F(Measurement, RemoteTriggerTakesReadingsUnlessPaused) {
+    settings.SetFlag(t_kiv_messung::RemoteControl, true);
+    settings.SetFlag(t_kiv_messung::EndByRemote, true);
+    start(makeTemplate(2, 1, false, 0));
+    t_messsensor& elcomat = *process->Elcomat();
+    auto trigger = [&] {
+        fake.advance(1000);
+        process->OnSensorData(elcomat, t_messsensor::RemoteTrigger);
+    };
+    process->EnterValue(1, 1.0);
+    process->EnterValue(2, 2.0);
+    process->Pause(true);
+    trigger();
+    EXPECT_EQ(process->Step(), 1) << "paused: the trigger is ignored";
+    EXPECT_FALSE(cell(0, {1, 0, 1}).IsValid());
+    process->Pause(false);
+    trigger();
+    EXPECT_EQ(process->Step(), 2);
+    EXPECT_TRUE(cell(0, {1, 0, 1}).IsValid());
+    trigger();
+    EXPECT_TRUE(process->CompletionPending());
+    EXPECT_FALSE(sent(scMeasurementEnded, 0));
+    trigger();
+    EXPECT_TRUE(sent(scMeasurementEnded, 0));
+
+    // Without the remote-control option the trigger does nothing.
+    process->End(0);
+    settings.SetFlag(t_kiv_messung::RemoteControl, false);
+    start(makeTemplate(2, 1, false, 0));
+    trigger();
+    EXPECT_EQ(process->Step(), 1);
+}
+
+} // namespace
