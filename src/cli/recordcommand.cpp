@@ -50,8 +50,16 @@ bool parse(const std::vector<std::string>& arguments, Options& o) {
     return !o.path.empty();
 }
 
-bool sameNameIgnoringCase(const std::filesystem::path& path, std::string_view name) {
-    return CompareIgnoringCase(path.filename().string(), name) == 0;
+// The file name without its folder. Measurements written by earlier installations name their
+// template with a Windows path ("C:\KIV\STANDARD.PVL"), whose backslashes are no folder
+// separators here.
+std::string bareFileName(std::string_view path) {
+    const size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+bool sameNameIgnoringCase(std::string_view path, std::string_view name) {
+    return CompareIgnoringCase(bareFileName(path), name) == 0;
 }
 
 // The template file a record names, looked for where the document window looks: as written
@@ -62,15 +70,15 @@ std::vector<std::string> templateCandidates(const std::string& stored,
     namespace fs = std::filesystem;
     std::string folder = settings.recordTemplateFolder.Text();
     if (folder.empty()) folder = ProgramFolder();
-    const fs::path name(stored);
+    const std::string name = bareFileName(stored);
     std::vector<std::string> candidates;
     std::error_code ec;
-    if (!name.has_parent_path() && !fs::exists(name, ec))
+    if (name.size() == stored.size() && !fs::exists(stored, ec))
         candidates.push_back((fs::path(folder) / name).string());
     else
         candidates.push_back(stored);
-    candidates.push_back((fs::path(folder) / name.filename()).string());
-    candidates.push_back((fs::path(ProgramFolder()) / name.filename()).string());
+    candidates.push_back((fs::path(folder) / name).string());
+    candidates.push_back((fs::path(ProgramFolder()) / name).string());
     return candidates;
 }
 

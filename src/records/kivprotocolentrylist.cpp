@@ -102,10 +102,20 @@ void t_kivprotocolentrylist::supplyValue(const t_protocolentry& entry,
         if (entry.length == 2 && date.size() >= 8) offer(date.erase(6, 2));
         return;
     }
+    // A start or end of 0 was never recorded (a file without its times); printed, it would
+    // claim 30.12.99 00:00:00.
+    if (name == "DATE-START" || name == "TIME-START") {
+        if (record_.StartTime() == 0) value.reset();
+        return;
+    }
+    if (name == "DATE-STOP" || name == "TIME-STOP") {
+        if (record_.EndTime() == 0) value.reset();
+        return;
+    }
     if (name == "TIME-DIFF") {
         const double duration = record_.Duration();
-        // Without a known end the difference is no duration at all.
-        if (duration < 0)
+        // Without both ends, or with an end before the start, there is no duration at all.
+        if (record_.StartTime() == 0 || record_.EndTime() == 0 || duration < 0)
             value.reset();
         else if (duration >= 1)
             value = DurationText(duration);

@@ -347,7 +347,10 @@ int t_protocolentrylist::ReplaceFormulas(std::string& text, char separator, int&
                 replacement = Blanks(length);
                 failed = true;
             } else {
-                replacement = FormatNumberWidth(length, decimals, value);
+                // A negative length left-aligns the result in its field, as it does for a
+                // number wildcard; the blanks of a failing formula take the same width.
+                replacement = length < 0 ? PadToLength(FormatNumber(decimals, value), length)
+                                         : FormatNumberWidth(length, decimals, value);
                 if (const size_t point = replacement.find('.'); point != std::string::npos)
                     replacement[point] = separator;
             }
@@ -377,7 +380,8 @@ std::vector<FormulaError> t_protocoleditorentrylist::repl_template(std::vector<s
 
     auto report = [&](size_t index, int code) {
         errors.push_back({static_cast<int>(index) + 1, code});
-        if (options & ShowFormulaErrors) ShowError(0, errors.back().Message());
+        if (options & ShowFormulaErrors)
+            ShowNumberedError(kFormulaErrorText, errors.back().Message());
     };
 
     std::vector<std::string> record;

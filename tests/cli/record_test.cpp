@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -64,6 +65,31 @@ TEST_F(KivRecord, TemplatesFromTheConfigurationAndTheCommandLine) {
     EXPECT_EQ(run.out, "      4\n@(1/0)\n60,0\n");
     EXPECT_EQ(run.err, "kiv record: Invalid formula at row 1. Syntax error.\n"
                        "kiv record: Invalid formula at row 2. Syntax error.\n");
+}
+
+TEST_F(KivRecord, TemplatesNamedWithAWindowsPath) {
+    // Measurements of earlier installations name their template with a Windows path: its bare
+    // name is looked for in the program folder, and the shipped template stands in for its own.
+    std::ifstream in(kFixture, std::ios::binary);
+    const std::string fixture((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    const std::string stored = "Protokollvorlage=STANDARD.PVL";
+    const size_t at = fixture.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    auto named = [&](const std::string& path) {
+        std::string bytes = fixture;
+        bytes.replace(at, stored.size(), "Protokollvorlage=" + path);
+        return bytes;
+    };
+
+    Write("old.ASC", named("C:\\KIV\\STANDARD.PVL"));
+    const ProgramOutput shipped = kiv(home.File("old.ASC"));
+    EXPECT_EQ(shipped.exitCode, 0) << shipped.err;
+    EXPECT_TRUE(Has(shipped.out, "Sample                  Rotary table RT-400\n")) << shipped.out;
+
+    Write("MINE.PVL", "Mine: @NAME@\r\n");
+    Write("old.ASC", named("C:\\KIV\\MINE.PVL"));
+    EXPECT_EQ(kiv(home.File("old.ASC")).out, "Mine: Rotary table RT-400\n");
 }
 
 TEST_F(KivRecord, ExitCodes) {

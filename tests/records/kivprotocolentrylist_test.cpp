@@ -93,8 +93,13 @@ TEST_F(KivRecordFixture, DurationsBeyondADayAndUnknownEnds) {
     record.SetTime(0, 46000.25);
     record.SetTime(1, 46001.5); // a day and six hours later
     EXPECT_EQ(Line("@TIME-DIFF@"), "30:00:00");
-    record.SetTime(1, 0); // a file without its end
-    EXPECT_EQ(Line("[@TIME-DIFF@]"), "[]");
+    // A file without its end, or without its start: what was not recorded is not printed
+    // (a date-time of 0 would read 30.12.99 00:00:00).
+    record.SetTime(1, 0);
+    EXPECT_EQ(Line("[@DATE-STOP@][@TIME-STOP@][@TIME-DIFF@][@DATE-START@]"), "[][][][09.12.25]");
+    record.SetTime(0, 0);
+    record.SetTime(1, 46001.5);
+    EXPECT_EQ(Line("[@DATE-START@][@TIME-START@][@TIME-DIFF@][@TIME-STOP@]"), "[][][][12:00:00]");
 }
 
 TEST(KivRecordWithoutData, MeasurementValuesVanish) {

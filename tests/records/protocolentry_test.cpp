@@ -1,4 +1,5 @@
 #include "base/messagetext.h"
+#include "platform/fake/fakeservices.h"
 #include "records/protocolentrylist.h"
 #include "records/protokollzusatz.h"
 #include "settings/reginifile.h"
@@ -59,6 +60,10 @@ TEST_F(TemplateFixture, LinesBecomeRecordLines) {
         // the separator.
         {"[@(@N@*2,8,3)]", "[  -2,500]", 0},
         {"[@(2*3)] [@(10/4,0,2)]", "[6] [2,50]", 0},
+        // A negative length left-aligns a formula as it does a number, in the width its
+        // blanks take when it fails.
+        {"[@(1+1,-6)][@(10/4,-6,1)][@N,-6,1@][@(1/0,-6)] @X@",
+         "[2     ][2,5   ][-1,3  ][      ] abc", -4},
         // A number without value: blanks of its length, and a formula over it becomes blanks.
         {"[@M,4@] [@M@] [@(@M@+1,3)]", "[    ] [] [   ]", 0},
         // The wildcard's own commas are taken as the formula's format: "3@*2" is no decimals.
@@ -121,6 +126,24 @@ TEST_F(TemplateFixture, FormulaErrorsNameTheLineAndTheCause) {
     EXPECT_EQ(errors[3].Message(),
               FormatText(8601, 5) + "Formula contains wildcards without numeric results.");
     EXPECT_NE(FormatText(8601, 5).find("row 5."), std::string::npos);
+}
+
+TEST_F(TemplateFixture, FormulaErrorBoxesOnlyWhenAsked) {
+    platform::fake::FakeServices fake;
+    platform::install(&fake);
+    std::vector<std::string> lines{"@(1+,5) @(2+) @X@", "@(1+1)", "@() @(1+)"};
+    list.repl_template(lines, nullptr, t_protocoleditorentrylist::ShowFormulaErrors, ',');
+    lines = {"@(1+,5)"};
+    list.repl_template(lines, nullptr, 0, ',');
+    platform::install(nullptr);
+
+    // One box per failing line, the first failure of the line named, and none without the
+    // option.
+    const std::vector<platform::MessageBoxRequest>& boxes = fake.shownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].number, 8601);
+    EXPECT_EQ(boxes[0].text, FormatText(8601, 1) + "Syntax error.");
+    EXPECT_EQ(boxes[1].text, FormatText(8601, 3) + "Formula is empty.");
 }
 
 TEST_F(TemplateFixture, HugeFieldsAreRefusedAndAnyLineEnds) {
