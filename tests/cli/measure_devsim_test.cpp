@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -43,6 +44,8 @@ struct Procedure {
     int code;
     int positions;
 };
+
+void PrintTo(const Procedure& p, std::ostream* os) { *os << p.name; }
 
 class AutomaticMeasurement : public ::testing::TestWithParam<Procedure> {};
 
