@@ -167,8 +167,19 @@ void MeasurementJournal::Close() {
 
 bool MeasurementJournal::Begin(const Header& header) {
     Close();
-    // The header appears whole or not at all.
-    return WriteFileReplacing(path_, headerText(header)) && Reopen();
+    // The header appears whole or not at all, and its name is on the disk before the first
+    // reading is: a journal lost with its folder entry would take the readings with it.
+    return WriteFileReplacing(path_, headerText(header)) && syncFolder() && Reopen();
+}
+
+bool MeasurementJournal::syncFolder() const {
+    std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool MeasurementJournal::Reopen() {
@@ -192,7 +203,8 @@ bool MeasurementJournal::Discard() {
     Close();
     std::error_code ec;
     std::filesystem::remove(path_, ec);
-    return !ec;
+    // Otherwise a power cut could bring back the journal of a measurement already saved.
+    return !ec && syncFolder();
 }
 
 bool MeasurementJournal::Exists(const std::string& path) {

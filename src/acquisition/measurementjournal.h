@@ -69,6 +69,7 @@ public:
 
 private:
     bool writeDurably(const std::string& text);
+    bool syncFolder() const;
 
     std::string path_;
     std::FILE* file_ = nullptr;
