@@ -237,8 +237,12 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
         Capture(ByFlowControl); // sets autoState 2 after each attempt
         if (flowControl_.GetState() > 10) {
             signal(false);
+            // The sensors keep ticking while the question is open; paused, their events cannot
+            // ask it again underneath (one more box per tick until the operator answers).
+            Pause(true);
             const bool cancel = AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" +
                                                        LoadText(235) + " ?", mrNo) == mrYes;
+            Pause(false);
             flowControl_.Stop();
             if (cancel) autoState_ = 0;
             else if (autoState_ != 0) autoState_ = 3;
@@ -395,6 +399,11 @@ int t_kiv_messung::Capture(int kind) {
                             *v = *before[c];
                     record_->EvaluateAll();
                     accepted = false;
+                    // The table does not wait for the disk: an automatic mode going on would
+                    // take the next position's reading into this step. The operator takes
+                    // this step again by hand.
+                    autoState_ = 0;
+                    flowControl_.Stop();
                     ShowNumberedError(kJournalFailedMessage, FormatText(kJournalFailedMessage, journal_->Path()));
                 }
             }

@@ -200,6 +200,7 @@ public:
             if (automatic_) {
                 startWhenReading();
                 finishWhenComplete();
+                leaveWhenStopped();
             }
         };
         remember();
@@ -207,7 +208,11 @@ public:
 
     HeadlessView& view() { return view_; }
 
-    // Returns the code of the end of the measurement: 0 finished, else cancelled.
+    // The automatic run stopped before the last step (a reading could not be secured); the
+    // readings stay in the journal for --resume.
+    static constexpr int kStopped = -1;
+
+    // Returns the code of the end of the measurement: 0 finished, kStopped, else cancelled.
     int run() {
         remember();
         if (automatic_) {
@@ -264,9 +269,22 @@ private:
         pressedStart_ = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [this] {
             bool handled = false;
-            if (!ended_ && process_.Query(5)) process_.HandleKey(t_kiv_messung::KeyF5, handled);
-            else pressedStart_ = false;
+            if (!ended_ && process_.Query(5)) {
+                process_.HandleKey(t_kiv_messung::KeyF5, handled);
+                startApplied_ = true;
+            } else {
+                pressedStart_ = false;
+            }
         });
+    }
+
+    // Nobody is there to take a step by hand once the process has left its automatic run.
+    void leaveWhenStopped() {
+        if (!startApplied_ || ended_ || process_.AutoState() != 0 || process_.Query(23) || process_.Query(6))
+            return;
+        ended_ = true;
+        endCode_ = kStopped;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     }
 
     // Fully automatic: the last reading taken ends the measurement.
@@ -414,7 +432,7 @@ private:
     bool scheduled_ = false;
     bool ended_ = false;
     bool finishing_ = false;
-    bool pressedStart_ = false;
+    bool pressedStart_ = false, startApplied_ = false;
     int endCode_ = 1;
     std::uint32_t started_;
     int step_ = 0, cycle_ = 0, direction_ = 0, position_ = 0;
@@ -595,7 +613,13 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
                 << std::flush;
         const int ended = run.run();
         process.AttachJournal(nullptr);
-        if (ended != 0) {
+        if (ended == HeadlessMeasurement::kStopped) {
+            if (process.Query(5)) process.Finish(1);
+            journal.Close();
+            err << "kiv: the automatic run stopped at step " << process.Step()
+                << "; the readings taken are kept: continue with kiv measure --resume\n";
+            code = kExitCancelled;
+        } else if (ended != 0) {
             if (process.Query(5)) process.Finish(ended);
             code = kExitCancelled;
             journal.Discard();

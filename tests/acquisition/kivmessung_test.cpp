@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -623,6 +625,163 @@ TEST_F(Measurement, RemoteTriggerTakesReadingsUnlessPaused) {
     start(makeTemplate(2, 1, false, 0));
     trigger();
     EXPECT_EQ(process->Step(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Message boxes that keep the event loop running while they are open, as a modal box does:
+// the sensors' events go on arriving until the box is answered.
+class ModalBoxes : public platform::Services, private platform::MessageBoxPresenter {
+public:
+    explicit ModalBoxes(platform::fake::FakeServices& fake) : fake_(fake) {}
+    platform::Clock& clock() override { return fake_.clock(); }
+    std::unique_ptr<platform::Timer> createTimer() override { return fake_.createTimer(); }
+    void waitDispatching(int ms) override { fake_.waitDispatching(ms); }
+    platform::MessageBoxPresenter& messageBoxes() override { return *this; }
+    platform::Tone& tone() override { return fake_.tone(); }
+    std::unique_ptr<platform::SerialPort> createSerialPort() override {
+        return fake_.createSerialPort();
+    }
+    platform::Clipboard& clipboard() override { return fake_.clipboard(); }
+    std::unique_ptr<platform::WorkerThread> createWorkerThread() override {
+        return fake_.createWorkerThread();
+    }
+    std::unique_ptr<platform::PeriodicTimer> createPeriodicTimer() override {
+        return fake_.createPeriodicTimer();
+    }
+    void postToWindowThread(std::function<void()> call) override {
+        fake_.postToWindowThread(std::move(call));
+    }
+
+    std::function<void()> whileOpen; // the events that arrive while a box is open
+    int deepest = 0;                 // most boxes open at once
+
+private:
+    int show(const platform::MessageBoxRequest& request) override {
+        deepest = std::max(deepest, ++open_);
+        if (open_ < 4 && whileOpen)
+            whileOpen(); // bounded, so that a fault shows instead of hanging
+        const int answer = fake_.messageBoxes().show(request);
+        --open_;
+        return answer;
+    }
+    platform::fake::FakeServices& fake_;
+    int open_ = 0;
+};
+
+// A position that does not settle within the total time ends in the timeout question; the
+// operator's answer decides whether the flow control goes on, and sensor events arriving
+// while the question is open do not ask it again.
+TEST_F(Measurement, FlowControlTimeoutAsksTheOperatorOnce) {
+    struct Case {
+        const char* what;
+        bool withValue; // else the channel never has one: no attempt, autoState stays 0
+        int answer;
+        int autoState;
+        bool runsAgain;
+    };
+    const Case cases[] = {
+        {"outside the bound, go on", true, mrNo, 3, false},
+        {"outside the bound, cancel the flow control", true, mrYes, 0, false},
+        {"no value, go on: started afresh", false, mrNo, 0, true},
+    };
+    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+    ModalBoxes modal(fake);
+    modal.whileOpen = [&] {
+        for (int k = 0; k < 3; ++k) {
+            fake.fakeClock().set(fake.fakeClock().milliseconds() + 400);
+            process->OnSensorData(*process->Sensor(t_kiv_messung::kManualSlot),
+                                  t_messsensor::NewData);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t_kivdaten fresh;
+        const t_kivvorlage t = makeTemplate(3, 1, false, 0);
+        fresh.Prepare(3, 0, &t);
+        ASSERT_TRUE(process->Prepare(&fresh));
+        for (int i = 1; i <= 2; ++i)
+            process->DataChannel(i)->Clear(0);
+        if (c.withValue) {
+            process->EnterValue(1, 50.0);
+            process->EnterValue(2, 1.0);
+        }
+        bool handled = false;
+        process->HandleKey(t_kiv_messung::KeyF5, handled);
+        fake.advance(29000);
+        const size_t boxes = fake.shownBoxes().size();
+        EXPECT_TRUE(process->Query(23));
+        platform::install(&modal);
+        modal.deepest = 0;
+        fake.queueAnswer(c.answer);
+        fake.advance(1500); // the total time of 30 s passes
+        platform::install(&fake);
+        ASSERT_EQ(fake.shownBoxes().size(), boxes + 1);
+        EXPECT_NE(fake.shownBoxes().back().text.find(LoadText(234)), std::string::npos);
+        EXPECT_EQ(modal.deepest, 1);
+        EXPECT_FALSE(process->Paused());
+        EXPECT_EQ(process->AutoState(), c.autoState);
+        EXPECT_EQ(process->Query(23), c.runsAgain);
+        EXPECT_EQ(process->Step(), 1);
+        process->Finish(1);
+        process->End(1);
+    }
+}
+
+// Fully automatic: each reading is taken once the signal is back after the table moved on.
+// A reading the journal cannot secure stops the automatic run, so that the next position's
+// reading cannot land in this step's cell.
+TEST_F(Measurement, FullyAutomaticRunStopsWhenAReadingCannotBeSecured) {
+    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+    settings.SetFlag2(t_kiv_messung::FullyAutomatic, true);
+    MeasurementJournal journal(folder.File("missing/kiv.JRN"));
+    process->AttachJournal(&journal);
+    start(makeTemplate(3, 1, false, 0));
+    t_messsensor& manual = *process->Sensor(t_kiv_messung::kManualSlot);
+    auto moveTo = [&](double x) { // the beam is interrupted while the table moves
+        process->DataChannel(1)->Clear(0);
+        process->OnSensorData(manual, 1);
+        process->EnterValue(1, x);
+        process->EnterValue(2, 0.0);
+    };
+    process->EnterValue(1, 1.0);
+    process->EnterValue(2, 0.0);
+    bool handled = false;
+    process->HandleKey(t_kiv_messung::KeyF5, handled);
+    EXPECT_EQ(process->AutoState(), 3) << "waits for the signal";
+    fake.advance(15000); // settled, but not secured
+    EXPECT_EQ(process->Step(), 1);
+    EXPECT_EQ(fake.shownBoxes().back().number, t_kiv_messung::kJournalFailedMessage);
+    EXPECT_EQ(process->AutoState(), 0);
+    EXPECT_FALSE(process->Query(23));
+
+    // The disk is back; the table has moved on to position 2 by itself.
+    process->AttachJournal(nullptr);
+    moveTo(7.0);
+    fake.advance(15000);
+    EXPECT_EQ(process->Step(), 1);
+    EXPECT_FALSE(cell(0, {1, 0, 1}).IsValid()) << "position 2's reading in position 1's cell";
+
+    // The operator brings the table back and starts again: the run goes on by itself.
+    moveTo(1.0);
+    process->HandleKey(t_kiv_messung::KeyF5, handled);
+    fake.advance(15000);
+    EXPECT_EQ(process->Step(), 2);
+    EXPECT_EQ(process->AutoState(), 2) << "waits for the table to move on";
+    moveTo(2.0);
+    EXPECT_EQ(process->AutoState(), 3);
+    fake.advance(15000);
+    EXPECT_EQ(process->Step(), 3);
+    EXPECT_DOUBLE_EQ(cell(0, {1, 0, 2}).value - cell(0, {1, 0, 1}).value,
+                     1.0 + xError(1) - xError(0));
+    // ESC ends the automatic run without asking.
+    const size_t boxes = fake.shownBoxes().size();
+    process->HandleKey(t_kiv_messung::KeyEsc, handled);
+    EXPECT_EQ(process->AutoState(), 0);
+    EXPECT_TRUE(process->Query(5));
+    EXPECT_EQ(fake.shownBoxes().size(), boxes);
 }
 
 } // namespace
