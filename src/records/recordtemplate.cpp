@@ -1,23 +1,15 @@
 #include "recordtemplate.h"
 
 #include "base/safefile.h"
+#include "base/textutil.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 std::vector<std::string> SplitTemplateLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start && text[end - 1] == '\r') --end;
-        lines.emplace_back(text.substr(start, end - start));
-        start = next;
-    }
-    return lines;
+    const std::vector<std::string_view> lines = SplitLines(text);
+    return {lines.begin(), lines.end()};
 }
 
 std::string JoinTemplateLines(const std::vector<std::string>& lines) {

@@ -134,22 +134,6 @@ FileStamp stampOf(const std::string& path) {
     return s;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = next;
-    }
-    return lines;
-}
-
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -211,7 +195,7 @@ struct IniFile::Document {
             utf8Mark = true;
             text.remove_prefix(kUtf8Mark.size());
         }
-        for (std::string_view l : splitLines(text))
+        for (std::string_view l : SplitLines(text))
             lines.push_back(parse(l));
         loaded = true;
     }
@@ -490,7 +474,7 @@ bool TidyIniFile(const std::string& fileName) {
         text.remove_prefix(kUtf8Mark.size());
     }
     bool first = true;
-    for (std::string_view line : splitLines(text)) {
+    for (std::string_view line : SplitLines(text)) {
         const std::string_view t = TrimBlanks(line);
         if (t.empty()) continue;
         if (t.front() == '[' && !first) out += "\r\n";

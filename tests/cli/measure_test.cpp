@@ -1,37 +1,27 @@
+#include "support/childprocess.h"
+#include "support/runprogram.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 struct ProgramRun {
     int exitCode;
-    std::string out;
+    std::string out; // standard output, then standard error
 };
 
-// Runs `kiv` with the arguments, standard input read from `input` (stderr joined to stdout).
+// Runs `kiv` with the arguments, standard input read from `input`.
 ProgramRun kiv(const std::string& arguments, const std::string& input = "/dev/null") {
-    const std::string command = "\"" KIV_PROGRAM "\" " + arguments + " < " + input + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ProgramRun run{-1, {}};
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const ProgramOutput run = RunProgram("\"" KIV_PROGRAM "\" " + arguments + " < " + input);
+    return {run.exitCode, run.out + run.err};
 }
 
 // A fresh configuration folder: a new installation (manual input on the data channels) with
@@ -108,64 +98,21 @@ TEST_F(KivMeasure, UsageErrors) {
 // A running `kiv measure` with its standard input and output at hand.
 class RunningKiv {
 public:
-    explicit RunningKiv(const std::vector<std::string>& arguments) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::dup2(out[1], 2);
-            ::close(in[1]);
-            ::close(out[0]);
-            std::vector<char*> argv{const_cast<char*>(KIV_PROGRAM)};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(KIV_PROGRAM, argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        toKiv_ = in[1];
-        fromKiv_ = out[0];
-    }
-    ~RunningKiv() {
-        if (pid_ > 0 && !reaped_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(toKiv_);
-        ::close(fromKiv_);
-    }
+    explicit RunningKiv(const std::vector<std::string>& arguments) : child_(KIV_PROGRAM, arguments, true) {}
 
-    void Send(const std::string& lines) {
-        [[maybe_unused]] const ssize_t n = ::write(toKiv_, lines.data(), lines.size());
-    }
+    void Send(const std::string& lines) { child_.Write(lines); }
     // Reads the output until it holds `text` (true) or 20 s have passed.
     bool WaitFor(const std::string& text) {
-        for (int waited = 0; output.find(text) == std::string::npos && waited < 20000; waited += 50) {
-            pollfd p{fromKiv_, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) {
-                char buffer[4096];
-                const ssize_t n = ::read(fromKiv_, buffer, sizeof buffer);
-                if (n <= 0) break;
-                output.append(buffer, static_cast<size_t>(n));
-            }
-        }
+        for (int waited = 0; output.find(text) == std::string::npos && waited < 20000; waited += 50)
+            if (!child_.ReadFor(50, output)) break;
         return output.find(text) != std::string::npos;
     }
-    void Kill() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        reaped_ = true;
-    }
+    void Kill() { child_.Signal(SIGKILL); }
 
     std::string output;
 
 private:
-    pid_t pid_ = -1;
-    int toKiv_ = -1, fromKiv_ = -1;
-    bool reaped_ = false;
+    ChildProcess child_;
 };
 
 std::string readFile(const std::filesystem::path& path) {
