@@ -1,0 +1,35 @@
+#pragma once
+#include "base/shellcommand.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+class t_kiv_messung;
+class t_kivdaten;
+class t_kivmessung_view;
+
+// Runs one measurement without windows on the event loop, standing in for the status window:
+// with keys from standard input, or (automatic) driven by the flow control alone and finished
+// after the last step. Prints a line for every reading taken.
+class HeadlessMeasurement : public ShellCommandReceiver {
+public:
+    // The automatic run stopped before the last step (a reading could not be secured); the
+    // readings stay in the journal for --resume.
+    static constexpr int kStopped = -1;
+
+    HeadlessMeasurement(t_kiv_messung& process, t_kivdaten& record, bool automatic, std::ostream& out,
+                        std::ostream& err);
+    ~HeadlessMeasurement() override;
+
+    t_kivmessung_view& view();
+    // The flow control's trace lines to stderr.
+    void SetTrace(bool on);
+    // Returns the code of the end of the measurement: 0 finished, kStopped, else cancelled.
+    int run();
+    int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
+
+private:
+    class Runner;
+    std::unique_ptr<Runner> runner_;
+};
