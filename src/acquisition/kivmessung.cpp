@@ -439,6 +439,11 @@ t_kiv_messung::Cells t_kiv_messung::cellsOfStep() const {
     return cells;
 }
 
+int t_kiv_messung::followingStep() const {
+    if (Query(7)) return step_ >= totalSteps_ ? 0 : step_ + 1;
+    return step_ <= 1 ? 0 : step_ - 1;
+}
+
 bool t_kiv_messung::secureReading() {
     if (!journal_) return true;
     MeasurementJournal::Reading r;
@@ -446,8 +451,9 @@ bool t_kiv_messung::secureReading() {
     r.cycle = cycle_;
     r.direction = direction_;
     r.position = position_;
-    r.complete = Query(7) ? step_ >= totalSteps_ : step_ <= 1;
-    r.nextStep = r.complete ? step_ : step_ + (Query(7) ? 1 : -1);
+    const int next = followingStep();
+    r.complete = next == 0;
+    r.nextStep = r.complete ? step_ : next;
     r.cells = cellsOfStep();
     for (int i = 1; i <= 3; ++i)
         if (const t_sensordaten* channel = DataChannel(i)) r.offsets[static_cast<size_t>(i - 1)] = channel->Offset();
@@ -504,13 +510,8 @@ bool t_kiv_messung::StoreValue(int kind, int channel, double value) {
         return true;
     }
     case 2:
-        if (Query(7)) {
-            if (step_ >= totalSteps_) state_ = Complete;
-            else SetStep(step_ + 1);
-        } else {
-            if (step_ <= 1) state_ = Complete;
-            else SetStep(step_ - 1);
-        }
+        if (const int next = followingStep(); next == 0) state_ = Complete;
+        else SetStep(next);
         return true;
     default: return false;
     }

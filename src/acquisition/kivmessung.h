@@ -134,6 +134,8 @@ private:
     using Cells = std::array<std::optional<MeasuredValue>, 2>;
     MeasuredValue* cell(int channel, int cycle, int direction, int position) const;
     Cells cellsOfStep() const;
+    // The step after the current one in the measuring direction; 0 after the last.
+    int followingStep() const;
     // Writes the reading just stored at the current step to the journal.
     bool secureReading();
 

@@ -15,30 +15,16 @@ private:
     std::ostream& err_;
 };
 
-// The program's Qt services on a QCoreApplication, with the message boxes printed.
-class HeadlessServices : public platform::Services {
-public:
-    explicit HeadlessServices(std::ostream& err) : boxes_(err) {}
-    platform::Clock& clock() override { return qt_.clock(); }
-    std::unique_ptr<platform::Timer> createTimer() override { return qt_.createTimer(); }
-    void waitDispatching(int ms) override { qt_.waitDispatching(ms); }
-    platform::MessageBoxPresenter& messageBoxes() override { return boxes_; }
-    platform::Tone& tone() override { return qt_.tone(); }
-    std::unique_ptr<platform::SerialPort> createSerialPort() override {
-        return qt_.createSerialPort();
-    }
-    platform::Clipboard& clipboard() override { return qt_.clipboard(); }
-    std::unique_ptr<platform::WorkerThread> createWorkerThread() override {
-        return qt_.createWorkerThread();
-    }
-    std::unique_ptr<platform::PeriodicTimer> createPeriodicTimer() override {
-        return qt_.createPeriodicTimer();
-    }
-    void postToWindowThread(std::function<void()> call) override {
-        qt_.postToWindowThread(std::move(call));
-    }
+// The parts the headless services are made of; a base of their own, so that they exist
+// before the services that refer to them.
+struct HeadlessParts {
+    explicit HeadlessParts(std::ostream& err) : boxes(err) {}
+    platform::qt::QtServices qt;
+    PrintedMessageBoxes boxes;
+};
 
-private:
-    platform::qt::QtServices qt_;
-    PrintedMessageBoxes boxes_;
+// The program's Qt services on a QCoreApplication, with the message boxes printed.
+class HeadlessServices : private HeadlessParts, public platform::ServicesWithMessageBoxes {
+public:
+    explicit HeadlessServices(std::ostream& err) : HeadlessParts(err), ServicesWithMessageBoxes(qt, boxes) {}
 };

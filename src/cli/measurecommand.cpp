@@ -111,19 +111,6 @@ void loadIfPresent(t_itemlist& list) {
 }
 
 
-// The template list as a journal keeps a template or polygon: its lines in order.
-std::vector<std::string> itemLines(const t_item& item) {
-    std::vector<std::string> lines;
-    for (int j = 0; j < item.LineCount(); ++j) lines.push_back(item.GetLine(j));
-    return lines;
-}
-
-void setItemLines(t_item& item, const std::vector<std::string>& lines) {
-    for (int j = 0; j < item.LineCount() && j < static_cast<int>(lines.size()); ++j) // SetLine may change the count
-        item.SetLine(j, lines[static_cast<size_t>(j)]);
-    item.AcceptLoaded();
-}
-
 // The additional record data (customer, product, ...) as the windows would offer them for a
 // new measurement; the command line only reads the file, it never creates it.
 AdditionalRecordData additionalRecordData() {
@@ -142,8 +129,8 @@ MeasurementJournal::Header journalHeader(const Options& o, const t_kivdaten& rec
     h.outFile = std::filesystem::absolute(o.out).string();
     h.templateName = programText(o.templateName);
     const t_kivvorlage& t = record.Template();
-    h.templateLines = itemLines(t);
-    if (t.Polygon()) h.polygonLines = itemLines(*t.Polygon());
+    h.templateLines = t.Lines();
+    if (t.Polygon()) h.polygonLines = t.Polygon()->Lines();
     h.name = record.sample.Text(t_xycomment::Name);
     h.comment = record.sample.Text(t_xycomment::Comment);
     h.date = record.sample.Text(t_xycomment::Date);
@@ -201,10 +188,10 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
         const MeasurementJournal::Header& h = resumed->header;
         if (!h.polygonLines.empty()) {
             std::unique_ptr<t_item> polygon = polygons.NewItem(false);
-            setItemLines(*polygon, h.polygonLines);
+            polygon->SetLines(h.polygonLines);
             polygons.InsertItem(std::move(polygon), -1);
         }
-        setItemLines(restored, h.templateLines);
+        restored.SetLines(h.templateLines);
         restored.ResolvePolygon(std::nullopt, polygons);
         settings.measuringDirection[0] = h.ascending ? 1 : 0;
         chosen = &restored;

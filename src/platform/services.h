@@ -35,6 +35,27 @@ public:
     virtual void postToWindowThread(std::function<void()> call) = 0;
 };
 
+// Everything of `inner`, except that `boxes` shows the message boxes: boxes without a screen,
+// boxes of a test. Both must outlive it.
+class ServicesWithMessageBoxes : public Services {
+public:
+    ServicesWithMessageBoxes(Services& inner, MessageBoxPresenter& boxes) : inner_(inner), boxes_(boxes) {}
+    Clock& clock() override { return inner_.clock(); }
+    std::unique_ptr<Timer> createTimer() override { return inner_.createTimer(); }
+    void waitDispatching(int ms) override { inner_.waitDispatching(ms); }
+    MessageBoxPresenter& messageBoxes() override { return boxes_; }
+    Tone& tone() override { return inner_.tone(); }
+    std::unique_ptr<SerialPort> createSerialPort() override { return inner_.createSerialPort(); }
+    Clipboard& clipboard() override { return inner_.clipboard(); }
+    std::unique_ptr<WorkerThread> createWorkerThread() override { return inner_.createWorkerThread(); }
+    std::unique_ptr<PeriodicTimer> createPeriodicTimer() override { return inner_.createPeriodicTimer(); }
+    void postToWindowThread(std::function<void()> call) override { inner_.postToWindowThread(std::move(call)); }
+
+private:
+    Services& inner_;
+    MessageBoxPresenter& boxes_;
+};
+
 // Installs the services used from now on; the caller keeps ownership. Passing nullptr
 // uninstalls them, after which the core falls back to harmless defaults.
 void install(Services* services);

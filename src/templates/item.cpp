@@ -109,6 +109,18 @@ void t_item::SetValueCount(int count, bool clear) {
     if (clear) ClearValues();
 }
 
+std::vector<std::string> t_item::Lines() const {
+    std::vector<std::string> lines;
+    for (int j = 0; j < LineCount(); ++j) lines.push_back(GetLine(j));
+    return lines;
+}
+
+bool t_item::SetLines(const std::vector<std::string>& lines) {
+    for (int j = 0; j < LineCount() && j < static_cast<int>(lines.size()); ++j) // SetLine may change the count
+        SetLine(j, lines[static_cast<size_t>(j)]);
+    return AcceptLoaded();
+}
+
 void t_item::ClearValues() { std::fill(values_.begin(), values_.end(), 0.0); }
 
 std::string t_item::GetLine(int line) const {

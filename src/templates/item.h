@@ -28,6 +28,11 @@ public:
     virtual bool AcceptLoaded() { return true; }
     virtual void AfterSave() const {}
     virtual bool IsValid(int mode) const;
+    // Every line in order, as a list stores the record.
+    std::vector<std::string> Lines() const;
+    // The record from lines given by Lines (missing lines stay as they are); AcceptLoaded's
+    // verdict.
+    bool SetLines(const std::vector<std::string>& lines);
     // Copies name, comment, id, line count and values (derived records copy their own data).
     virtual void Assign(const t_item& other);
 

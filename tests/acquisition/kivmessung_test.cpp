@@ -633,27 +633,9 @@ namespace {
 
 // Message boxes that keep the event loop running while they are open, as a modal box does:
 // the sensors' events go on arriving until the box is answered.
-class ModalBoxes : public platform::Services, private platform::MessageBoxPresenter {
+class ModalBoxes : private platform::MessageBoxPresenter, public platform::ServicesWithMessageBoxes {
 public:
-    explicit ModalBoxes(platform::fake::FakeServices& fake) : fake_(fake) {}
-    platform::Clock& clock() override { return fake_.clock(); }
-    std::unique_ptr<platform::Timer> createTimer() override { return fake_.createTimer(); }
-    void waitDispatching(int ms) override { fake_.waitDispatching(ms); }
-    platform::MessageBoxPresenter& messageBoxes() override { return *this; }
-    platform::Tone& tone() override { return fake_.tone(); }
-    std::unique_ptr<platform::SerialPort> createSerialPort() override {
-        return fake_.createSerialPort();
-    }
-    platform::Clipboard& clipboard() override { return fake_.clipboard(); }
-    std::unique_ptr<platform::WorkerThread> createWorkerThread() override {
-        return fake_.createWorkerThread();
-    }
-    std::unique_ptr<platform::PeriodicTimer> createPeriodicTimer() override {
-        return fake_.createPeriodicTimer();
-    }
-    void postToWindowThread(std::function<void()> call) override {
-        fake_.postToWindowThread(std::move(call));
-    }
+    explicit ModalBoxes(platform::fake::FakeServices& fake) : ServicesWithMessageBoxes(fake, *this), fake_(fake) {}
 
     std::function<void()> whileOpen; // the events that arrive while a box is open
     int deepest = 0;                 // most boxes open at once
