@@ -1,7 +1,7 @@
 // One reading of a measurement from the key to the next step: Capture takes the typed values,
 // the polygon corrects them, the record stores them and is evaluated again, and the step
 // advances. A 100-position, 20-cycle bidirectional template (4000 steps) on the fake clock.
-#include "acquisition/elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
 #include "acquisition/measurementjournal.h"
 #include "data/kivdaten.h"

@@ -1,6 +1,6 @@
 // Frame-to-channel latency and CPU load of the ELCOMAT sensor on a pseudo-terminal served by
 // kiv-devsim (text model, 19200 baud), through the real Qt serial port and event loop.
-#include "../tests/acquisition/elcomat_devsim.h"
+#include "support/elcomat_devsim.h"
 #include "acquisition/elcomat.h"
 #include "platform/qt/qtservices.h"
 

@@ -1,4 +1,4 @@
-#include "clipbrdmesssensor.h"
+#include "acquisition/clipbrdmesssensor.h"
 
 #include "base/numbertext.h"
 #include "base/textutil.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "messsensor.h"
+#include "acquisition/messsensor.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "elcomat.h"
+#include "acquisition/elcomat.h"
 
 #include "base/numbertext.h"
 #include "platform/services.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "mythread.h"
-#include "rs232messsensor.h"
+#include "acquisition/mythread.h"
+#include "acquisition/rs232messsensor.h"
 
 #include "platform/periodictimer.h"
 #include "platform/serialport.h"

@@ -1,10 +1,10 @@
-#include "kivmessung.h"
+#include "acquisition/kivmessung.h"
 
-#include "clipbrdmesssensor.h"
-#include "elcglobalobject.h"
-#include "elcomat.h"
-#include "msmanuell.h"
-#include "taylorhobson.h"
+#include "acquisition/clipbrdmesssensor.h"
+#include "settings/elcglobalobject.h"
+#include "acquisition/elcomat.h"
+#include "acquisition/msmanuell.h"
+#include "acquisition/taylorhobson.h"
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"

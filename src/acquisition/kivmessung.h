@@ -1,6 +1,6 @@
 #pragma once
-#include "kivmw.h"
-#include "measurementjournal.h"
+#include "acquisition/kivmw.h"
+#include "acquisition/measurementjournal.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "kivmw.h"
+#include "acquisition/kivmw.h"
 
 #include "base/messagetext.h"
 #include "base/shellcommand.h"
 #include "platform/services.h"
-#include "sensordaten.h"
+#include "acquisition/sensordaten.h"
 
 #include <algorithm>
 #include <cmath>

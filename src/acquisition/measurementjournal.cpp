@@ -1,4 +1,4 @@
-#include "measurementjournal.h"
+#include "acquisition/measurementjournal.h"
 
 #include "base/safefile.h"
 

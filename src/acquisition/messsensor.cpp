@@ -1,4 +1,4 @@
-#include "messsensor.h"
+#include "acquisition/messsensor.h"
 
 #include "platform/services.h"
 #include "settings/reginifile.h"

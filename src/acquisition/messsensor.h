@@ -1,6 +1,6 @@
 #pragma once
-#include "sensordaten.h"
-#include "taktobjekt.h"
+#include "acquisition/sensordaten.h"
+#include "acquisition/taktobjekt.h"
 
 #include <array>
 #include <cstdint>

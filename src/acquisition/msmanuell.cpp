@@ -1,4 +1,4 @@
-#include "msmanuell.h"
+#include "acquisition/msmanuell.h"
 
 t_wek_msmanuell::t_wek_msmanuell() : t_messsensor("", 3) {
     SetDepth(1);

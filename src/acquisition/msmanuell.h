@@ -1,5 +1,5 @@
 #pragma once
-#include "messsensor.h"
+#include "acquisition/messsensor.h"
 
 // Manual input: three channels into which the operator types the readings. It has no
 // device; its clock only tells the measurement to refresh its display.

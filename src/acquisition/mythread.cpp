@@ -1,4 +1,4 @@
-#include "mythread.h"
+#include "acquisition/mythread.h"
 
 #include "platform/services.h"
 

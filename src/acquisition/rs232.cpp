@@ -1,4 +1,4 @@
-#include "rs232.h"
+#include "acquisition/rs232.h"
 
 #include "base/messagetext.h"
 #include "platform/services.h"

@@ -1,4 +1,4 @@
-#include "rs232messsensor.h"
+#include "acquisition/rs232messsensor.h"
 
 #include "platform/services.h"
 #include "settings/reginifile.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "messsensor.h"
-#include "rs232.h"
+#include "acquisition/messsensor.h"
+#include "acquisition/rs232.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "sensordaten.h"
+#include "acquisition/sensordaten.h"
 
 #include "base/numbertext.h"
 

@@ -1,4 +1,4 @@
-#include "taktobjekt.h"
+#include "acquisition/taktobjekt.h"
 
 #include "platform/services.h"
 

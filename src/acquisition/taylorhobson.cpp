@@ -1,4 +1,4 @@
-#include "taylorhobson.h"
+#include "acquisition/taylorhobson.h"
 
 #include "base/numbertext.h"
 #include "platform/services.h"

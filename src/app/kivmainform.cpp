@@ -1,8 +1,8 @@
-#include "kivmainform.h"
+#include "app/kivmainform.h"
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
-#include "acquisition/elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
@@ -27,7 +27,7 @@
 
 using platform::qt::toQString;
 
-T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const CommandLine& commandLine,
+T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
                                QWidget* parent)
     : T_NUVMainForm(application, commandLine, parent) {
     buildMenus();

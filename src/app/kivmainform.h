@@ -1,5 +1,5 @@
 #pragma once
-#include "nuvmainform.h"
+#include "app/nuvmainform.h"
 
 #include <QStyle>
 
@@ -18,7 +18,7 @@ class t_protokollzusatz;
 class T_kiv_mainform : public T_NUVMainForm {
     Q_OBJECT
 public:
-    T_kiv_mainform(t_nuvapplication& application, const CommandLine& commandLine,
+    T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
                    QWidget* parent = nullptr);
     ~T_kiv_mainform() override;
 

@@ -1,3 +1,3 @@
-#include "programentry.h"
+#include "app/programentry.h"
 
 int main(int argc, char** argv) { return RunProgram(argc, argv); }

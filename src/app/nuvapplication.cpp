@@ -1,4 +1,4 @@
-#include "nuvapplication.h"
+#include "app/nuvapplication.h"
 
 #include "base/textutil.h"
 

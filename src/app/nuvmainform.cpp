@@ -1,4 +1,4 @@
-#include "nuvmainform.h"
+#include "app/nuvmainform.h"
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
@@ -22,7 +22,7 @@ const char* const kTagProperty = "kivTag";
 const char* const kAvailableProperty = "kivAvailable";
 } // namespace
 
-T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const CommandLine& commandLine,
+T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArguments& commandLine,
                              QWidget* parent)
     : QMainWindow(parent), application_(application), commandLine_(commandLine) {
     setObjectName(QStringLiteral("MainForm"));

@@ -1,8 +1,8 @@
 #pragma once
 #include "base/shellcommand.h"
-#include "commandline.h"
-#include "nuvapplication.h"
-#include "windowplacement.h"
+#include "app/programarguments.h"
+#include "app/nuvapplication.h"
+#include "app/windowplacement.h"
 
 #include <QMainWindow>
 
@@ -22,7 +22,7 @@ public:
     // Command tags: 0 ordinary, 1 service mode only, 2 standard mode only.
     enum CommandTag { TagAlways = 0, TagServiceMode = 1, TagStandardMode = 2 };
 
-    T_NUVMainForm(t_nuvapplication& application, const CommandLine& commandLine,
+    T_NUVMainForm(t_nuvapplication& application, const ProgramArguments& commandLine,
                   QWidget* parent = nullptr);
     ~T_NUVMainForm() override;
 
@@ -73,7 +73,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
     t_nuvapplication& application_;
-    CommandLine commandLine_;
+    ProgramArguments commandLine_;
     std::string savedCaption_;
 
 private:

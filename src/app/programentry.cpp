@@ -1,17 +1,17 @@
-#include "programentry.h"
+#include "app/programentry.h"
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
-#include "cli/commandline.h"
-#include "commandline.h"
-#include "kivmainform.h"
+#include "cli/subcommands.h"
+#include "app/programarguments.h"
+#include "app/kivmainform.h"
 #include "platform/programlocation.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
 #include "platform/qt/textcodec.h"
 #include "platform/version.h"
-#include "startupconfiguration.h"
+#include "app/startupconfiguration.h"
 
 #include <QApplication>
 #include <QSysInfo>
@@ -58,7 +58,7 @@ int RunProgram(int argc, char** argv) {
     // The commands of the command line run without a window and without Qt.
     if (!arguments.empty() && IsCommandLineCommand(arguments[0]))
         return RunCommandLine(arguments, programFolder({}, argv[0]), std::cout, std::cerr);
-    const CommandLine commandLine = ParseCommandLine(arguments);
+    const ProgramArguments commandLine = ParseProgramArguments(arguments);
     if (!commandLine.error.empty()) {
         std::cerr << kExecutableName << ": " << commandLine.error << "\n" << UsageText(kExecutableName);
         return 2;

@@ -1,6 +1,6 @@
 #pragma once
-#include "commandline.h"
-#include "nuvapplication.h"
+#include "app/programarguments.h"
+#include "app/nuvapplication.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ public:
     ~t_startupconfiguration();
 
     // `application` receives the start count; the log file is opened when switched on.
-    void Apply(const CommandLine& commandLine, t_nuvapplication& application);
+    void Apply(const ProgramArguments& commandLine, t_nuvapplication& application);
 
     t_logobject* log() const { return log_.get(); }
 

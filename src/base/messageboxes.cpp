@@ -1,5 +1,5 @@
-#include "messageboxes.h"
-#include "messagetext.h"
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
 
 #include "platform/services.h"
 

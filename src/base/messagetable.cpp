@@ -1,4 +1,4 @@
-#include "messagetable.h"
+#include "base/messagetable.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,7 +12,7 @@ struct Entry {
 
 // Sorted by number; checked by the test suite.
 constexpr Entry kTable[] = {
-#include "messagetexts.inc"
+#include "base/messagetexts.inc"
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "messagetext.h"
-#include "messagetable.h"
+#include "base/messagetext.h"
+#include "base/messagetable.h"
 
 #include <clocale>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "numbertext.h"
-#include "textutil.h"
+#include "base/numbertext.h"
+#include "base/textutil.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "programfile.h"
+#include "base/programfile.h"
 
 namespace {
 std::string folder = ".";

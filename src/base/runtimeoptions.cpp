@@ -1,4 +1,4 @@
-#include "runtimeoptions.h"
+#include "base/runtimeoptions.h"
 
 RuntimeOptions& Runtime() {
     static RuntimeOptions options;

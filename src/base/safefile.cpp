@@ -1,4 +1,4 @@
-#include "safefile.h"
+#include "base/safefile.h"
 
 #include <atomic>
 #include <cerrno>

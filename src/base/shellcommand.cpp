@@ -1,4 +1,4 @@
-#include "shellcommand.h"
+#include "base/shellcommand.h"
 
 namespace {
 ShellCommandReceiver* shellReceiver = nullptr;

@@ -1,4 +1,4 @@
-#include "evaluatecommand.h"
+#include "cli/evaluatecommand.h"
 
 #include "base/messagetext.h"
 #include "base/numbertext.h"

@@ -1,4 +1,4 @@
-#include "headlessmeasurement.h"
+#include "cli/headlessmeasurement.h"
 
 #include "acquisition/kivmessung.h"
 #include "acquisition/sensordaten.h"

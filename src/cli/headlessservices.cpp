@@ -1,4 +1,4 @@
-#include "headlessservices.h"
+#include "cli/headlessservices.h"
 
 #include "base/messagetext.h"
 

@@ -1,6 +1,6 @@
-#include "measurecommand.h"
+#include "cli/measurecommand.h"
 
-#include "acquisition/elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
 #include "acquisition/measurementjournal.h"
 #include "base/datetime.h"

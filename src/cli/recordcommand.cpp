@@ -1,7 +1,7 @@
-#include "recordcommand.h"
+#include "cli/recordcommand.h"
 
-#include "acquisition/elcglobalobject.h"
-#include "acquisition/recorddefaults.h"
+#include "settings/elcglobalobject.h"
+#include "records/recorddefaults.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/textutil.h"

@@ -1,5 +1,5 @@
 // The positioning-accuracy evaluation of one channel after VDI/DGQ 3441, VDI 2617 or ISO 230-2.
-#include "kivscandaten.h"
+#include "data/kivscandaten.h"
 
 #include "values/statistics.h"
 

@@ -1,4 +1,4 @@
-#include "kivdaten.h"
+#include "data/kivdaten.h"
 
 #include "base/messagetext.h"
 #include "charts/grafikobject.h"

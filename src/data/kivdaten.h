@@ -1,6 +1,6 @@
 #pragma once
-#include "kivscandaten.h"
-#include "messwertfileobject.h"
+#include "data/kivscandaten.h"
+#include "data/messwertfileobject.h"
 
 #include <array>
 #include <memory>

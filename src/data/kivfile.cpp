@@ -1,6 +1,6 @@
 // The rotary-table record in the measured-value file: a header series with the descriptive
 // data, then channel X and channel Y.
-#include "kivdaten.h"
+#include "data/kivdaten.h"
 
 #include "base/datetime.h"
 #include "base/messagetext.h"

@@ -1,4 +1,4 @@
-#include "kivscandaten.h"
+#include "data/kivscandaten.h"
 
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"

@@ -1,5 +1,5 @@
 // The chart series of a channel and which of them a chart shows.
-#include "kivscandaten.h"
+#include "data/kivscandaten.h"
 
 #include "base/messagetext.h"
 #include "charts/grafikgroup.h"

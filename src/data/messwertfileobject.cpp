@@ -1,4 +1,4 @@
-#include "messwertfileobject.h"
+#include "data/messwertfileobject.h"
 
 #include "values/messwertdatei.h"
 

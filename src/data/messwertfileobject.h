@@ -1,5 +1,5 @@
 #pragma once
-#include "xycomment.h"
+#include "data/xycomment.h"
 
 #include <cstdint>
 #include <memory>

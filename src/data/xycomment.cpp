@@ -1,4 +1,4 @@
-#include "xycomment.h"
+#include "data/xycomment.h"
 
 #include "base/datetime.h"
 

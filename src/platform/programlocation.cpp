@@ -1,4 +1,4 @@
-#include "programlocation.h"
+#include "platform/programlocation.h"
 
 #include <filesystem>
 #include <system_error>

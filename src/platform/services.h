@@ -1,12 +1,12 @@
 #pragma once
-#include "clipboard.h"
-#include "clock.h"
-#include "messagebox.h"
-#include "periodictimer.h"
-#include "serialport.h"
-#include "timer.h"
-#include "tone.h"
-#include "workerthread.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "platform/periodictimer.h"
+#include "platform/serialport.h"
+#include "platform/timer.h"
+#include "platform/tone.h"
+#include "platform/workerthread.h"
 
 #include <functional>
 #include <memory>

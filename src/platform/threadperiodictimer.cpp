@@ -1,4 +1,4 @@
-#include "threadperiodictimer.h"
+#include "platform/threadperiodictimer.h"
 
 #include <system_error>
 

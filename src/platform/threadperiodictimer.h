@@ -1,5 +1,5 @@
 #pragma once
-#include "periodictimer.h"
+#include "platform/periodictimer.h"
 
 #include <chrono>
 #include <condition_variable>

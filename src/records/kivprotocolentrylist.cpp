@@ -1,4 +1,4 @@
-#include "kivprotocolentrylist.h"
+#include "records/kivprotocolentrylist.h"
 
 #include "base/messagetext.h"
 #include "base/numbertext.h"

@@ -1,4 +1,4 @@
-#include "protocolentry.h"
+#include "records/protocolentry.h"
 
 #include "base/datetime.h"
 #include "base/messagetext.h"

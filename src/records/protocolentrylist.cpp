@@ -1,4 +1,4 @@
-#include "protocolentrylist.h"
+#include "records/protocolentrylist.h"
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"

@@ -1,4 +1,4 @@
-#include "protokollzusatz.h"
+#include "records/protokollzusatz.h"
 
 #include "base/messagetext.h"
 #include "base/textutil.h"

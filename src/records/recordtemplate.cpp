@@ -1,4 +1,4 @@
-#include "recordtemplate.h"
+#include "records/recordtemplate.h"
 
 #include "base/safefile.h"
 #include "base/textutil.h"

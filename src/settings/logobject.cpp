@@ -1,4 +1,4 @@
-#include "logobject.h"
+#include "settings/logobject.h"
 
 t_logobject::~t_logobject() {
     Close();

@@ -1,10 +1,10 @@
-#include "programstores.h"
+#include "settings/programstores.h"
 
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/runtimeoptions.h"
 #include "platform/serialport.h"
-#include "reginifile.h"
+#include "settings/reginifile.h"
 
 namespace {
 constexpr int kIniStore = 10;

@@ -1,4 +1,4 @@
-#include "reginifile.h"
+#include "settings/reginifile.h"
 
 #include "base/textutil.h"
 

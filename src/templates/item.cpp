@@ -1,4 +1,4 @@
-#include "item.h"
+#include "templates/item.h"
 
 #include "base/numbertext.h"
 #include "base/textutil.h"

@@ -1,8 +1,8 @@
-#include "itemhandling.h"
+#include "templates/itemhandling.h"
 
 #include "base/textutil.h"
-#include "item.h"
-#include "itemlist.h"
+#include "templates/item.h"
+#include "templates/itemlist.h"
 
 void t_item_handling::SelectAndShow(int index) {
     if (list_.Count() > 0) {

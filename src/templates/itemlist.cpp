@@ -1,4 +1,4 @@
-#include "itemlist.h"
+#include "templates/itemlist.h"
 
 #include "base/log.h"
 #include "base/messagetext.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "item.h"
+#include "templates/item.h"
 
 #include <functional>
 #include <memory>

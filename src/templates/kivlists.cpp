@@ -1,7 +1,7 @@
-#include "kivpolygon.h"
-#include "kivpolygonliste.h"
-#include "kivvorlage.h"
-#include "kivvorlagenliste.h"
+#include "templates/kivpolygon.h"
+#include "templates/kivpolygonliste.h"
+#include "templates/kivvorlage.h"
+#include "templates/kivvorlagenliste.h"
 
 #include "base/textutil.h"
 

@@ -1,4 +1,4 @@
-#include "kivpolygon.h"
+#include "templates/kivpolygon.h"
 
 #include "base/messagetext.h"
 #include "base/numbertext.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "item.h"
+#include "templates/item.h"
 
 // A polygon mirror: N plane surfaces (3 to 36) with their calibrated angular errors in X and
 // Y (seconds of arc, one per surface). Value 0 is N; values 1 to 5 are kept but unused.

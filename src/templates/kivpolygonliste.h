@@ -1,5 +1,5 @@
 #pragma once
-#include "itemlist.h"
+#include "templates/itemlist.h"
 
 // The polygons, sorted by name, in section "Polygons" of the polygon file.
 class t_kivpolygonliste : public t_itemlist {

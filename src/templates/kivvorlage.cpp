@@ -1,10 +1,10 @@
-#include "kivvorlage.h"
+#include "templates/kivvorlage.h"
 
 #include "base/messagetext.h"
 #include "base/numbertext.h"
 #include "base/textutil.h"
-#include "itemlist.h"
-#include "kivpolygon.h"
+#include "templates/itemlist.h"
+#include "templates/kivpolygon.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "itemlist.h"
+#include "templates/itemlist.h"
 
 #include <cstdint>
 #include <functional>

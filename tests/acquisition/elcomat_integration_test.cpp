@@ -1,5 +1,5 @@
 #include "acquisition/elcomat.h"
-#include "elcomat_devsim.h"
+#include "support/elcomat_devsim.h"
 #include "platform/qt/qtservices.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "acquisition/kivmessung.h"
 
 #include "support/testfolder.h"
-#include "acquisition/elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 #include "acquisition/elcomat.h"
 #include "acquisition/messsensor.h"
 #include "acquisition/sensordaten.h"

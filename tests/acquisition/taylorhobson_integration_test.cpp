@@ -1,7 +1,7 @@
 // The TH-DA 400 sensor against the simulated instrument on a pseudo-terminal, through the
 // real serial port and event loop.
 #include "acquisition/taylorhobson.h"
-#include "elcomat_devsim.h"
+#include "support/elcomat_devsim.h"
 #include "platform/qt/qtservices.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "acquisition/elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
 #include "app/kivmainform.h"
 #include "app/startupconfiguration.h"
@@ -58,10 +58,10 @@ protected:
 
     std::string ini() const { return ProgramFile("INI"); }
 
-    void configure(const CommandLine& cl = {}) { configuration.Apply(cl, application); }
+    void configure(const ProgramArguments& cl = {}) { configuration.Apply(cl, application); }
 
     std::unique_ptr<T_kiv_mainform> startWindow() {
-        auto form = std::make_unique<T_kiv_mainform>(application, CommandLine{});
+        auto form = std::make_unique<T_kiv_mainform>(application, ProgramArguments{});
         form->setStatusPumpMs(0);
         QSignalSpy ready(form.get(), &T_NUVMainForm::startupFinished);
         EXPECT_TRUE(ready.wait(5000));
@@ -167,7 +167,7 @@ TEST_F(MainForm, ApplicationSwitchesAndInit) {
 
     // "/INIT" deletes the configuration before it is read: every switch is at its default.
     t_startupconfiguration fresh;
-    CommandLine init;
+    ProgramArguments init;
     init.init = true;
     fresh.Apply(init, application);
     EXPECT_EQ(application.startCount, 0);

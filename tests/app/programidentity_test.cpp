@@ -1,4 +1,4 @@
-#include "app/commandline.h"
+#include "app/programarguments.h"
 #include "app/nuvapplication.h"
 #include "app/windowplacement.h"
 
@@ -7,21 +7,21 @@
 namespace {
 
 TEST(CommandLine, SwitchesOfEarlierInstallationsAndLinuxOptions) {
-    const CommandLine cl = ParseCommandLine({"/INIT", "/PW=abc", "--home", "/tmp/x"});
+    const ProgramArguments cl = ParseProgramArguments({"/INIT", "/PW=abc", "--home", "/tmp/x"});
     EXPECT_TRUE(cl.init);
     ASSERT_TRUE(cl.password.has_value());
     EXPECT_EQ(*cl.password, "abc");
     EXPECT_EQ(cl.home, "/tmp/x");
     EXPECT_TRUE(cl.error.empty());
 
-    EXPECT_FALSE(ParseCommandLine({"/init"}).init); // the switch is exact
-    EXPECT_FALSE(ParseCommandLine({"/PW"}).password.has_value());
-    EXPECT_EQ(*ParseCommandLine({"/PW="}).password, "");
-    EXPECT_TRUE(ParseCommandLine({"--version"}).version);
-    EXPECT_TRUE(ParseCommandLine({"--help"}).help);
-    EXPECT_EQ(ParseCommandLine({"--home=/a"}).home, "/a");
-    EXPECT_FALSE(ParseCommandLine({"--home"}).error.empty());
-    EXPECT_FALSE(ParseCommandLine({"--bogus"}).error.empty());
+    EXPECT_FALSE(ParseProgramArguments({"/init"}).init); // the switch is exact
+    EXPECT_FALSE(ParseProgramArguments({"/PW"}).password.has_value());
+    EXPECT_EQ(*ParseProgramArguments({"/PW="}).password, "");
+    EXPECT_TRUE(ParseProgramArguments({"--version"}).version);
+    EXPECT_TRUE(ParseProgramArguments({"--help"}).help);
+    EXPECT_EQ(ParseProgramArguments({"--home=/a"}).home, "/a");
+    EXPECT_FALSE(ParseProgramArguments({"--home"}).error.empty());
+    EXPECT_FALSE(ParseProgramArguments({"--bogus"}).error.empty());
 }
 
 TEST(Application, VersionValueAndTitleForms) {

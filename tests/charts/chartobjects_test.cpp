@@ -4,7 +4,7 @@
 #include "charts/messgraph.h"
 #include "values/matrix.h"
 
-#include "scratchini.h"
+#include "support/scratchini.h"
 
 #include <gtest/gtest.h>
 

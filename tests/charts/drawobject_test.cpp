@@ -1,6 +1,6 @@
 #include "charts/drawobject.h"
 
-#include "scratchini.h"
+#include "support/scratchini.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fully automatic measurements of `kiv measure --auto` against the simulated rotary table of
 // kiv-devsim: the flow control alone takes one reading per step, and the file it writes shows
 // the table's deviations.
-#include "../acquisition/elcomat_devsim.h"
+#include "support/elcomat_devsim.h"
 
 #include <gtest/gtest.h>
 

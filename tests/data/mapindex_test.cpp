@@ -1,4 +1,4 @@
-#include "channelfixture.h"
+#include "support/channelfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "channelfixture.h"
+#include "support/channelfixture.h"
 
 #include "support/testfolder.h"
 #include "base/datetime.h"

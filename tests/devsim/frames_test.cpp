@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frames.h"
+#include "devsim/frames.h"
 
 using namespace devsim;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "instrument.h"
+#include "devsim/instrument.h"
 
 using namespace devsim;
 

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "table.h"
+#include "devsim/table.h"
 
 using namespace devsim;
 

@@ -2,7 +2,7 @@
 #include "platform/programlocation.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/textcodec.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "platform/fake/fakeservices.h"
 #include "platform/qt/qtservices.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 

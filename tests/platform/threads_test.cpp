@@ -1,7 +1,7 @@
 #include "platform/fake/fakeservices.h"
 #include "platform/qt/qtservices.h"
 #include "platform/threadperiodictimer.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QThread>

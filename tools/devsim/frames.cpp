@@ -1,4 +1,4 @@
-#include "frames.h"
+#include "devsim/frames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "instrument.h"
+#include "devsim/instrument.h"
 
 #include <cstdio>
 

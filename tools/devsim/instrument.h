@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "frames.h"
+#include "devsim/frames.h"
 
 // The instrument's behaviour on the line, apart from the terminal: which commands it obeys,
 // when it talks, and what it measures. Times are seconds on any monotonic scale.

@@ -24,9 +24,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "frames.h"
-#include "instrument.h"
-#include "table.h"
+#include "devsim/frames.h"
+#include "devsim/instrument.h"
+#include "devsim/table.h"
 
 namespace devsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "table.h"
+#include "devsim/table.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "fakeserialport.h"
+#include "platform/fake/fakeserialport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "../serialport.h"
+#include "platform/serialport.h"
 
 #include <map>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "messagedialog.h"
-#include "textcodec.h"
+#include "platform/qt/messagedialog.h"
+#include "platform/qt/textcodec.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
 #pragma once
-#include "../messagebox.h"
+#include "platform/messagebox.h"
 
 #include <QDialog>
 #include <QFont>

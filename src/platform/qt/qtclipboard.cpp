@@ -1,6 +1,6 @@
-#include "qtclipboard.h"
+#include "platform/qt/qtclipboard.h"
 
-#include "textcodec.h"
+#include "platform/qt/textcodec.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "../clipboard.h"
+#include "platform/clipboard.h"
 
 class QClipboard;
 

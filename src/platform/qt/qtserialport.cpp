@@ -1,4 +1,4 @@
-#include "qtserialport.h"
+#include "platform/qt/qtserialport.h"
 
 #include <QMetaObject>
 

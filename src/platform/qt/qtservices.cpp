@@ -1,8 +1,8 @@
-#include "qtservices.h"
+#include "platform/qt/qtservices.h"
 
-#include "../threadperiodictimer.h"
-#include "qtserialport.h"
-#include "qtworkerthread.h"
+#include "platform/threadperiodictimer.h"
+#include "platform/qt/qtserialport.h"
+#include "platform/qt/qtworkerthread.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
-#include "../services.h"
-#include "messagedialog.h"
-#include "qtclipboard.h"
+#include "platform/services.h"
+#include "platform/qt/messagedialog.h"
+#include "platform/qt/qtclipboard.h"
 
 #include <QElapsedTimer>
 

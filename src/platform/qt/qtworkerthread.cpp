@@ -1,4 +1,4 @@
-#include "qtworkerthread.h"
+#include "platform/qt/qtworkerthread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 #pragma once
-#include "../workerthread.h"
+#include "platform/workerthread.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "singleinstance.h"
+#include "platform/qt/singleinstance.h"
 
 #include <QDir>
 

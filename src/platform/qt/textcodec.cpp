@@ -1,4 +1,4 @@
-#include "textcodec.h"
+#include "platform/qt/textcodec.h"
 
 #include "platform/cp1252.h"
 

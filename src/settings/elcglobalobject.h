@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include "acquisition/mysound.h"
+#include "settings/mysound.h"
 #include "settings/doubleparam.h"
 #include "settings/dualstring.h"
 #include "settings/global2dgrafikparameter.h"

@@ -1,4 +1,4 @@
-#include "acquisition/elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 
 #include "support/globalsettings_expect.h"
 #include "settings/inifile.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Runs kiv-devsim as a child process: its first output line is the pseudo-terminal path, its
 // standard input takes commands.
-#include "../support/childprocess.h"
+#include "support/childprocess.h"
 
 #include <fcntl.h>
 

@@ -1,4 +1,4 @@
-#include "acquisition/elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 
 #include "base/numbertext.h"
 #include "settings/reginifile.h"

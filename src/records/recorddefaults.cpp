@@ -1,6 +1,6 @@
-#include "recorddefaults.h"
+#include "records/recorddefaults.h"
 
-#include "elcglobalobject.h"
+#include "settings/elcglobalobject.h"
 
 RecordDefaults RecordDefaultsOf(const t_elcglobalobject& settings) {
     RecordDefaults defaults;

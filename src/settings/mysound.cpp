@@ -1,4 +1,4 @@
-#include "acquisition/mysound.h"
+#include "settings/mysound.h"
 
 #include "base/numbertext.h"
 #include "base/textutil.h"

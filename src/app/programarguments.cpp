@@ -1,7 +1,7 @@
-#include "commandline.h"
+#include "app/programarguments.h"
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
-    CommandLine cl;
+ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments) {
+    ProgramArguments cl;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (a == "/INIT") {

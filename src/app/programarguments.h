@@ -5,7 +5,7 @@
 
 // The program's command line: the switches "/INIT" and "/PW=password" kept from earlier
 // installations, and the Linux conventions --home, --version and --help.
-struct CommandLine {
+struct ProgramArguments {
     bool init = false;                   // "/INIT": start from an empty configuration
     std::optional<std::string> password; // "/PW=…": start in service mode with this password
     std::string home;                    // --home DIR
@@ -14,6 +14,6 @@ struct CommandLine {
     std::string error; // not empty: the command line is unusable
 };
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments);
 
 std::string UsageText(const std::string& programName);

@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "cli/subcommands.h"
 
 #include "base/programfile.h"
 #include "cli/evaluatecommand.h"
