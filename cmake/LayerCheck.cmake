@@ -65,7 +65,11 @@ foreach(file IN LISTS files)
 endforeach()
 
 if(violations)
-    message(FATAL_ERROR "Layer rule broken (platform < base < values < settings < templates < charts < data < records < report < cli, app; records < acquisition < cli, app):\n${violations}")
+    # Printed unwrapped, one offending line each, so that an editor can jump to them.
+    message(NOTICE "${violations}")
+    message(FATAL_ERROR "Layer rule broken (platform < base < values < settings < templates "
+                        "< charts < data < records < report < cli, app; records < acquisition "
+                        "< cli, app)")
 endif()
 if(STAMP)
     file(TOUCH ${STAMP})
