@@ -1,11 +1,11 @@
 // One reading of a measurement from the key to the next step: Capture takes the typed values,
 // the polygon corrects them, the record stores them and is evaluated again, and the step
 // advances. A 100-position, 20-cycle bidirectional template (4000 steps) on the fake clock.
-#include "settings/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
 #include "acquisition/measurementjournal.h"
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
+#include "settings/elcglobalobject.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlage.h"
@@ -32,7 +32,8 @@ struct Rig {
         auto polygon = std::make_unique<t_kivpolygon>();
         polygon->SetValue(0, 12);
         polygon->name = "P12";
-        for (int s = 0; s < 12; ++s) polygon->SetError(s, 0.1 * s, -0.2 * s);
+        for (int s = 0; s < 12; ++s)
+            polygon->SetError(s, 0.1 * s, -0.2 * s);
         polygons.InsertItem(std::move(polygon), -1);
         measurementTemplate.SetValue(0, t_kivvorlage::PitchCircle);
         measurementTemplate.SetValue(1, kPositions);
@@ -102,9 +103,13 @@ void takeReadings(benchmark::State& state, bool withJournal) {
 }
 
 // The reading stored, the record evaluated, the step advanced.
-void BM_CaptureToNextStep(benchmark::State& state) { takeReadings(state, false); }
+void BM_CaptureToNextStep(benchmark::State& state) {
+    takeReadings(state, false);
+}
 // The same, with the reading secured in the journal on the disk first.
-void BM_CaptureToNextStepWithJournal(benchmark::State& state) { takeReadings(state, true); }
+void BM_CaptureToNextStepWithJournal(benchmark::State& state) {
+    takeReadings(state, true);
+}
 
 BENCHMARK(BM_CaptureToNextStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaptureToNextStepWithJournal)->Unit(benchmark::kMicrosecond);

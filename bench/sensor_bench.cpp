@@ -1,8 +1,8 @@
 // Frame-to-channel latency and CPU load of the ELCOMAT sensor on a pseudo-terminal served by
 // kiv-devsim (text model, 19200 baud), through the real Qt serial port and event loop.
-#include "support/elcomat_devsim.h"
 #include "acquisition/elcomat.h"
 #include "platform/qt/qtservices.h"
+#include "support/elcomat_devsim.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -76,7 +76,8 @@ void BM_FrameToChannelLatency(benchmark::State& state) {
         const Clock::time_point sent = Clock::now();
         rig.sim.Send("raw " + Hex(line));
         const Clock::time_point give_up = sent + std::chrono::seconds(2);
-        while (!seen && Clock::now() < give_up) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (!seen && Clock::now() < give_up)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (!seen) {
             state.SkipWithError("frame not received");
             return;
@@ -92,7 +93,10 @@ void BM_FrameToChannelLatency(benchmark::State& state) {
         state.counters["max_ms"] = samples.back();
     }
 }
-BENCHMARK(BM_FrameToChannelLatency)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameToChannelLatency)
+    ->UseManualTime()
+    ->Iterations(500)
+    ->Unit(benchmark::kMillisecond);
 
 double CpuSeconds() {
     rusage u{};
@@ -103,7 +107,8 @@ double CpuSeconds() {
 // The process's CPU time while readings come continuously (the simulator's highest rate at
 // 19200 baud) with the measurement's clock of 60 ms; percent of one core.
 void BM_CpuWhileReceiving(benchmark::State& state) {
-    Rig rig({"elcomat", "--model", "10", "--rate", "1000", "--noise", "0.5", "--x", "3", "--y", "4"});
+    Rig rig(
+        {"elcomat", "--model", "10", "--rate", "1000", "--noise", "0.5", "--x", "3", "--y", "4"});
     if (!rig.ok) {
         state.SkipWithError("sensor did not open");
         return;

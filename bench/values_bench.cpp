@@ -20,7 +20,8 @@ std::vector<double> noise(size_t n, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> digits(-50000, 50000);
     std::vector<double> v(n);
-    for (double& x : v) x = digits(random) * 0.001;
+    for (double& x : v)
+        x = digits(random) * 0.001;
     return v;
 }
 
@@ -30,7 +31,8 @@ void RingAddOrdinary(benchmark::State& state) {
     const int decimals = static_cast<int>(state.range(0));
     const std::vector<double> feed = noise(kRing, 1);
     t_doubleringarray ring(kRing, decimals);
-    for (double x : feed) ring.Add(x);
+    for (double x : feed)
+        ring.Add(x);
     size_t i = 0;
     for (auto _ : state) {
         ring.Add(feed[i]);
@@ -46,7 +48,8 @@ void RingAddNoise(benchmark::State& state) {
     const int decimals = static_cast<int>(state.range(0));
     const std::vector<double> feed = noise(1 << 16, 2);
     t_doubleringarray ring(kRing, decimals);
-    for (int k = 0; k < kRing; ++k) ring.Add(feed[static_cast<size_t>(k)]);
+    for (int k = 0; k < kRing; ++k)
+        ring.Add(feed[static_cast<size_t>(k)]);
     size_t i = 0;
     for (auto _ : state) {
         ring.Add(feed[i]);
@@ -63,7 +66,8 @@ void RingAddWorst(benchmark::State& state) {
     const int decimals = static_cast<int>(state.range(0));
     t_doubleringarray ring(kRing, decimals);
     long long n = 0;
-    for (; n < kRing; ++n) ring.Add(static_cast<double>(n) * 0.001);
+    for (; n < kRing; ++n)
+        ring.Add(static_cast<double>(n) * 0.001);
     for (auto _ : state) {
         ring.Add(static_cast<double>(n++) * 0.001);
         benchmark::DoNotOptimize(ring.Minimum());
@@ -77,7 +81,8 @@ constexpr int kRows = 7280;
 
 void fillMatrix(t_messwertmatrix& m) {
     for (int c = 0; c < m.Columns(); ++c)
-        for (int r = 0; r < m.Rows(); ++r) m.Cell(c, r)->Store(c * 10000.0 + r * 0.001);
+        for (int r = 0; r < m.Rows(); ++r)
+            m.Cell(c, r)->Store(c * 10000.0 + r * 0.001);
 }
 
 // Transpose into a new matrix (7280 columns of 44 values are made each time).
@@ -122,7 +127,8 @@ void AllColumnsCopy(benchmark::State& state) {
     t_messwertmatrix source(kColumns, kRows), target(kColumns, kRows);
     fillMatrix(source);
     for (auto _ : state) {
-        for (int c = 0; c < kColumns; ++c) target.CopyColumn(source, c, c);
+        for (int c = 0; c < kColumns; ++c)
+            target.CopyColumn(source, c, c);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kColumns * kRows * 9);
@@ -152,7 +158,8 @@ std::unique_ptr<t_messwertdatei> largestFile() {
             t_block array = series.NewArray();
             MeasuredValue* cells = AsValues(array.data());
             cells[0].Store(line * 360.0 / kRows);
-            for (int k = 4; k < kColumns; ++k) cells[k].Store(reading(random) * 0.001 - 0.35);
+            for (int k = 4; k < kColumns; ++k)
+                cells[k].Store(reading(random) * 0.001 - 0.35);
             series.AddArray(std::move(array));
         }
     }
@@ -172,7 +179,8 @@ void BM_WriteMeasuredValueFile(benchmark::State& state) {
     const std::string path = folder + "/M.ASC";
     for (auto _ : state)
         if (WriteMeasuredValueFile(path, *file) != 0) state.SkipWithError("save failed");
-    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<long long>(std::filesystem::file_size(path)));
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WriteMeasuredValueFile)->Unit(benchmark::kMillisecond);
@@ -188,7 +196,8 @@ void BM_ReadMeasuredValueFile(benchmark::State& state) {
         if (ReadMeasuredValueFile(path, read) != 0) state.SkipWithError("reading failed");
         benchmark::DoNotOptimize(read.get());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<long long>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<long long>(std::filesystem::file_size(path)));
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ReadMeasuredValueFile)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a file of the program differs from the repository's .clang-format. Run with
-#   cmake -DCLANG_FORMAT=<program> -DFILES=<list> [-DSTAMP=<file>] -P FormatCheck.cmake
+#   cmake -DCLANG_FORMAT=<program> -DFILE_LIST=<file, one path a line> [-DSTAMP=<file>]
+#         -P FormatCheck.cmake
 # The fix is `clang-format -i` on the files it names.
+file(STRINGS ${FILE_LIST} FILES)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${FILES}
                 RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)

@@ -18,11 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t_kivdaten record;
     if (!record.LoadFile(file)) return 0;
     record.Prepare(2, 0, nullptr);
-    for (int standard = 1; standard <= 3; ++standard) record.SetParameter(5, standard);
+    for (int standard = 1; standard <= 3; ++standard)
+        record.SetParameter(5, standard);
     for (int number : {0, 1}) {
         const t_kivscandaten& channel = *record.Channel(number);
-        for (int n = 1; n <= channel.Count(3) && n <= 64; ++n) (void)channel.MapIndex(n);
-        for (int p = 1; p <= channel.Count(1) && p <= 64; ++p) (void)channel.DifferenceValue(1, p, 0);
+        for (int n = 1; n <= channel.Count(3) && n <= 64; ++n)
+            (void)channel.MapIndex(n);
+        for (int p = 1; p <= channel.Count(1) && p <= 64; ++p)
+            (void)channel.DifferenceValue(1, p, 0);
     }
     std::string again;
     record.BuildFile()->Write(again);

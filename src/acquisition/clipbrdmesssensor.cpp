@@ -15,8 +15,10 @@ constexpr size_t kMaxClipboardText = 400;
 
 std::string_view trimAll(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -26,8 +28,12 @@ struct Unit {
 };
 
 constexpr Unit kUnits[] = {
-    {"SEC", 1.0},  {"MIN", 60.0}, {"GRD", 3600.0}, {"URAD", 0.20626480624709637},
-    {"MRAD", 206.26480624709635}, {"RAD", 206264.80624709636},
+    {"SEC", 1.0},
+    {"MIN", 60.0},
+    {"GRD", 3600.0},
+    {"URAD", 0.20626480624709637},
+    {"MRAD", 206.26480624709635},
+    {"RAD", 206264.80624709636},
 };
 
 // The spellings of seconds, minutes, degrees and microradians found in other programs' texts.
@@ -68,14 +74,16 @@ std::optional<double> ClipboardReading(std::string_view field, int fractionalMod
     const std::string unit = canonicalUnit(std::string(TrimBlanks(field.substr(i))));
     for (const Unit& u : kUnits) {
         if (unit != u.name) continue;
-        if (fractionalMode == 1 || (fractionalMode == 2 && unit == "GRD")) value -= std::round(value);
+        if (fractionalMode == 1 || (fractionalMode == 2 && unit == "GRD"))
+            value -= std::round(value);
         return value * u.factor;
     }
     return std::nullopt;
 }
 
 t_clipbrd_messsensor::t_clipbrd_messsensor() : t_messsensor("Clipboard", 3) {
-    for (int i = 1; i <= 3; ++i) Channel(i)->name = "Clipboard - K" + std::to_string(i);
+    for (int i = 1; i <= 3; ++i)
+        Channel(i)->name = "Clipboard - K" + std::to_string(i);
     timeout = 1000;
     Clock().SetInterval(100);
     Clock().SetTickHandler([this] { Tick(); });
@@ -89,20 +97,27 @@ t_clipbrd_messsensor::t_clipbrd_messsensor() : t_messsensor("Clipboard", 3) {
 
 bool t_clipbrd_messsensor::GetState(int code) const {
     switch (code) {
-    case 0: return const_cast<t_clipbrd_messsensor*>(this)->Clock().Running();
-    case 1: return true;
+    case 0:
+        return const_cast<t_clipbrd_messsensor*>(this)->Clock().Running();
+    case 1:
+        return true;
     case 2:
     case 3:
         for (int i = 1; i <= 3; ++i)
-            if (Channel(i)->GetState(code == 2 ? t_sensordaten::HasReading : t_sensordaten::HasValue)) return true;
+            if (Channel(i)->GetState(code == 2 ? t_sensordaten::HasReading
+                                               : t_sensordaten::HasValue))
+                return true;
         return false;
-    default: return t_messsensor::GetState(code);
+    default:
+        return t_messsensor::GetState(code);
     }
 }
 
 void t_clipbrd_messsensor::SetState(int code, bool value) {
-    if (code == 0) Clock().SetRunning(value);
-    else t_messsensor::SetState(code, value);
+    if (code == 0)
+        Clock().SetRunning(value);
+    else
+        t_messsensor::SetState(code, value);
 }
 
 int t_clipbrd_messsensor::Open(int, int) {
@@ -111,17 +126,21 @@ int t_clipbrd_messsensor::Open(int, int) {
     return 0;
 }
 
-void t_clipbrd_messsensor::LoadSettings(int kind, const std::string& file, const std::string& section) {
+void t_clipbrd_messsensor::LoadSettings(int kind, const std::string& file,
+                                        const std::string& section) {
     LoadSpanLimits(*this, kind, file, section);
     t_reginifile ini(kind, section, file);
     fractionalMode = ini.ReadInteger(" Nur-Bruchwerte-lesen", 0, 2, 0);
 }
 
-void t_clipbrd_messsensor::SaveSettings(int kind, const std::string& file, const std::string& section) const {
+void t_clipbrd_messsensor::SaveSettings(int kind, const std::string& file,
+                                        const std::string& section) const {
     SaveSpanLimits(*this, kind, file, section);
 }
 
-int t_clipbrd_messsensor::ParseText(std::string_view) { return NotReadable; }
+int t_clipbrd_messsensor::ParseText(std::string_view) {
+    return NotReadable;
+}
 
 void t_clipbrd_messsensor::Tick() {
     DeviceTick(
@@ -137,7 +156,9 @@ void t_clipbrd_messsensor::Tick() {
         ClipboardTimeout);
 }
 
-t_wek_msclipbrd::t_wek_msclipbrd(int depth) { SetDepth(depth); }
+t_wek_msclipbrd::t_wek_msclipbrd(int depth) {
+    SetDepth(depth);
+}
 
 int t_wek_msclipbrd::ParseText(std::string_view raw) {
     std::string text(TrimBlanks(raw));
@@ -157,7 +178,8 @@ int t_wek_msclipbrd::ParseText(std::string_view raw) {
     if (at[1] == 0 && at[2] == 0 && at[3] == 0) {
         // Plain columns: X, then Y after the first tab, Z after the second.
         const size_t firstTab = text.find('\t');
-        const size_t secondTab = firstTab == std::string::npos ? std::string::npos : text.find('\t', firstTab + 1);
+        const size_t secondTab =
+            firstTab == std::string::npos ? std::string::npos : text.find('\t', firstTab + 1);
         if (secondTab != std::string::npos) text.insert(secondTab + 1, "Z:");
         if (firstTab != std::string::npos) text.insert(firstTab + 1, "Y:");
         text.insert(0, "X:");
@@ -172,7 +194,8 @@ int t_wek_msclipbrd::ParseText(std::string_view raw) {
         size_t end = text.size() + 1; // 1-based position after the field
         for (size_t other : at)
             if (other > at[t] && other < end) end = other;
-        const std::string_view field = trimAll(std::string_view(text).substr(at[t] + 1, end - at[t] - 2));
+        const std::string_view field =
+            trimAll(std::string_view(text).substr(at[t] + 1, end - at[t] - 2));
         if (t == 0) {
             bool valid = false;
             const int sequence = ParseInteger(field, 0, 0, 0, &valid);

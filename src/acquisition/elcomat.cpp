@@ -24,7 +24,9 @@ std::atomic<bool> g_triggerPosted{false};
 
 // 24-bit two's complement, least significant byte first.
 std::int32_t value24(const std::string& buffer, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[i])); };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[i]));
+    };
     std::uint32_t raw = byte(at) | (byte(at + 1) << 8) | (byte(at + 2) << 16);
     if (raw & 0x800000u) raw |= 0xFF000000u;
     return static_cast<std::int32_t>(raw);
@@ -34,9 +36,11 @@ std::vector<std::string_view> splitAtBlanks(std::string_view line) {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
+        while (i < line.size() && line[i] == ' ')
+            ++i;
         const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
         if (i > start) tokens.push_back(line.substr(start, i - start));
     }
     return tokens;
@@ -48,8 +52,16 @@ std::vector<std::string_view> splitAtBlanks(std::string_view line) {
 
 bool t_elcomatdaten::IsValidCode(int code) {
     switch (code) {
-    case 1: case 4: case 6: case 7: case 10: case 14: case 100: return true;
-    default: return false;
+    case 1:
+    case 4:
+    case 6:
+    case 7:
+    case 10:
+    case 14:
+    case 100:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -90,7 +102,8 @@ platform::SerialPort* RemotePortHandle() {
 // ---------------------------------------------------------------------------------------------
 
 t_elcomat::t_elcomat(int modelCode, bool simulationOn)
-    : t_rs232_messsensor("ELCOMAT", simulationOn, 2), model_(modelCode), self_(std::make_shared<t_elcomat*>(this)) {
+    : t_rs232_messsensor("ELCOMAT", simulationOn, 2), model_(modelCode),
+      self_(std::make_shared<t_elcomat*>(this)) {
     timeout = 600;
     Clock().SetInterval(200);
     Clock().SetTickHandler([this] { Tick(); });
@@ -123,21 +136,26 @@ t_elcomat::~t_elcomat() {
 
 bool t_elcomat::GetState(int code) const {
     switch (code) {
-    case 0: return (simulation || port_->IsOpen()) && const_cast<t_elcomat*>(this)->Clock().Running();
+    case 0:
+        return (simulation || port_->IsOpen()) && const_cast<t_elcomat*>(this)->Clock().Running();
     case 2:
     case 3: {
         const int kind = code == 2 ? t_sensordaten::HasReading : t_sensordaten::HasValue;
         return Channel(1)->GetState(kind) && (!model_.twoAxis() || Channel(2)->GetState(kind));
     }
-    case 7: return remoteWorker_ != nullptr || remoteTimer_ != nullptr;
-    default: return t_rs232_messsensor::GetState(code);
+    case 7:
+        return remoteWorker_ != nullptr || remoteTimer_ != nullptr;
+    default:
+        return t_rs232_messsensor::GetState(code);
     }
 }
 
 void t_elcomat::SetState(int code, bool value) {
     if (code == 6) {
-        if (!value) StopElcomat();
-        else if (!GetState(0)) StartElcomat();
+        if (!value)
+            StopElcomat();
+        else if (!GetState(0))
+            StartElcomat();
     } else if (code == 7) {
         SwitchRemote(value);
     } else {
@@ -156,7 +174,8 @@ void t_elcomat::LoadSettings(int kind, const std::string& file, const std::strin
     // Unreadable items stay out of every range and so leave their wait as it is.
     std::array<std::int32_t, 4> stored{-1, -1, -1, -1};
     if (ini.ReadIntegerList("Wartezeiten", 4, stored) == 3) {
-        static constexpr std::array<std::pair<int, int>, 3> ranges{{{500, 10000}, {0, 5000}, {0, 1000}}};
+        static constexpr std::array<std::pair<int, int>, 3> ranges{
+            {{500, 10000}, {0, 5000}, {0, 1000}}};
         for (std::size_t i = 0; i < 3; ++i)
             if (stored[i] >= ranges[i].first && stored[i] <= ranges[i].second)
                 waits[i] = static_cast<std::uint16_t>(stored[i]);
@@ -182,16 +201,20 @@ bool t_elcomat::Command(std::uint8_t c) {
     if (simulation) return true;
     port_->defaultContext = t_rs232::ElcomatCommand;
     std::string bytes;
-    if (model_.textProtocol()) bytes = {static_cast<char>(c), static_cast<char>(kCr)};
-    else bytes = {static_cast<char>(kStx), static_cast<char>(c), static_cast<char>(kEtx)};
+    if (model_.textProtocol())
+        bytes = {static_cast<char>(c), static_cast<char>(kCr)};
+    else
+        bytes = {static_cast<char>(kStx), static_cast<char>(c), static_cast<char>(kEtx)};
     return port_->Send(bytes) == static_cast<int>(bytes.size());
 }
 
 bool t_elcomat::Reset() {
     if (simulation) return true;
     bool ok = false;
-    if (model_.textProtocol()) ok = Command('d');
-    else if (model_.shortRange()) ok = Command(0x00);
+    if (model_.textProtocol())
+        ok = Command('d');
+    else if (model_.shortRange())
+        ok = Command(0x00);
     platform::waitDispatching(waits[ResetWait]);
     // The reset ends the instrument's automatic output: switch it on again.
     if (ok && model_.textProtocol()) ok = Command('A');
@@ -201,8 +224,10 @@ bool t_elcomat::Reset() {
 bool t_elcomat::ToggleTransfer() {
     if (simulation) return true;
     bool ok = false;
-    if (model_.textProtocol()) ok = Command(dataFlowing_ ? 's' : 'A');
-    else if (model_.shortRange()) ok = Command(0x40);
+    if (model_.textProtocol())
+        ok = Command(dataFlowing_ ? 's' : 'A');
+    else if (model_.shortRange())
+        ok = Command(0x40);
     platform::waitDispatching(waits[ToggleWait]);
     return ok;
 }
@@ -210,8 +235,10 @@ bool t_elcomat::ToggleTransfer() {
 // --- frame assembly --------------------------------------------------------------------------
 
 void t_elcomat::Feed(std::uint8_t b) {
-    if (model_.textProtocol()) FeedText(b);
-    else FeedBytes(b);
+    if (model_.textProtocol())
+        FeedText(b);
+    else
+        FeedBytes(b);
 }
 
 void t_elcomat::FeedBytes(std::uint8_t b) {
@@ -227,8 +254,10 @@ void t_elcomat::FeedBytes(std::uint8_t b) {
         }
         if (buffer.size() - stx < frameSize) return;
         buffer.erase(0, stx);
-        if (ParseByteFrame(0)) buffer.erase(0, frameSize);
-        else buffer.erase(0, 1);
+        if (ParseByteFrame(0))
+            buffer.erase(0, frameSize);
+        else
+            buffer.erase(0, 1);
     }
 }
 
@@ -236,7 +265,8 @@ bool t_elcomat::ParseByteFrame(std::size_t start) {
     const std::string& buffer = receiveBuffer_;
     const std::size_t length = static_cast<std::size_t>(model_.frameLength());
     if (buffer.size() < start + length + 2) return false;
-    if (static_cast<std::uint8_t>(buffer[start]) != kStx || static_cast<std::uint8_t>(buffer[start + length + 1]) != kEtx)
+    if (static_cast<std::uint8_t>(buffer[start]) != kStx ||
+        static_cast<std::uint8_t>(buffer[start + length + 1]) != kEtx)
         return false;
     const double divisor = model_.fineResolution() ? 1000.0 : 100.0;
     const double x = value24(buffer, start + 1) / divisor;
@@ -269,8 +299,8 @@ bool t_elcomat::ParseTextLine(const std::string& line) {
     const int first = ParseInteger(tokens[0], 0, 0, 0, &valid);
     if (!valid || first < 1 || first > 4) return false;
     const std::string_view flags = tokens[1];
-    if (flags.size() != 3 || (flags[0] != '0' && flags[0] != '1') || flags[1] < '0' || flags[1] > '2' ||
-        flags[2] < '0' || flags[2] > '3')
+    if (flags.size() != 3 || (flags[0] != '0' && flags[0] != '1') || flags[1] < '0' ||
+        flags[1] > '2' || flags[2] < '0' || flags[2] > '3')
         return false;
     bool xValid = false, yValid = false;
     const double x = ParseNumber(tokens[2], 0.0, &xValid);
@@ -288,7 +318,8 @@ void t_elcomat::ApplyFrame(bool xPresent, double x, bool yPresent, double y) {
     const auto reading = [range](bool present, double v) {
         return ChannelReading{present ? (std::fabs(v) > range ? 1 : 0) : 2, v};
     };
-    NewReading({reading(xPresent, x), reading(yPresent, y), ChannelReading{-1, 0.0}, ChannelReading{-1, 0.0}});
+    NewReading({reading(xPresent, x), reading(yPresent, y), ChannelReading{-1, 0.0},
+                ChannelReading{-1, 0.0}});
 }
 
 // --- tick ------------------------------------------------------------------------------------
@@ -303,7 +334,8 @@ void t_elcomat::Drain() {
         const int n = port_->Read(bytes, std::min(waiting, static_cast<int>(sizeof bytes)));
         // A failing read would otherwise spin here while the queue still reports bytes.
         if (n <= 0 || port_->lastError != 0) break;
-        for (int i = 0; i < n; ++i) Feed(static_cast<std::uint8_t>(bytes[i]));
+        for (int i = 0; i < n; ++i)
+            Feed(static_cast<std::uint8_t>(bytes[i]));
     }
     draining_ = false;
 }
@@ -383,8 +415,10 @@ void t_elcomat::StopRemote() {
 void t_elcomat::SwitchRemote(bool on) {
     {
         std::lock_guard lock(platform::criticalSection());
-        if (on) g_remoteTarget = this;
-        else if (g_remoteTarget == this) g_remoteTarget = nullptr;
+        if (on)
+            g_remoteTarget = this;
+        else if (g_remoteTarget == this)
+            g_remoteTarget = nullptr;
     }
     StopRemote();
     if (!on) return;
@@ -393,14 +427,16 @@ void t_elcomat::SwitchRemote(bool on) {
         if (!remoteTimer_->start(2, &t_elcomat::RemoteTimerCallback)) remoteTimer_.reset();
     } else {
         // The worker's pause between polls still catches a short press of the switch.
-        if (!t_mythread::StartWorker(remoteWorker_, this, 3, [this](t_messsensor*, t_mythread&) { RemotePoll(); }))
+        if (!t_mythread::StartWorker(remoteWorker_, this, 3,
+                                     [this](t_messsensor*, t_mythread&) { RemotePoll(); }))
             remoteWorker_.reset();
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 
-t_wek_elcomat::t_wek_elcomat(int modelCode, int depth, bool simulationOn) : t_elcomat(modelCode, simulationOn) {
+t_wek_elcomat::t_wek_elcomat(int modelCode, int depth, bool simulationOn)
+    : t_elcomat(modelCode, simulationOn) {
     hasPort = false;
     SetDepth(depth);
     simAmplitude[0] = 20.0;
@@ -411,10 +447,12 @@ void t_wek_elcomat::LoadSettings(int kind, const std::string& file, const std::s
     t_elcomat::LoadSettings(kind, file, section);
     t_reginifile ini(kind, section, file);
     Clock().SetInterval(ini.ReadInteger("Messwert-Takt", Clock().Interval(), 1000, 20));
-    SetTiming(0, ini.ReadInteger("Messwert-Timeout", static_cast<std::int32_t>(timeout), 4000, 100));
+    SetTiming(0,
+              ini.ReadInteger("Messwert-Timeout", static_cast<std::int32_t>(timeout), 4000, 100));
 }
 
-void t_wek_elcomat::SaveSettings(int kind, const std::string& file, const std::string& section) const {
+void t_wek_elcomat::SaveSettings(int kind, const std::string& file,
+                                 const std::string& section) const {
     t_elcomat::SaveSettings(kind, file, section);
     t_reginifile ini(kind, section, file);
     ini.WriteInteger("Messwert-Takt", const_cast<t_wek_elcomat*>(this)->Clock().Interval());
@@ -434,9 +472,11 @@ std::array<double, 4> t_wek_elcomat::Simulate() {
     std::tm local{};
     localtime_r(&seconds, &local);
     const double fraction =
-        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds)).count();
+        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds))
+            .count();
     const double t = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double s = Sawtooth(t);
-    return {4.0 * unit(random_) + simOffset[0], 100.0 * std::pow(s, 7) + 4.0 * unit(random_) + simOffset[1], 0.0, 0.0};
+    return {4.0 * unit(random_) + simOffset[0],
+            100.0 * std::pow(s, 7) + 4.0 * unit(random_) + simOffset[1], 0.0, 0.0};
 }

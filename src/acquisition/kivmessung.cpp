@@ -1,10 +1,10 @@
 #include "acquisition/kivmessung.h"
 
 #include "acquisition/clipbrdmesssensor.h"
-#include "settings/elcglobalobject.h"
 #include "acquisition/elcomat.h"
 #include "acquisition/msmanuell.h"
 #include "acquisition/taylorhobson.h"
+#include "settings/elcglobalobject.h"
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
@@ -23,16 +23,17 @@ const char* const kDa400Section = "Hardware\\TH-DA400";
 const char* const kClipboardSection = "Hardware\\Clipboard";
 
 // Arc seconds to the display units 0..5.
-constexpr std::array<double, 6> kDisplayFactors{1.0, 4.84813681109536, 0.0048481368110953596,
-                                                1.0 / 3600.0, 1.0, 1.0};
+constexpr std::array<double, 6> kDisplayFactors{
+    1.0, 4.84813681109536, 0.0048481368110953596, 1.0 / 3600.0, 1.0, 1.0};
 
 } // namespace
 
 t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::string storeFile)
     : settings_(settings), storeKind_(storeKind), storeFile_(std::move(storeFile)) {
-    auto elcomat = std::make_unique<t_wek_elcomat>(ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
-                                                   settings_.SensorQuery(kElcomatSensor, 3),
-                                                   ElcomatSimulationChosen(storeKind_, storeFile_, kElcomatSection));
+    auto elcomat = std::make_unique<t_wek_elcomat>(
+        ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
+        settings_.SensorQuery(kElcomatSensor, 3),
+        ElcomatSimulationChosen(storeKind_, storeFile_, kElcomatSection));
     SetSensorName(kElcomatSensor, elcomat->Name());
     elcomat->Clock().SetInterval(60);
     elcomat->timeout = 200;
@@ -51,7 +52,8 @@ t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::st
     clipboard->SetState(0, true);
     sensors_[kClipboardSlot] = std::move(clipboard);
 
-    auto da400 = std::make_unique<t_wek_taylorhobson>(t_ms_taylorhobson::DA400, settings_.SensorQuery(kDa400Sensor, 3), false);
+    auto da400 = std::make_unique<t_wek_taylorhobson>(
+        t_ms_taylorhobson::DA400, settings_.SensorQuery(kDa400Sensor, 3), false);
     da400->LoadSettings(storeKind_, storeFile_, kDa400Section);
     SetSensorAvailable(kDa400Sensor, true);
     SetSensorName(kDa400Sensor, da400->Name());
@@ -70,7 +72,8 @@ t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::st
 
 t_kiv_messung::~t_kiv_messung() {
     destroying_ = true;
-    flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(), flowControl_.GetDeadlockBound());
+    flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(),
+                       flowControl_.GetDeadlockBound());
     for (auto* channel : dataChannels_)
         if (channel) channel->OnChange = nullptr;
     for (auto& sensor : sensors_)
@@ -79,7 +82,8 @@ t_kiv_messung::~t_kiv_messung() {
             sensor->OnStatus = nullptr;
             sensor->Stop(true);
         }
-    for (auto& sensor : sensors_) sensor.reset();
+    for (auto& sensor : sensors_)
+        sensor.reset();
 }
 
 void t_kiv_messung::bindSensorEvents(t_messsensor& sensor) {
@@ -87,9 +91,15 @@ void t_kiv_messung::bindSensorEvents(t_messsensor& sensor) {
     sensor.OnStatus = [this](t_messsensor& s, int) { OnSensorData(s, 1); };
 }
 
-std::uint32_t t_kiv_messung::now() const { return platform::nowMs(); }
-bool t_kiv_messung::option(int bit) const { return settings_.Flag(bit); }
-bool t_kiv_messung::option2(int bit) const { return settings_.Flag2(bit); }
+std::uint32_t t_kiv_messung::now() const {
+    return platform::nowMs();
+}
+bool t_kiv_messung::option(int bit) const {
+    return settings_.Flag(bit);
+}
+bool t_kiv_messung::option2(int bit) const {
+    return settings_.Flag2(bit);
+}
 
 void t_kiv_messung::refresh(int code, int flag) {
     if (view_) view_->Refresh(code, flag);
@@ -103,7 +113,9 @@ t_messsensor* t_kiv_messung::Sensor(int slot) const {
     return slot >= 1 && slot <= kSlots ? sensors_[static_cast<size_t>(slot)].get() : nullptr;
 }
 
-t_wek_elcomat* t_kiv_messung::Elcomat() const { return dynamic_cast<t_wek_elcomat*>(Sensor(kElcomatSlot)); }
+t_wek_elcomat* t_kiv_messung::Elcomat() const {
+    return dynamic_cast<t_wek_elcomat*>(Sensor(kElcomatSlot));
+}
 
 t_sensordaten* t_kiv_messung::DataChannel(int index) const {
     return index >= 1 && index <= 3 ? dataChannels_[static_cast<size_t>(index)] : nullptr;
@@ -118,14 +130,22 @@ bool t_kiv_messung::Query(int code) const {
     const bool running = state_ >= Running && state_ <= Complete;
     const bool stepKeys = running && autoState_ != 1 && !option2(FlowControlOn);
     switch (code) {
-    case 0: return Elcomat() != nullptr;
-    case 4: return dynamic_cast<t_wek_msclipbrd*>(Sensor(kClipboardSlot)) != nullptr;
-    case 5: return running;
-    case 6: return state_ == Complete;
-    case 7: return settings_.measuringDirection[0] != 0;
-    case 8: return state_ > Idle;
-    case 9: return stepKeys && step_ > 1;
-    case 10: return stepKeys && step_ < totalSteps_;
+    case 0:
+        return Elcomat() != nullptr;
+    case 4:
+        return dynamic_cast<t_wek_msclipbrd*>(Sensor(kClipboardSlot)) != nullptr;
+    case 5:
+        return running;
+    case 6:
+        return state_ == Complete;
+    case 7:
+        return settings_.measuringDirection[0] != 0;
+    case 8:
+        return state_ > Idle;
+    case 9:
+        return stepKeys && step_ > 1;
+    case 10:
+        return stepKeys && step_ < totalSteps_;
     case 12: {
         if (!running || paused_) return false;
         const double wait = settings_.waitingTimes[state_ == Running ? 0 : 1].Value();
@@ -133,15 +153,23 @@ bool t_kiv_messung::Query(int code) const {
     }
     case 13:
         return !captured_ || now() - lastCaptureTick_ >= 1000.0 * settings_.minimumInterval.Value();
-    case 16: return view_ != nullptr;
-    case 17: return view_ && view_->IsVisible();
-    case 23: return option2(FlowControlOn) && flowControl_.Running();
-    default: return false;
+    case 16:
+        return view_ != nullptr;
+    case 17:
+        return view_ && view_->IsVisible();
+    case 23:
+        return option2(FlowControlOn) && flowControl_.Running();
+    default:
+        return false;
     }
 }
 
-bool t_kiv_messung::storedChannel(int i) const { return ChannelQuery(i, 3); }
-bool t_kiv_messung::inverted(int i) const { return ChannelQuery(i, 4); }
+bool t_kiv_messung::storedChannel(int i) const {
+    return ChannelQuery(i, 3);
+}
+bool t_kiv_messung::inverted(int i) const {
+    return ChannelQuery(i, 4);
+}
 
 bool t_kiv_messung::ChannelQuery(int index, int kind) const {
     if ((kind == 2 || kind == 5) && index == 0) {
@@ -151,9 +179,12 @@ bool t_kiv_messung::ChannelQuery(int index, int kind) const {
     }
     const t_sensordaten* channel = DataChannel(index);
     switch (kind) {
-    case 0: return channel != nullptr;
-    case 1: return channel && !ownsChannel(kManualSlot, channel);
-    case 2: return ownsChannel(kManualSlot, channel);
+    case 0:
+        return channel != nullptr;
+    case 1:
+        return channel && !ownsChannel(kManualSlot, channel);
+    case 2:
+        return ownsChannel(kManualSlot, channel);
     case 3: {
         if ((index != 1 && index != 2) || !record_) return false;
         const t_kivscandaten* series = record_->Channel(index - 1);
@@ -165,8 +196,10 @@ bool t_kiv_messung::ChannelQuery(int index, int kind) const {
         if (state_ > Idle && settings_.SignRuleInverted(index)) on = !on;
         return on;
     }
-    case 5: return ownsChannel(kClipboardSlot, channel);
-    default: return false;
+    case 5:
+        return ownsChannel(kClipboardSlot, channel);
+    default:
+        return false;
     }
 }
 
@@ -240,13 +273,17 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
             // The sensors keep ticking while the question is open; paused, their events cannot
             // ask it again underneath (one more box per tick until the operator answers).
             Pause(true);
-            const bool cancel = AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" +
-                                                       LoadText(235) + " ?", mrNo) == mrYes;
+            const bool cancel =
+                AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" + LoadText(235) + " ?", mrNo) ==
+                mrYes;
             Pause(false);
             flowControl_.Stop();
-            if (cancel) autoState_ = 0;
-            else if (autoState_ != 0) autoState_ = 3;
-            else flowControl_.Start();
+            if (cancel)
+                autoState_ = 0;
+            else if (autoState_ != 0)
+                autoState_ = 3;
+            else
+                flowControl_.Start();
         }
     } else if (autoState_ == 1) {
         if (Query(12)) flowControl_.Start();
@@ -266,7 +303,8 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
 
 void t_kiv_messung::OnChannelChange(t_sensordaten& channel, int code) {
     if (destroying_) return;
-    if (code == t_sensordaten::ValueAdded || code == t_sensordaten::Cleared || code == t_sensordaten::InvalidReading)
+    if (code == t_sensordaten::ValueAdded || code == t_sensordaten::Cleared ||
+        code == t_sensordaten::InvalidReading)
         channel.present = channel.GetState(t_sensordaten::HasReading);
     else if (code == t_sensordaten::OffsetChanged)
         channel.Clear(0);
@@ -276,7 +314,8 @@ void t_kiv_messung::OnChannelChange(t_sensordaten& channel, int code) {
 bool t_kiv_messung::Prepare(t_kivdaten* record) {
     // A record with no logged channel has no steps; accepting it would leave the process
     // running with nowhere to store a reading.
-    if (state_ > Idle || !record || !record->Channel(101) || record->Channel(101)->Count(3) < 1) return false;
+    if (state_ > Idle || !record || !record->Channel(101) || record->Channel(101)->Count(3) < 1)
+        return false;
     state_ = Prepared;
     record_ = record;
     SendShellCommand(this, scDisableCommands);
@@ -289,7 +328,8 @@ bool t_kiv_messung::Prepare(t_kivdaten* record) {
         elcomat->SetState(7, option(RemoteControl));
     }
     for (int slot = 2; slot <= kSlots; ++slot)
-        if ((slot <= kSensorSlots || slot == kClipboardSlot) && Sensor(slot)) Sensor(slot)->SetState(4, true);
+        if ((slot <= kSensorSlots || slot == kClipboardSlot) && Sensor(slot))
+            Sensor(slot)->SetState(4, true);
     zeroPending_ = option(ResetAtBegin) || option2(FlowControlOn) ? 1 : -1;
     flowControl_.Watch(DataChannel(FirstChannel()), -10, 10, 4);
     t_kivmw::Block block{};
@@ -342,7 +382,8 @@ int t_kiv_messung::Capture(int kind) {
             if (!storedChannel(i)) continue;
             const t_sensordaten* channel = DataChannel(i);
             if (channel && channel->GetState(t_sensordaten::HasValue)) {
-                if (option(StableRequired) && !channel->GetState(t_sensordaten::Stable)) result = Unstable;
+                if (option(StableRequired) && !channel->GetState(t_sensordaten::Stable))
+                    result = Unstable;
             } else {
                 result = NoValue;
             }
@@ -395,7 +436,8 @@ int t_kiv_messung::Capture(int kind) {
                 if (!secureReading()) {
                     // Not on the disk, not taken: the cells go back to what they held.
                     for (int c = 0; c < 2; ++c)
-                        if (MeasuredValue* v = cell(c + 1, cycle_, direction_, position_); v && before[c])
+                        if (MeasuredValue* v = cell(c + 1, cycle_, direction_, position_);
+                            v && before[c])
                             *v = *before[c];
                     record_->EvaluateAll();
                     accepted = false;
@@ -404,7 +446,8 @@ int t_kiv_messung::Capture(int kind) {
                     // this step again by hand.
                     autoState_ = 0;
                     flowControl_.Stop();
-                    ShowNumberedError(kJournalFailedMessage, FormatText(kJournalFailedMessage, journal_->Path()));
+                    ShowNumberedError(kJournalFailedMessage,
+                                      FormatText(kJournalFailedMessage, journal_->Path()));
                 }
             }
             if (accepted) {
@@ -427,7 +470,8 @@ int t_kiv_messung::Capture(int kind) {
 MeasuredValue* t_kiv_messung::cell(int channel, int cycle, int direction, int position) const {
     if (!record_ || (channel != 1 && channel != 2)) return nullptr;
     t_kivscandaten* series = record_->Channel(channel - 1);
-    MeasuredValue* column = series && series->active ? series->CycleColumn(cycle, direction) : nullptr;
+    MeasuredValue* column =
+        series && series->active ? series->CycleColumn(cycle, direction) : nullptr;
     if (!column || position < 1 || position > series->Count(1)) return nullptr;
     return &column[position - 1];
 }
@@ -456,7 +500,8 @@ bool t_kiv_messung::secureReading() {
     r.nextStep = r.complete ? step_ : next;
     r.cells = cellsOfStep();
     for (int i = 1; i <= 3; ++i)
-        if (const t_sensordaten* channel = DataChannel(i)) r.offsets[static_cast<size_t>(i - 1)] = channel->Offset();
+        if (const t_sensordaten* channel = DataChannel(i))
+            r.offsets[static_cast<size_t>(i - 1)] = channel->Offset();
     return journal_->Append(r);
 }
 
@@ -465,11 +510,13 @@ bool t_kiv_messung::Resume(const std::vector<MeasurementJournal::Reading>& readi
     const t_kivscandaten* series = record_->Channel(101);
     for (const MeasurementJournal::Reading& r : readings) {
         const auto place = series->MapIndex(r.step);
-        if (!place || place->cycle != r.cycle || place->direction != r.direction || place->position != r.position ||
-            !series->MapIndex(r.nextStep))
+        if (!place || place->cycle != r.cycle || place->direction != r.direction ||
+            place->position != r.position || !series->MapIndex(r.nextStep))
             return false;
         for (int c = 0; c < 2; ++c)
-            if (r.cells[c].has_value() != (cell(c + 1, r.cycle, r.direction, r.position) != nullptr)) return false;
+            if (r.cells[c].has_value() !=
+                (cell(c + 1, r.cycle, r.direction, r.position) != nullptr))
+                return false;
     }
     if (readings.empty()) return true;
     for (const MeasurementJournal::Reading& r : readings)
@@ -478,7 +525,8 @@ bool t_kiv_messung::Resume(const std::vector<MeasurementJournal::Reading>& readi
     const MeasurementJournal::Reading& last = readings.back();
     // The zero points the readings were taken against hold for the rest of the measurement.
     for (int i = 1; i <= 3; ++i)
-        if (ChannelQuery(i, 1)) DataChannel(i)->SetParameter(0, last.offsets[static_cast<size_t>(i - 1)]);
+        if (ChannelQuery(i, 1))
+            DataChannel(i)->SetParameter(0, last.offsets[static_cast<size_t>(i - 1)]);
     zeroPending_ = 0;
     state_ = RunningWithValues;
     SetStep(last.nextStep);
@@ -510,10 +558,13 @@ bool t_kiv_messung::StoreValue(int kind, int channel, double value) {
         return true;
     }
     case 2:
-        if (const int next = followingStep(); next == 0) state_ = Complete;
-        else SetStep(next);
+        if (const int next = followingStep(); next == 0)
+            state_ = Complete;
+        else
+            SetStep(next);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -523,8 +574,10 @@ void t_kiv_messung::EnterValue(int channel, double x) {
     const int unit = settings_.displayUnits[static_cast<size_t>(channel - 1)];
     const double factor = unit >= 0 && unit < 6 ? kDisplayFactors[static_cast<size_t>(unit)] : 1.0;
     const double q = x / factor;
-    if (ChannelQuery(channel, 1)) target->SetParameter(1, q);
-    else target->Put(false, q);
+    if (ChannelQuery(channel, 1))
+        target->SetParameter(1, q);
+    else
+        target->Put(false, q);
 }
 
 void t_kiv_messung::ToggleZero(int channel) {
@@ -600,8 +653,10 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
         break;
     case KeyPgUp:
         if (running && Query(9)) {
-            if (completionPending_) completionPending_ = false;
-            else SetStep(step_ - 1);
+            if (completionPending_)
+                completionPending_ = false;
+            else
+                SetStep(step_ - 1);
         }
         break;
     case KeyPgDn:
@@ -638,7 +693,8 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
             refresh(4);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (Query(5) && Query(17)) refresh(1);
 }
@@ -661,7 +717,8 @@ bool t_kiv_messung::InitSensors() {
             ready = sensor->simulation || sensor->PortNumber(0) == p;
         }
         if (!ready && serial)
-            ShowNumberedError(kInitErrorMessage, FormatText(kInitErrorMessage, sensor->Name(), serial->Port().ErrorDescription()));
+            ShowNumberedError(kInitErrorMessage, FormatText(kInitErrorMessage, sensor->Name(),
+                                                            serial->Port().ErrorDescription()));
         found[static_cast<size_t>(i)] = ready ? sensor->PortNumber(0) : 0;
         if (serial && sensor->PortNumber(0) > 0 && !RemotePortHandle() && serial->Port().IsOpen())
             SetRemotePortHandle(&serial->Port().Port());
@@ -685,7 +742,8 @@ void t_kiv_messung::AssignChannels() {
         t_messsensor* sensor = nullptr;
         int index = j;
         if (code == 1 || code == 2) {
-            sensor = entrySensor >= 1 && entrySensor <= kSensorSlots ? Sensor(entrySensor) : nullptr;
+            sensor =
+                entrySensor >= 1 && entrySensor <= kSensorSlots ? Sensor(entrySensor) : nullptr;
             index = code;
         } else if (code == kManualInputCode) {
             sensor = Sensor(kManualSlot);
@@ -698,30 +756,37 @@ void t_kiv_messung::AssignChannels() {
         if (channel) channel->OnChange = nullptr;
     dataChannels_ = assigned;
     for (auto* channel : dataChannels_)
-        if (channel) channel->OnChange = [this](t_sensordaten& c, int code) { OnChannelChange(c, code); };
-    if (t_messsensor* clipboard = Sensor(kClipboardSlot)) clipboard->SetState(4, ChannelQuery(0, 5));
+        if (channel)
+            channel->OnChange = [this](t_sensordaten& c, int code) { OnChannelChange(c, code); };
+    if (t_messsensor* clipboard = Sensor(kClipboardSlot))
+        clipboard->SetState(4, ChannelQuery(0, 5));
     // The flow control must not keep watching a channel that is no longer a data channel.
-    if (std::find(dataChannels_.begin(), dataChannels_.end(), flowControl_.WatchedChannel()) == dataChannels_.end())
-        flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(), flowControl_.GetDeadlockBound());
+    if (std::find(dataChannels_.begin(), dataChannels_.end(), flowControl_.WatchedChannel()) ==
+        dataChannels_.end())
+        flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(),
+                           flowControl_.GetDeadlockBound());
     refresh(0, 1);
 }
 
 void t_kiv_messung::StoreElcomatModel(int modelCode) {
     t_wek_elcomat* elcomat = Elcomat();
     // The instrument is rebuilt below, which must not happen under a running measurement.
-    if (modelCode <= 0 || !elcomat || modelCode == elcomat->Model().model() || state_ > Idle) return;
+    if (modelCode <= 0 || !elcomat || modelCode == elcomat->Model().model() || state_ > Idle)
+        return;
     const t_elcomatdaten model(modelCode);
     {
         t_reginifile store(storeKind_, kElcomatSection, storeFile_);
         store.WriteBool("ELC-HighResolution", model.fineResolution());
         store.WriteBool("ELC-Textprotokoll", model.textProtocol());
-        const std::array<std::int32_t, 2> range{model.shortRange() ? 1 : 0, model.twoAxis() ? 2 : 1};
+        const std::array<std::int32_t, 2> range{model.shortRange() ? 1 : 0,
+                                                model.twoAxis() ? 2 : 1};
         store.WriteIntegerList("ELC-2000", 2, false, range);
     }
     // The instrument's model is fixed when it is built: build it anew from what was just
     // stored, and bind the data channels to the new instrument's channels.
-    auto fresh = std::make_unique<t_wek_elcomat>(ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
-                                                 settings_.SensorQuery(kElcomatSensor, 3), elcomat->simulation);
+    auto fresh = std::make_unique<t_wek_elcomat>(
+        ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
+        settings_.SensorQuery(kElcomatSensor, 3), elcomat->simulation);
     fresh->Clock().SetInterval(60);
     fresh->timeout = 200;
     fresh->LoadSettings(storeKind_, storeFile_, kElcomatSection);

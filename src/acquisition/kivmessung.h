@@ -44,13 +44,25 @@ public:
     enum CaptureKind : int { ByKey = 2, ByRemote = 3, ByWaitingTime = 4, ByFlowControl = 5 };
     enum CaptureResult : int { Taken = 0, NoValue = -1, NotNow = -2, Unstable = -3, Refused = -4 };
     enum Key : int {
-        KeyEnter = 13, KeyEsc = 27, KeySpace = 32, KeyPgUp = 33, KeyPgDn = 34,
-        KeyF5 = 116, KeyF6 = 117, KeyF8 = 119, KeyF9 = 120,
+        KeyEnter = 13,
+        KeyEsc = 27,
+        KeySpace = 32,
+        KeyPgUp = 33,
+        KeyPgDn = 34,
+        KeyF5 = 116,
+        KeyF6 = 117,
+        KeyF8 = 119,
+        KeyF9 = 120,
     };
     // Bits of the global flags and of the second flag word that steer the measurement.
     enum Option : int {
-        RemoteControl = 9, ResetAtBegin = 10, StableRequired = 14, EndByRemote = 16, // flags
-        FlowControlOn = 12, FullyAutomatic = 13, StartAfterInterrupt = 14,          // flags 2
+        RemoteControl = 9,
+        ResetAtBegin = 10,
+        StableRequired = 14,
+        EndByRemote = 16, // flags
+        FlowControlOn = 12,
+        FullyAutomatic = 13,
+        StartAfterInterrupt = 14, // flags 2
     };
     static constexpr int kMissingValueMessage = 225;
     static constexpr int kCancelQuestion = 227;

@@ -1,9 +1,9 @@
 #include "acquisition/kivmw.h"
 
+#include "acquisition/sensordaten.h"
 #include "base/messagetext.h"
 #include "base/shellcommand.h"
 #include "platform/services.h"
-#include "acquisition/sensordaten.h"
 
 #include <algorithm>
 #include <cmath>

@@ -78,7 +78,8 @@ std::string readingLine(const MeasurementJournal::Reading& r) {
                        std::to_string(r.direction) + " " + std::to_string(r.position) + " " +
                        std::to_string(r.nextStep) + " " + (r.complete ? "1" : "0") + " " +
                        cellText(r.cells[0]) + " " + cellText(r.cells[1]);
-    for (double offset : r.offsets) line += " " + number(offset);
+    for (double offset : r.offsets)
+        line += " " + number(offset);
     return line + " *" + hex(checksum(line));
 }
 
@@ -94,7 +95,8 @@ std::optional<MeasurementJournal::Reading> parseReading(const std::string& line)
 
     std::istringstream words(body);
     std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
+    for (std::string word; words >> word;)
+        w.push_back(word);
     if (w.size() != 12 || w[0] != "R") return std::nullopt;
     MeasurementJournal::Reading reading;
     int complete = 0;
@@ -116,13 +118,16 @@ std::string headerText(const MeasurementJournal::Header& h) {
     };
     add("out", h.outFile);
     add("template", h.templateName);
-    for (const std::string& line : h.templateLines) add("T", line);
-    for (const std::string& line : h.polygonLines) add("P", line);
+    for (const std::string& line : h.templateLines)
+        add("T", line);
+    for (const std::string& line : h.polygonLines)
+        add("P", line);
     add("name", h.name);
     add("comment", h.comment);
     add("date", h.date);
     add("time", h.time);
-    for (const std::string& datum : h.recordData) add("D", datum);
+    for (const std::string& datum : h.recordData)
+        add("D", datum);
     add("dataindex", std::to_string(h.recordDataIndex));
     add("start", number(h.start));
     add("surfaceorder", std::to_string(h.surfaceOrder));
@@ -136,20 +141,34 @@ bool applyHeaderLine(const std::string& line, MeasurementJournal::Header& h) {
     if (equals == std::string::npos) return false;
     const std::string key = line.substr(0, equals);
     const std::string value = line.substr(equals + 1);
-    if (key == "out") h.outFile = value;
-    else if (key == "template") h.templateName = value;
-    else if (key == "T") h.templateLines.push_back(value);
-    else if (key == "P") h.polygonLines.push_back(value);
-    else if (key == "name") h.name = value;
-    else if (key == "comment") h.comment = value;
-    else if (key == "date") h.date = value;
-    else if (key == "time") h.time = value;
-    else if (key == "D") h.recordData.push_back(value);
-    else if (key == "dataindex") return readNumber(value, h.recordDataIndex);
-    else if (key == "start") return readNumber(value, h.start);
-    else if (key == "surfaceorder") return readNumber(value, h.surfaceOrder);
-    else if (key == "firstsurface") return readNumber(value, h.firstSurface);
-    else if (key == "ascending") h.ascending = value != "0";
+    if (key == "out")
+        h.outFile = value;
+    else if (key == "template")
+        h.templateName = value;
+    else if (key == "T")
+        h.templateLines.push_back(value);
+    else if (key == "P")
+        h.polygonLines.push_back(value);
+    else if (key == "name")
+        h.name = value;
+    else if (key == "comment")
+        h.comment = value;
+    else if (key == "date")
+        h.date = value;
+    else if (key == "time")
+        h.time = value;
+    else if (key == "D")
+        h.recordData.push_back(value);
+    else if (key == "dataindex")
+        return readNumber(value, h.recordDataIndex);
+    else if (key == "start")
+        return readNumber(value, h.start);
+    else if (key == "surfaceorder")
+        return readNumber(value, h.surfaceOrder);
+    else if (key == "firstsurface")
+        return readNumber(value, h.firstSurface);
+    else if (key == "ascending")
+        h.ascending = value != "0";
     // Keys of later versions are skipped.
     return true;
 }
@@ -158,7 +177,9 @@ bool applyHeaderLine(const std::string& line, MeasurementJournal::Header& h) {
 
 MeasurementJournal::MeasurementJournal(std::string path) : path_(std::move(path)) {}
 
-MeasurementJournal::~MeasurementJournal() { Close(); }
+MeasurementJournal::~MeasurementJournal() {
+    Close();
+}
 
 void MeasurementJournal::Close() {
     if (file_) std::fclose(file_);
@@ -232,8 +253,10 @@ std::optional<MeasurementJournal::Contents> MeasurementJournal::Read(const std::
             if (line != kSignature) return std::nullopt;
             signature = true;
         } else if (header) {
-            if (line == kHeaderEnd) header = false;
-            else if (!applyHeaderLine(line, contents.header)) return std::nullopt;
+            if (line == kHeaderEnd)
+                header = false;
+            else if (!applyHeaderLine(line, contents.header))
+                return std::nullopt;
         } else {
             auto reading = parseReading(line);
             if (!reading) {

@@ -18,16 +18,16 @@
 class MeasurementJournal {
 public:
     struct Header {
-        std::string outFile;      // where the finished measurement is to be written
-        std::string templateName; // as chosen; informational
+        std::string outFile;                    // where the finished measurement is to be written
+        std::string templateName;               // as chosen; informational
         std::vector<std::string> templateLines; // the template as a template list stores it
         std::vector<std::string> polygonLines;  // its polygon, empty without one
-        std::string name, comment, date, time; // the sample data
-        std::vector<std::string> recordData;   // the additional record data 1 to 10
+        std::string name, comment, date, time;  // the sample data
+        std::vector<std::string> recordData;    // the additional record data 1 to 10
         int recordDataIndex = 0;
-        double start = 0.0;                    // start date-time of the measurement
+        double start = 0.0; // start date-time of the measurement
         int surfaceOrder = 0, firstSurface = 1;
-        bool ascending = true;                 // direction the steps are walked in
+        bool ascending = true; // direction the steps are walked in
     };
 
     // One taken reading: where, what the record's cells hold afterwards, and where to go on.

@@ -9,7 +9,8 @@
 
 t_messsensor::t_messsensor(std::string name, int channelCount)
     : name_(std::move(name)), channelCount_(std::clamp(channelCount, 1, kMaxChannels)) {
-    for (int i = 0; i < channelCount_; ++i) channels_[static_cast<size_t>(i)] = std::make_unique<t_sensordaten>();
+    for (int i = 0; i < channelCount_; ++i)
+        channels_[static_cast<size_t>(i)] = std::make_unique<t_sensordaten>();
     simAmplitude.fill(10.0);
     nowTick_ = platform::nowMs();
 }
@@ -21,35 +22,45 @@ t_messsensor::~t_messsensor() {
     Stop(false);
 }
 
-bool t_messsensor::GetState(int code) const { return code == 4 && enabled; }
+bool t_messsensor::GetState(int code) const {
+    return code == 4 && enabled;
+}
 
 void t_messsensor::SetState(int code, bool value) {
     if (code == 4) {
         enabled = value;
-        for (int i = 1; i <= channelCount_; ++i) Channel(i)->present = value;
+        for (int i = 1; i <= channelCount_; ++i)
+            Channel(i)->present = value;
     } else if (code == 5) {
-        for (int i = 1; i <= channelCount_; ++i) Channel(i)->locked = value;
+        for (int i = 1; i <= channelCount_; ++i)
+            Channel(i)->locked = value;
     }
 }
 
-int t_messsensor::PortNumber(int) const { return 0; }
+int t_messsensor::PortNumber(int) const {
+    return 0;
+}
 void t_messsensor::LoadSettings(int, const std::string&, const std::string&) {}
 void t_messsensor::SaveSettings(int, const std::string&, const std::string&) const {}
-int t_messsensor::Open(int, int) { return -1; }
+int t_messsensor::Open(int, int) {
+    return -1;
+}
 
 std::array<double, 4> t_messsensor::Simulate() {
     std::array<double, 4> values{};
     for (size_t k = 0; k < 4; ++k) {
         const long amplitude = std::lround(simAmplitude[k]);
         double v = 0.0;
-        if (amplitude > 0) v = static_cast<double>(std::uniform_int_distribution<long>(0, amplitude - 1)(random_));
+        if (amplitude > 0)
+            v = static_cast<double>(std::uniform_int_distribution<long>(0, amplitude - 1)(random_));
         values[k] = v + simOffset[k];
     }
     return values;
 }
 
 t_sensordaten* t_messsensor::Channel(int index) {
-    return index >= 1 && index <= channelCount_ ? channels_[static_cast<size_t>(index - 1)].get() : nullptr;
+    return index >= 1 && index <= channelCount_ ? channels_[static_cast<size_t>(index - 1)].get()
+                                                : nullptr;
 }
 
 const t_sensordaten* t_messsensor::Channel(int index) const {
@@ -64,7 +75,8 @@ int t_messsensor::ChannelIndex(const t_sensordaten* channel) const {
 }
 
 void t_messsensor::SetDepth(int value) {
-    for (int i = 1; i <= channelCount_; ++i) Channel(i)->SetDepth(value);
+    for (int i = 1; i <= channelCount_; ++i)
+        Channel(i)->SetDepth(value);
 }
 
 void t_messsensor::NewReading(const std::array<ChannelReading, 4>& readings) {
@@ -72,9 +84,12 @@ void t_messsensor::NewReading(const std::array<ChannelReading, 4>& readings) {
         t_sensordaten* channel = Channel(i);
         const ChannelReading& r = readings[static_cast<size_t>(i - 1)];
         if (!channel || r.status < 0) continue;
-        if (r.status == 0) channel->Put(false, r.value);
-        else if (r.status == 1) channel->Put(true, r.value);
-        else channel->Clear(0);
+        if (r.status == 0)
+            channel->Put(false, r.value);
+        else if (r.status == 1)
+            channel->Put(true, r.value);
+        else
+            channel->Clear(0);
     }
     const bool first = firstPending_ != 0;
     firstPending_ = 0;
@@ -104,7 +119,8 @@ void t_messsensor::UpdateRate() {
 }
 
 void t_messsensor::ClearChannels(int mode) {
-    for (int i = 1; i <= channelCount_; ++i) Channel(i)->Clear(mode);
+    for (int i = 1; i <= channelCount_; ++i)
+        Channel(i)->Clear(mode);
 }
 
 void t_messsensor::Start() {
@@ -132,7 +148,9 @@ void t_messsensor::SimulationTick() {
     NewReading({ChannelReading{0, v[0]}, {0, v[1]}, {0, v[2]}, {0, v[3]}});
 }
 
-void t_messsensor::FrameAccepted() { lastDataTick_ = platform::nowMs(); }
+void t_messsensor::FrameAccepted() {
+    lastDataTick_ = platform::nowMs();
+}
 
 void t_messsensor::DeviceTick(const std::function<void()>& drain, int timeoutStatus) {
     if (busy_) return;
@@ -153,7 +171,8 @@ void t_messsensor::DeviceTick(const std::function<void()>& drain, int timeoutSta
     busy_ = false;
 }
 
-void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file, const std::string& section) {
+void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file,
+                    const std::string& section) {
     t_reginifile ini(kind, section, file);
     const int n = sensor.ChannelCount();
     // One more element than channels, so a longer list shows up in the count.
@@ -165,9 +184,11 @@ void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file, con
     }
 }
 
-void SaveSpanLimits(const t_messsensor& sensor, int kind, const std::string& file, const std::string& section) {
+void SaveSpanLimits(const t_messsensor& sensor, int kind, const std::string& file,
+                    const std::string& section) {
     t_reginifile ini(kind, section, file);
     std::vector<double> limits;
-    for (int i = 1; i <= sensor.ChannelCount(); ++i) limits.push_back(sensor.Channel(i)->SpanLimit());
+    for (int i = 1; i <= sensor.ChannelCount(); ++i)
+        limits.push_back(sensor.Channel(i)->SpanLimit());
     ini.WriteRealList("Spannweiten", static_cast<int>(limits.size()), limits, 1);
 }

@@ -94,5 +94,7 @@ private:
 
 // Reads "Spannweiten": only a list of exactly `sensor`'s channel count is taken, and of it
 // each limit within 0 … 100.
-void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file, const std::string& section);
-void SaveSpanLimits(const t_messsensor& sensor, int kind, const std::string& file, const std::string& section);
+void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file,
+                    const std::string& section);
+void SaveSpanLimits(const t_messsensor& sensor, int kind, const std::string& file,
+                    const std::string& section);

@@ -14,6 +14,8 @@ bool t_wek_msmanuell::GetState(int code) const {
 }
 
 void t_wek_msmanuell::SetState(int code, bool value) {
-    if (code == 0) Clock().SetRunning(value);
-    else t_messsensor::SetState(code, value);
+    if (code == 0)
+        Clock().SetRunning(value);
+    else
+        t_messsensor::SetState(code, value);
 }

@@ -6,7 +6,9 @@ t_mythread::~t_mythread() {
     if (thread_) thread_->stop();
 }
 
-bool t_mythread::TerminationRequested() const { return !thread_ || thread_->stopRequested(); }
+bool t_mythread::TerminationRequested() const {
+    return !thread_ || thread_->stopRequested();
+}
 
 void t_mythread::round(platform::WorkerThread& worker) {
     worker.callOnWindowThread([this] {
@@ -19,8 +21,8 @@ void t_mythread::round(platform::WorkerThread& worker) {
     });
 }
 
-bool t_mythread::StartWorker(std::unique_ptr<t_mythread>& reference, t_messsensor* sensor, int priority,
-                             Handler handler) {
+bool t_mythread::StartWorker(std::unique_ptr<t_mythread>& reference, t_messsensor* sensor,
+                             int priority, Handler handler) {
     if (!reference) {
         reference.reset(new t_mythread());
         reference->sensor_ = sensor;
@@ -28,11 +30,12 @@ bool t_mythread::StartWorker(std::unique_ptr<t_mythread>& reference, t_messsenso
     }
     reference->handler_ = std::move(handler);
     using Priority = platform::WorkerThread::Priority;
-    const Priority p = priority >= 0 && priority <= 6 ? static_cast<Priority>(priority) : Priority::Normal;
+    const Priority p =
+        priority >= 0 && priority <= 6 ? static_cast<Priority>(priority) : Priority::Normal;
     if (reference->thread_->isRunning()) return true;
     t_mythread* worker = reference.get();
-    return reference->thread_->start([worker](platform::WorkerThread& thread) { worker->round(thread); },
-                                     kRoundPauseMs, p);
+    return reference->thread_->start(
+        [worker](platform::WorkerThread& thread) { worker->round(thread); }, kRoundPauseMs, p);
 }
 
 void t_mythread::StopWorker(std::unique_ptr<t_mythread>& reference) {

@@ -22,8 +22,8 @@ public:
 
     // Creates the worker in `reference` when it is empty, sets the handler and the priority
     // (0 idle … 6 time-critical; other values keep the normal one) and lets it run.
-    static bool StartWorker(std::unique_ptr<t_mythread>& reference, t_messsensor* sensor, int priority,
-                            Handler handler);
+    static bool StartWorker(std::unique_ptr<t_mythread>& reference, t_messsensor* sensor,
+                            int priority, Handler handler);
     // Ends the worker and empties the reference; safe from inside the worker's own call.
     static void StopWorker(std::unique_ptr<t_mythread>& reference);
 

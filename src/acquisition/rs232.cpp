@@ -10,18 +10,25 @@ platform::LineSettings toPlatform(const t_rs232::Line& l, platform::FlowControl 
     s.baudRate = l.baudRate;
     s.dataBits = l.byteSize;
     s.parity = static_cast<platform::Parity>(l.parity >= 0 && l.parity <= 4 ? l.parity : 0);
-    s.stopBits = static_cast<platform::StopBits>(l.stopBits >= 0 && l.stopBits <= 2 ? l.stopBits : 0);
+    s.stopBits =
+        static_cast<platform::StopBits>(l.stopBits >= 0 && l.stopBits <= 2 ? l.stopBits : 0);
     s.flowControl = flow;
     return s;
 }
 
-int code(platform::SerialError e) { return static_cast<int>(e); }
+int code(platform::SerialError e) {
+    return static_cast<int>(e);
+}
 
 } // namespace
 
-t_rs232::t_rs232() : port_(platform::services().createSerialPort()) { SetDefaults(); }
+t_rs232::t_rs232() : port_(platform::services().createSerialPort()) {
+    SetDefaults();
+}
 
-t_rs232::~t_rs232() { port_->close(); }
+t_rs232::~t_rs232() {
+    port_->close();
+}
 
 void t_rs232::SetDefaults() {
     inBufferSize = 1024;
@@ -35,7 +42,9 @@ bool t_rs232::IsOpenUpdate() {
     return lastError == 0;
 }
 
-void t_rs232::takeError() { lastError = code(port_->lastError()); }
+void t_rs232::takeError() {
+    lastError = code(port_->lastError());
+}
 
 bool t_rs232::OpenPort(int n) {
     ClosePort();
@@ -56,7 +65,8 @@ bool t_rs232::OpenPort(int n) {
     } else {
         platform::LineSettings wanted = toPlatform(line, current->flowControl);
         if (OnSetup) OnSetup(*this, wanted);
-        if (!port_->setLineSettings(wanted) || !port_->setBufferSizes(inBufferSize, outBufferSize)) {
+        if (!port_->setLineSettings(wanted) ||
+            !port_->setBufferSizes(inBufferSize, outBufferSize)) {
             takeError();
             ReportError(ApplySettings);
         }
@@ -128,7 +138,9 @@ int t_rs232::Write(const char* buffer, int n) {
     return count;
 }
 
-bool t_rs232::PurgeInput() { return IsOpen() && port_->purge(true, false); }
+bool t_rs232::PurgeInput() {
+    return IsOpen() && port_->purge(true, false);
+}
 
 bool t_rs232::ModemLine(int which) {
     if (!IsOpen()) {
@@ -141,11 +153,16 @@ bool t_rs232::ModemLine(int which) {
         return false;
     }
     switch (which) {
-    case ClearToSend: return lines->cts;
-    case DataSetReady: return lines->dsr;
-    case CarrierDetect: return lines->dcd;
-    case RingIndicator: return lines->ri;
-    default: return false;
+    case ClearToSend:
+        return lines->cts;
+    case DataSetReady:
+        return lines->dsr;
+    case CarrierDetect:
+        return lines->dcd;
+    case RingIndicator:
+        return lines->ri;
+    default:
+        return false;
     }
 }
 
@@ -170,8 +187,11 @@ void t_rs232::ReportError(int context) {
     errorText.clear();
     if (lastError == 3 || lastError == 8 || lastError == 120) lastError = 0;
     if (lastError == 0) return;
-    if (errorContext == OpenContext) errorText = FormatText(9120, devicePort);
-    else errorText = FormatString("COM %d - %s %d - %d", {portNumber, CommonWord(24), lastError, errorContext});
+    if (errorContext == OpenContext)
+        errorText = FormatText(9120, devicePort);
+    else
+        errorText = FormatString("COM %d - %s %d - %d",
+                                 {portNumber, CommonWord(24), lastError, errorContext});
 }
 
 std::string t_rs232::ErrorDescription() const {
@@ -204,8 +224,8 @@ bool PortClose(PortHandle& handle, int& error) {
     return true;
 }
 
-bool PortConfigure(platform::SerialPort* handle, int& error, int baudRate, unsigned clearFlags, unsigned setFlags,
-                   int stopBits, int parity, int byteSize) {
+bool PortConfigure(platform::SerialPort* handle, int& error, int baudRate, unsigned clearFlags,
+                   unsigned setFlags, int stopBits, int parity, int byteSize) {
     if (!handle) {
         error = -1;
         return false;
@@ -232,8 +252,9 @@ bool PortConfigure(platform::SerialPort* handle, int& error, int baudRate, unsig
         error = code(handle->lastError());
         return false;
     }
-    const bool same = applied->baudRate == wanted.baudRate && applied->dataBits == wanted.dataBits &&
-                      applied->parity == wanted.parity && applied->stopBits == wanted.stopBits;
+    const bool same = applied->baudRate == wanted.baudRate &&
+                      applied->dataBits == wanted.dataBits && applied->parity == wanted.parity &&
+                      applied->stopBits == wanted.stopBits;
     error = same ? 0 : -2;
     return same;
 }

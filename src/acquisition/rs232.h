@@ -12,10 +12,23 @@
 class t_rs232 {
 public:
     // What failed (the error context of the composed text).
-    enum Context { SendContext = 0, OpenContext = 1, CloseContext = 2, ReadSettings = 3, ApplySettings = 4,
-                   QueueStatus = 5, ChangeLine = 6, ElcomatCommand = 51 };
+    enum Context {
+        SendContext = 0,
+        OpenContext = 1,
+        CloseContext = 2,
+        ReadSettings = 3,
+        ApplySettings = 4,
+        QueueStatus = 5,
+        ChangeLine = 6,
+        ElcomatCommand = 51
+    };
     // lastError beyond the port's own codes.
-    enum : int { NotOpenError = -1, SettingsRejected = -17, SettingsUnreadable = -18, ModemStatusUnreadable = 2 };
+    enum : int {
+        NotOpenError = -1,
+        SettingsRejected = -17,
+        SettingsUnreadable = -18,
+        ModemStatusUnreadable = 2
+    };
     enum ModemLine { ClearToSend = 8, DataSetReady = 9, CarrierDetect = 10, RingIndicator = 11 };
 
     struct Line {
@@ -78,10 +91,11 @@ bool PortClose(PortHandle& handle, int& error);
 // Applies and reads back baud rate, byte size, parity and stop bits: error −2 when the
 // driver put something else in their place. Flags: XON/XOFF (0x100 | 0x200) and CTS (0x4)
 // become the flow control; the others have no meaning here.
-bool PortConfigure(platform::SerialPort* handle, int& error, int baudRate, unsigned clearFlags, unsigned setFlags,
-                   int stopBits, int parity, int byteSize);
+bool PortConfigure(platform::SerialPort* handle, int& error, int baudRate, unsigned clearFlags,
+                   unsigned setFlags, int stopBits, int parity, int byteSize);
 int PortInQueue(platform::SerialPort* handle, int& error);
 int PortOutQueue(platform::SerialPort* handle, int& error);
 int PortRead(platform::SerialPort* handle, int& error, char* buffer, int n);
 // −2 with onlyWhenIdle while bytes wait to go out.
-int PortWrite(platform::SerialPort* handle, int& error, std::string_view text, bool onlyWhenIdle = false);
+int PortWrite(platform::SerialPort* handle, int& error, std::string_view text,
+              bool onlyWhenIdle = false);

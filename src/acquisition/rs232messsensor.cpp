@@ -3,16 +3,18 @@
 #include "platform/services.h"
 #include "settings/reginifile.h"
 
-
 t_rs232_messsensor::t_rs232_messsensor(std::string name, bool simulationOn, int channelCount)
     : t_messsensor(std::move(name), channelCount), port_(std::make_unique<t_rs232>()) {
     simulation = simulationOn;
     hasPort = true;
 }
 
-int t_rs232_messsensor::PortNumber(int source) const { return source == 0 ? port_->portNumber : 0; }
+int t_rs232_messsensor::PortNumber(int source) const {
+    return source == 0 ? port_->portNumber : 0;
+}
 
-void t_rs232_messsensor::LoadSettings(int kind, const std::string& file, const std::string& section) {
+void t_rs232_messsensor::LoadSettings(int kind, const std::string& file,
+                                      const std::string& section) {
     if (hasPort) {
         t_reginifile ini(kind, section, file);
         configuredPort = ini.ReadInteger("RS232-Parameter", configuredPort, 20, 0);
@@ -20,7 +22,8 @@ void t_rs232_messsensor::LoadSettings(int kind, const std::string& file, const s
     LoadSpanLimits(*this, kind, file, section);
 }
 
-void t_rs232_messsensor::SaveSettings(int kind, const std::string& file, const std::string& section) const {
+void t_rs232_messsensor::SaveSettings(int kind, const std::string& file,
+                                      const std::string& section) const {
     if (hasPort) {
         t_reginifile ini(kind, section, file);
         ini.WriteInteger("RS232-Parameter", port_->portNumber);
@@ -32,7 +35,8 @@ void t_rs232_messsensor::SetTiming(int kind, int value) {
     if (kind == 0 && value >= 10 && value <= 2000) timeout = static_cast<std::uint32_t>(value);
 }
 
-bool t_rs232_messsensor::OpenWithSettings(int port, int baudRate, int byteSize, int parity, int stopBits) {
+bool t_rs232_messsensor::OpenWithSettings(int port, int baudRate, int byteSize, int parity,
+                                          int stopBits) {
     const bool wasRunning = Clock().Running();
     Clock().SetRunning(false);
     port_->ClosePort();

@@ -6,10 +6,14 @@ t_sensordaten::t_sensordaten() = default;
 
 bool t_sensordaten::GetState(int kind) const {
     switch (kind) {
-    case HasReading: return values_.Used() > 0 || invalid_;
-    case HasValue: return values_.Used() > 0;
-    case Stable: return !invalid_ && values_.State(1) && (spanLimit_ == 0.0 || Span() <= spanLimit_);
-    default: return false;
+    case HasReading:
+        return values_.Used() > 0 || invalid_;
+    case HasValue:
+        return values_.Used() > 0;
+    case Stable:
+        return !invalid_ && values_.State(1) && (spanLimit_ == 0.0 || Span() <= spanLimit_);
+    default:
+        return false;
     }
 }
 
@@ -53,8 +57,10 @@ void t_sensordaten::Clear(int mode) {
 
 void t_sensordaten::Zero(bool reset) {
     if (locked) return;
-    if (reset) offset_ = 0.0;
-    else if (values_.Used() > 0) offset_ += values_.Mean();
+    if (reset)
+        offset_ = 0.0;
+    else if (values_.Used() > 0)
+        offset_ += values_.Mean();
     changed(OffsetChanged);
 }
 

@@ -10,7 +10,13 @@ class t_sensordaten {
 public:
     // What changed (OnChange): a value added, the window cleared, an invalid reading arrived,
     // the depth or the offset changed.
-    enum Change { ValueAdded = 0, Cleared = 1, InvalidReading = 2, DepthChanged = 3, OffsetChanged = 4 };
+    enum Change {
+        ValueAdded = 0,
+        Cleared = 1,
+        InvalidReading = 2,
+        DepthChanged = 3,
+        OffsetChanged = 4
+    };
     enum StateKind { HasReading = 0, HasValue = 1, Stable = 2 };
     static constexpr int kMinDepth = 1, kMaxDepth = 100, kInitialDepth = 10;
 

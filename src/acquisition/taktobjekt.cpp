@@ -4,12 +4,16 @@
 
 t_taktobjekt::t_taktobjekt() : timer_(platform::services().createTimer()) {}
 
-t_taktobjekt::~t_taktobjekt() { timer_->stop(); }
+t_taktobjekt::~t_taktobjekt() {
+    timer_->stop();
+}
 
 void t_taktobjekt::SetRunning(bool value) {
     running_ = value;
-    if (value) timer_->start(interval_);
-    else timer_->stop();
+    if (value)
+        timer_->start(interval_);
+    else
+        timer_->stop();
 }
 
 void t_taktobjekt::SetInterval(int ms) {
@@ -18,4 +22,6 @@ void t_taktobjekt::SetInterval(int ms) {
     if (running_) timer_->start(interval_);
 }
 
-void t_taktobjekt::SetTickHandler(std::function<void()> handler) { timer_->setHandler(std::move(handler)); }
+void t_taktobjekt::SetTickHandler(std::function<void()> handler) {
+    timer_->setHandler(std::move(handler));
+}

@@ -15,9 +15,20 @@ constexpr int kCommandPauseMs = 100;
 // 1 for X, 2 for Y, 0 for a letter that names no channel.
 int channelOf(char letter) {
     switch (letter) {
-    case 'A': case 'a': case 'D': case 'd': case 'X': case 'x': return 1;
-    case 'B': case 'b': case 'Y': case 'y': return 2;
-    default: return 0;
+    case 'A':
+    case 'a':
+    case 'D':
+    case 'd':
+    case 'X':
+    case 'x':
+        return 1;
+    case 'B':
+    case 'b':
+    case 'Y':
+    case 'y':
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -46,11 +57,19 @@ t_ms_taylorhobson::~t_ms_taylorhobson() {
 
 bool t_ms_taylorhobson::GetState(int code) const {
     switch (code) {
-    case 0: return const_cast<t_ms_taylorhobson*>(this)->Clock().Running() && (port_ != nullptr || simulation);
-    case 2: return Channel(1)->GetState(t_sensordaten::HasReading) && Channel(2)->GetState(t_sensordaten::HasReading);
-    case 3: return Channel(1)->GetState(t_sensordaten::HasValue) || Channel(2)->GetState(t_sensordaten::HasValue);
-    case 8: return port_ != nullptr;
-    default: return t_messsensor::GetState(code);
+    case 0:
+        return const_cast<t_ms_taylorhobson*>(this)->Clock().Running() &&
+               (port_ != nullptr || simulation);
+    case 2:
+        return Channel(1)->GetState(t_sensordaten::HasReading) &&
+               Channel(2)->GetState(t_sensordaten::HasReading);
+    case 3:
+        return Channel(1)->GetState(t_sensordaten::HasValue) ||
+               Channel(2)->GetState(t_sensordaten::HasValue);
+    case 8:
+        return port_ != nullptr;
+    default:
+        return t_messsensor::GetState(code);
     }
 }
 
@@ -64,14 +83,18 @@ void t_ms_taylorhobson::SetState(int code, bool value) {
     }
 }
 
-int t_ms_taylorhobson::PortNumber(int source) const { return source == 0 ? portNumber : 0; }
+int t_ms_taylorhobson::PortNumber(int source) const {
+    return source == 0 ? portNumber : 0;
+}
 
-void t_ms_taylorhobson::LoadSettings(int kind, const std::string& file, const std::string& section) {
+void t_ms_taylorhobson::LoadSettings(int kind, const std::string& file,
+                                     const std::string& section) {
     t_reginifile ini(kind, section, file);
     simulation = ini.ReadBool("Hardware-Simulation", false);
 }
 
-void t_ms_taylorhobson::SaveSettings(int kind, const std::string& file, const std::string& section) const {
+void t_ms_taylorhobson::SaveSettings(int kind, const std::string& file,
+                                     const std::string& section) const {
     if (port_) SaveSpanLimits(*this, kind, file, section);
 }
 
@@ -86,10 +109,11 @@ int t_ms_taylorhobson::Open(int port, int) {
     closePort();
     if (port <= 0) return -1;
     port_ = ::PortOpen(port, lastPortError);
-    if (port_) port_->setArrivalHandler([this] {
-        // Take a line as soon as it is there; the clock only has to notice silence.
-        if (Clock().Running()) Drain();
-    });
+    if (port_)
+        port_->setArrivalHandler([this] {
+            // Take a line as soon as it is there; the clock only has to notice silence.
+            if (Clock().Running()) Drain();
+        });
     platform::waitDispatching(kSettleMs);
     bool configured = false;
     if (port_) {
@@ -181,14 +205,17 @@ void t_ms_taylorhobson::Feed(char byte) {
 
 int t_ms_taylorhobson::ParseLine(std::string_view line) {
     // A line feed left over from a CR LF line end counts as leading white space.
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t' || line.front() == '\n')) line.remove_prefix(1);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t' || line.front() == '\n'))
+        line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
     if (line.empty() || line.back() != '\r') return NothingTaken;
     line.remove_suffix(1);
     // At least a head character, a channel letter and one six-character field.
     if (line.size() <= 7) return NothingTaken;
 
-    const double factor = (line.front() == 'S' || line.front() == 's') ? kArcSecondsPerMilliradian : 1.0;
+    const double factor =
+        (line.front() == 'S' || line.front() == 's') ? kArcSecondsPerMilliradian : 1.0;
     int result = NothingTaken;
     while (line.size() > 6) {
         const std::string_view field = line.substr(line.size() - 6);
@@ -214,7 +241,8 @@ int t_ms_taylorhobson::ParseLine(std::string_view line) {
     return result;
 }
 
-t_wek_taylorhobson::t_wek_taylorhobson(int modelCode, int depth, bool simulationOn) : t_ms_taylorhobson(modelCode) {
+t_wek_taylorhobson::t_wek_taylorhobson(int modelCode, int depth, bool simulationOn)
+    : t_ms_taylorhobson(modelCode) {
     hasPort = false;
     simulation = simulationOn;
     SetDepth(depth);

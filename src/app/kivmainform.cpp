@@ -1,16 +1,16 @@
 #include "app/kivmainform.h"
 
+#include "acquisition/kivmessung.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
-#include "settings/elcglobalobject.h"
-#include "acquisition/kivmessung.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
-#include "templates/kivpolygonliste.h"
-#include "templates/kivvorlagenliste.h"
 #include "platform/qt/textcodec.h"
 #include "records/protokollzusatz.h"
 #include "records/recordtemplate.h"
+#include "settings/elcglobalobject.h"
+#include "templates/kivpolygonliste.h"
+#include "templates/kivvorlagenliste.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,9 +97,13 @@ void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
     list.Save(kIniStore, 0);
 }
 
-void T_kiv_mainform::CreateMeasurement() { measurement_ = std::make_unique<t_kiv_messung>(*global_); }
+void T_kiv_mainform::CreateMeasurement() {
+    measurement_ = std::make_unique<t_kiv_messung>(*global_);
+}
 
-bool T_kiv_mainform::InitSensors() { return measurement_ && measurement_->InitSensors(); }
+bool T_kiv_mainform::InitSensors() {
+    return measurement_ && measurement_->InitSensors();
+}
 
 void T_kiv_mainform::ReleaseObjects() {
     measurement_.reset();
@@ -107,8 +111,8 @@ void T_kiv_mainform::ReleaseObjects() {
     polygons_.reset();
 }
 
-QAction* T_kiv_mainform::command(const char* name, const QString& caption, int tag,
-                                 bool available, const QKeySequence& key) {
+QAction* T_kiv_mainform::command(const char* name, const QString& caption, int tag, bool available,
+                                 const QKeySequence& key) {
     auto* action = new QAction(caption, this);
     action->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty()) action->setShortcut(key);
@@ -134,8 +138,10 @@ void T_kiv_mainform::buildMenus() {
     file->addSeparator();
     file->addAction(exit_);
 
-    newMeasurement_ = command("CMMessen1", QStringLiteral("New measurement"), TagAlways, false, Qt::Key_F5);
-    editTemplates_ = command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
+    newMeasurement_ =
+        command("CMMessen1", QStringLiteral("New measurement"), TagAlways, false, Qt::Key_F5);
+    editTemplates_ =
+        command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
     statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status window"),
                             TagAlways, false, Qt::Key_F3);
     QMenu* measure = menuBar()->addMenu(QStringLiteral("&Measurement"));
@@ -146,11 +152,14 @@ void T_kiv_mainform::buildMenus() {
     measure->addAction(statusWindow_);
 
     settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
-    serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"), TagStandardMode, false);
-    serviceStop_ = command("CMOptionServiceStop", QStringLiteral("Leave service mode"), TagServiceMode, true);
+    serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
+                            TagStandardMode, false);
+    serviceStop_ =
+        command("CMOptionServiceStop", QStringLiteral("Leave service mode"), TagServiceMode, true);
     connect(serviceStop_, &QAction::triggered, this, [this] { SetServiceLevel(0); });
-    servicePassword_ = command("CMOptionServicePasswort", QStringLiteral("Change the service mode password"),
-                               TagServiceMode, false);
+    servicePassword_ =
+        command("CMOptionServicePasswort", QStringLiteral("Change the service mode password"),
+                TagServiceMode, false);
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("CMOptions"));
     options->addAction(settings_);
@@ -170,7 +179,8 @@ void T_kiv_mainform::buildMenus() {
 void T_kiv_mainform::addToolButton(QAction* action, const char* name, QStyle::StandardPixmap icon) {
     action->setIcon(style()->standardIcon(icon));
     toolBar_->addAction(action);
-    if (QWidget* button = toolBar_->widgetForAction(action)) button->setObjectName(QString::fromLatin1(name));
+    if (QWidget* button = toolBar_->widgetForAction(action))
+        button->setObjectName(QString::fromLatin1(name));
 }
 
 void T_kiv_mainform::buildToolBar() {

@@ -18,14 +18,23 @@ std::string t_nuvapplication::Title(int kind) const {
     };
     const std::string system = system_.empty() ? std::string("Unknown OS") : system_;
     switch (kind) {
-    case 0: return name_;
-    case 1: return withVersion(name_);
-    case 2: return withVersion(name_) + " - " + system;
-    case 4: return version_;
-    case 6: return date_;
-    case 10: return name2_;
-    case 11: return name2_ + " - " + version_;
-    case 12: return name2_ + " - " + version_ + " - " + system;
-    default: return {};
+    case 0:
+        return name_;
+    case 1:
+        return withVersion(name_);
+    case 2:
+        return withVersion(name_) + " - " + system;
+    case 4:
+        return version_;
+    case 6:
+        return date_;
+    case 10:
+        return name2_;
+    case 11:
+        return name2_ + " - " + version_;
+    case 12:
+        return name2_ + " - " + version_ + " - " + system;
+    default:
+        return {};
     }
 }

@@ -39,7 +39,9 @@ T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArgumen
     QTimer::singleShot(0, this, &T_NUVMainForm::IdleStartup);
 }
 
-T_NUVMainForm::~T_NUVMainForm() { RegisterShellReceiver(nullptr); }
+T_NUVMainForm::~T_NUVMainForm() {
+    RegisterShellReceiver(nullptr);
+}
 
 void T_NUVMainForm::IdleStartup() {
     if (startupState_ != NotStarted) return;
@@ -73,13 +75,15 @@ void T_NUVMainForm::StartupPhase(int phase) {
         SetServiceLevel(0);
         // The pause lets the operator read the splash window; without one it would only
         // delay the start.
-        if (SendShellCommand(this, scSplash, 0) > 0) platform::waitDispatching(kStartupPauseWithSplashMs);
+        if (SendShellCommand(this, scSplash, 0) > 0)
+            platform::waitDispatching(kStartupPauseWithSplashMs);
         QApplication::restoreOverrideCursor();
         if (!InitSensors()) ShowError(150);
         CreateStatusWindow();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -141,8 +145,11 @@ int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::str
         ShowStatus(argument, text ? *text : std::string("-"));
         return 0;
     case scCursor:
-        if (argument != 0) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        if (argument != 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
         return 0;
     case scServiceLevel:
         return serviceLevel_;
@@ -163,7 +170,8 @@ int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::str
         if (argument == 1) {
             logLines_.clear();
         } else if (argument == 0 && text) {
-            while (logLines_.size() >= static_cast<size_t>(kLogLimit)) logLines_.pop_front();
+            while (logLines_.size() >= static_cast<size_t>(kLogLimit))
+                logLines_.pop_front();
             logLines_.push_back(*text);
         }
         return 0;

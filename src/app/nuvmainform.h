@@ -1,8 +1,8 @@
 #pragma once
-#include "base/shellcommand.h"
-#include "app/programarguments.h"
 #include "app/nuvapplication.h"
+#include "app/programarguments.h"
 #include "app/windowplacement.h"
+#include "base/shellcommand.h"
 
 #include <QMainWindow>
 

@@ -20,7 +20,8 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments
             cl.version = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
-        } else if (a.rfind("-", 0) == 0 && a.rfind("-style", 0) != 0 && a.rfind("-platform", 0) != 0) {
+        } else if (a.rfind("-", 0) == 0 && a.rfind("-style", 0) != 0 &&
+                   a.rfind("-platform", 0) != 0) {
             cl.error = "unknown option " + a;
             break;
         }
@@ -31,8 +32,11 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments
 }
 
 std::string UsageText(const std::string& programName) {
-    return "Usage: " + programName + " [/INIT] [/PW=password] [--home DIR]\n"
-           "       " + programName + " --version | --help\n"
+    return "Usage: " + programName +
+           " [/INIT] [/PW=password] [--home DIR]\n"
+           "       " +
+           programName +
+           " --version | --help\n"
            "\n"
            "Measures and evaluates the positioning accuracy of rotary tables.\n"
            "\n"

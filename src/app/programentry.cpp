@@ -1,17 +1,17 @@
 #include "app/programentry.h"
 
+#include "app/kivmainform.h"
+#include "app/programarguments.h"
+#include "app/startupconfiguration.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "cli/subcommands.h"
-#include "app/programarguments.h"
-#include "app/kivmainform.h"
 #include "platform/programlocation.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
 #include "platform/qt/textcodec.h"
 #include "platform/version.h"
-#include "app/startupconfiguration.h"
 
 #include <QApplication>
 #include <QSysInfo>
@@ -60,7 +60,8 @@ int RunProgram(int argc, char** argv) {
         return RunCommandLine(arguments, programFolder({}, argv[0]), std::cout, std::cerr);
     const ProgramArguments commandLine = ParseProgramArguments(arguments);
     if (!commandLine.error.empty()) {
-        std::cerr << kExecutableName << ": " << commandLine.error << "\n" << UsageText(kExecutableName);
+        std::cerr << kExecutableName << ": " << commandLine.error << "\n"
+                  << UsageText(kExecutableName);
         return 2;
     }
     if (commandLine.help) {
@@ -89,7 +90,8 @@ int RunProgram(int argc, char** argv) {
                                                   QString::fromLatin1(kExecutableName));
         if (!instance.acquire()) {
             // Another instance runs on this configuration: say so and touch nothing.
-            ShowMessageBox(0, 0, FormatText(7288, application.Name()), mrOk, mbOk, MessageKind::Error,
+            ShowMessageBox(0, 0, FormatText(7288, application.Name()), mrOk, mbOk,
+                           MessageKind::Error,
                            FormatText(7289, application.Name(), application.Name()));
             platform::install(nullptr);
             return 1;

@@ -14,7 +14,8 @@ t_startupconfiguration::~t_startupconfiguration() {
     if (log_) SetLogSink(nullptr);
 }
 
-void t_startupconfiguration::Apply(const ProgramArguments& commandLine, t_nuvapplication& application) {
+void t_startupconfiguration::Apply(const ProgramArguments& commandLine,
+                                   t_nuvapplication& application) {
     ConfigureProgramStores(application.Name());
     application.options |= 1u; // configuration in the INI file next to the program
     if (commandLine.init) std::remove(ProgramFile("INI").c_str());

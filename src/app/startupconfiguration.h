@@ -1,6 +1,6 @@
 #pragma once
-#include "app/programarguments.h"
 #include "app/nuvapplication.h"
+#include "app/programarguments.h"
 
 #include <memory>
 

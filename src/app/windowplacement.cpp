@@ -13,7 +13,9 @@ namespace {
 
 const char* const kSection = "Windowposition";
 
-std::string keyOf(int number) { return FormatString("Window%d", {number & 0xFF}); }
+std::string keyOf(int number) {
+    return FormatString("Window%d", {number & 0xFF});
+}
 
 QRect screenOf(const QWidget& window) {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -25,7 +27,8 @@ QRect screenOf(const QWidget& window) {
 QRect t_windowplacement::ClampToScreen(const QRect& stored, const QRect& screen) {
     const int width = std::clamp(stored.width(), 20, std::max(20, screen.width()));
     const int height = std::clamp(stored.height(), 10, std::max(10, screen.height()));
-    const int left = std::clamp(stored.left(), screen.left(), screen.left() + screen.width() - width);
+    const int left =
+        std::clamp(stored.left(), screen.left(), screen.left() + screen.width() - width);
     const int top = std::clamp(stored.top(), screen.top(), screen.top() + screen.height() - height);
     return {left, top, width, height};
 }
@@ -37,8 +40,10 @@ bool t_windowplacement::Restore(QWidget& window) const {
     QRect wanted(values[0], values[1], window.width(), window.height());
     if ((number_ & kWithSize) && found >= 4) wanted.setSize({values[2], values[3]});
     const QRect placed = ClampToScreen(wanted, screenOf(window));
-    if (number_ & kWithSize) window.setGeometry(placed);
-    else window.move(placed.topLeft());
+    if (number_ & kWithSize)
+        window.setGeometry(placed);
+    else
+        window.move(placed.topLeft());
     return true;
 }
 

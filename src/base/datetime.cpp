@@ -50,7 +50,9 @@ std::string twoDigits(int v) {
 
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 double EncodeDateTime(const CivilDateTime& t) {
     const double day = static_cast<double>(daysFromCivil(t.year, t.month, t.day) - kEpochOffset);
@@ -75,7 +77,9 @@ namespace {
 double (*nowSource)() = nullptr;
 }
 
-void SetNowSource(double (*source)()) { nowSource = source; }
+void SetNowSource(double (*source)()) {
+    nowSource = source;
+}
 
 double NowDateTime() {
     if (nowSource) return nowSource();
@@ -89,7 +93,8 @@ double NowDateTime() {
 std::string FormatDate(double days) {
     const CivilDateTime t = DecodeDateTime(days);
     std::string year = std::to_string(t.year);
-    while (year.size() < 4) year.insert(0, "0");
+    while (year.size() < 4)
+        year.insert(0, "0");
     return twoDigits(t.day) + "." + twoDigits(t.month) + "." + year;
 }
 
@@ -98,7 +103,9 @@ std::string FormatTime(double days) {
     return twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
 }
 
-std::string FormatDateTime(double days) { return FormatDate(days) + " " + FormatTime(days); }
+std::string FormatDateTime(double days) {
+    return FormatDate(days) + " " + FormatTime(days);
+}
 
 std::optional<double> ParseDate(std::string_view s) {
     if (s.size() != 8 && s.size() != 10) return std::nullopt;
@@ -116,7 +123,8 @@ std::optional<double> ParseTime(std::string_view s) {
     if (text.size() == 7) text.insert(0, "0");
     if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
     int h = 0, m = 0, sec = 0;
-    if (!digits(text, 0, 2, h) || !digits(text, 3, 2, m) || !digits(text, 6, 2, sec)) return std::nullopt;
+    if (!digits(text, 0, 2, h) || !digits(text, 3, 2, m) || !digits(text, 6, 2, sec))
+        return std::nullopt;
     if (h > 23 || m > 59 || sec > 59) return std::nullopt;
     return (h * 3600.0 + m * 60.0 + sec) / 86400.0;
 }

@@ -7,7 +7,9 @@ LogSink& sink() {
 }
 } // namespace
 
-void SetLogSink(LogSink newSink) { sink() = std::move(newSink); }
+void SetLogSink(LogSink newSink) {
+    sink() = std::move(newSink);
+}
 
 void LogLine(const std::string& line) {
     if (sink()) sink()(line);

@@ -33,10 +33,14 @@ int modalDialogs = 0;
 
 platform::MessageIcon iconOf(MessageKind kind) {
     switch (kind) {
-    case MessageKind::Warning: return platform::MessageIcon::Warning;
-    case MessageKind::Error: return platform::MessageIcon::Error;
-    case MessageKind::Information: return platform::MessageIcon::Information;
-    case MessageKind::Confirmation: return platform::MessageIcon::Question;
+    case MessageKind::Warning:
+        return platform::MessageIcon::Warning;
+    case MessageKind::Error:
+        return platform::MessageIcon::Error;
+    case MessageKind::Information:
+        return platform::MessageIcon::Information;
+    case MessageKind::Confirmation:
+        return platform::MessageIcon::Question;
     }
     return platform::MessageIcon::None;
 }
@@ -75,8 +79,8 @@ int present(const platform::MessageBoxRequest& request) {
 }
 
 int showMissingText(int number) {
-    present(buildRequest(CommonWord(24), FormatText(7470, number), mrNone, mbOk,
-                         MessageKind::Error));
+    present(
+        buildRequest(CommonWord(24), FormatText(7470, number), mrNone, mbOk, MessageKind::Error));
     return mrCancel;
 }
 
@@ -94,13 +98,15 @@ int ShowMessageBox(int captionNumber, int textNumber, const std::string& caption
         message = LoadText(textNumber);
         if (message.empty()) return showMissingText(textNumber);
     }
-    platform::MessageBoxRequest request = buildRequest(caption, message, defaultResult, buttons, kind);
+    platform::MessageBoxRequest request =
+        buildRequest(caption, message, defaultResult, buttons, kind);
     request.number = textNumber;
     return present(request);
 }
 
 int ShowNumberedError(int number, const std::string& text) {
-    platform::MessageBoxRequest request = buildRequest(CommonWord(24), text, mrNone, mbOk, MessageKind::Error);
+    platform::MessageBoxRequest request =
+        buildRequest(CommonWord(24), text, mrNone, mbOk, MessageKind::Error);
     request.number = number;
     return present(request);
 }
@@ -122,10 +128,12 @@ int ShowError(int number, const std::string& text) {
     return boxWithCommonCaption(24, number, text, mrNone, mbOk, MessageKind::Error);
 }
 int AskYesNo(int number, const std::string& text, int defaultResult) {
-    return boxWithCommonCaption(26, number, text, defaultResult, mbYes | mbNo, MessageKind::Information);
+    return boxWithCommonCaption(26, number, text, defaultResult, mbYes | mbNo,
+                                MessageKind::Information);
 }
 int AskWarningYesNo(int number, const std::string& text, int defaultResult) {
-    return boxWithCommonCaption(23, number, text, defaultResult, mbYes | mbNo, MessageKind::Information);
+    return boxWithCommonCaption(23, number, text, defaultResult, mbYes | mbNo,
+                                MessageKind::Information);
 }
 int AskWarningYesNoCancel(int number, const std::string& text, int defaultResult) {
     return boxWithCommonCaption(23, number, text, defaultResult, mbYes | mbNo | mbCancel,
@@ -136,6 +144,12 @@ int AskOkCancel(int number, const std::string& text, int defaultResult) {
                                 MessageKind::Confirmation);
 }
 
-int ModalDialogCount() { return modalDialogs; }
-ModalDialogScope::ModalDialogScope() { ++modalDialogs; }
-ModalDialogScope::~ModalDialogScope() { --modalDialogs; }
+int ModalDialogCount() {
+    return modalDialogs;
+}
+ModalDialogScope::ModalDialogScope() {
+    ++modalDialogs;
+}
+ModalDialogScope::~ModalDialogScope() {
+    --modalDialogs;
+}

@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxTextLength = 1023;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // "\\" → "\", "\n" → CR LF, "\t" → tab, "\ddd" (0..255) → that byte; anything else stays.
 std::string processEscapes(std::string_view raw) {
@@ -34,7 +36,8 @@ std::string processEscapes(std::string_view raw) {
             ++i;
         } else if (i + 3 < raw.size() && isDigit(raw[i + 1]) && isDigit(raw[i + 2]) &&
                    isDigit(raw[i + 3])) {
-            const int code = (raw[i + 1] - '0') * 100 + (raw[i + 2] - '0') * 10 + (raw[i + 3] - '0');
+            const int code =
+                (raw[i + 1] - '0') * 100 + (raw[i + 2] - '0') * 10 + (raw[i + 3] - '0');
             if (code <= 255) {
                 out.push_back(static_cast<char>(code));
                 i += 3;
@@ -74,8 +77,7 @@ private:
     locale_t previous_;
 };
 
-template <typename T>
-std::string printOne(const std::string& spec, T value) {
+template <typename T> std::string printOne(const std::string& spec, T value) {
     CLocaleScope cLocale;
     const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
     if (n <= 0) return {};
@@ -101,9 +103,12 @@ double asReal(const FormatArg* a) {
 std::string asText(const FormatArg* a) {
     if (!a) return {};
     switch (a->kind()) {
-    case FormatArg::Kind::Text: return a->text();
-    case FormatArg::Kind::Integer: return std::to_string(a->integer());
-    case FormatArg::Kind::Real: return printOne("%g", a->real());
+    case FormatArg::Kind::Text:
+        return a->text();
+    case FormatArg::Kind::Integer:
+        return std::to_string(a->integer());
+    case FormatArg::Kind::Real:
+        return printOne("%g", a->real());
     }
     return {};
 }
@@ -118,7 +123,9 @@ std::string LoadText(int number, int item) {
     return itemOf(text, item);
 }
 
-bool HasText(int number) { return !MessageTableLookup(number).empty(); }
+bool HasText(int number) {
+    return !MessageTableLookup(number).empty();
+}
 
 std::string FormatString(std::string_view format, std::initializer_list<FormatArg> args) {
     std::string out;
@@ -136,37 +143,55 @@ std::string FormatString(std::string_view format, std::initializer_list<FormatAr
             continue;
         }
         std::string spec = "%";
-        while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
+        while (j < format.size() &&
+               std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
             spec.push_back(format[j++]);
         auto copyNumberOrStar = [&] {
             if (j < format.size() && format[j] == '*') {
                 spec += std::to_string(asInteger(take()));
                 ++j;
             }
-            while (j < format.size() && isDigit(format[j])) spec.push_back(format[j++]);
+            while (j < format.size() && isDigit(format[j]))
+                spec.push_back(format[j++]);
         };
         copyNumberOrStar();
         if (j < format.size() && format[j] == '.') {
             spec.push_back(format[j++]);
             copyNumberOrStar();
         }
-        while (j < format.size() && std::string_view("hlLqjzt").find(format[j]) != std::string_view::npos)
-            ++j; // length modifiers are implied by the value's kind
+        while (j < format.size() &&
+               std::string_view("hlLqjzt").find(format[j]) != std::string_view::npos)
+            ++j;                  // length modifiers are implied by the value's kind
         if (j >= format.size()) { // a lone "%" at the end is kept as written
             out.append(format.substr(i));
             break;
         }
         const char conv = format[j];
         switch (conv) {
-        case 'd': case 'i': out += printOne(spec + "lld", static_cast<long long>(asInteger(take()))); break;
-        case 'u': case 'x': case 'X': case 'o':
+        case 'd':
+        case 'i':
+            out += printOne(spec + "lld", static_cast<long long>(asInteger(take())));
+            break;
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
             out += printOne(spec + "ll" + conv, static_cast<unsigned long long>(asInteger(take())));
             break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
             out += printOne(spec + conv, asReal(take()));
             break;
-        case 'c': out += printOne(spec + "c", static_cast<int>(asInteger(take()))); break;
-        case 's': out += printOne(spec + "s", asText(take()).c_str()); break;
+        case 'c':
+            out += printOne(spec + "c", static_cast<int>(asInteger(take())));
+            break;
+        case 's':
+            out += printOne(spec + "s", asText(take()).c_str());
+            break;
         default: // unknown conversion: keep the text as it stands
             out.append(format.substr(i, j - i + 1));
             break;

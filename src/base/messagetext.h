@@ -44,13 +44,11 @@ private:
 // the wrong kind is converted to the placeholder's kind.
 std::string FormatString(std::string_view format, std::initializer_list<FormatArg> args);
 
-template <typename... Args>
-std::string FormatText(int number, const Args&... args) {
+template <typename... Args> std::string FormatText(int number, const Args&... args) {
     return FormatString(LoadText(number), {FormatArg(args)...});
 }
 
-template <typename... Args>
-std::string FormatTextItem(int number, int item, const Args&... args) {
+template <typename... Args> std::string FormatTextItem(int number, int item, const Args&... args) {
     return FormatString(LoadText(number, item), {FormatArg(args)...});
 }
 

@@ -11,8 +11,9 @@ namespace {
 constexpr int kSignificantDigits = 14;
 constexpr size_t kMaxWidthText = 60;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Significant digits and decimal exponent of |value|: value = 0.d1d2d3… × 10^(exponent+1)
 // read as d1.d2d3… × 10^exponent.
@@ -23,11 +24,10 @@ struct Decimal {
 
 Decimal toDecimal(double value, std::optional<int> precision) {
     char buffer[64];
-    const auto r = precision
-                       ? std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                       std::chars_format::scientific, *precision)
-                       : std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                       std::chars_format::scientific);
+    const auto r = precision ? std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                             std::chars_format::scientific, *precision)
+                             : std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                             std::chars_format::scientific);
     const std::string_view text(buffer, static_cast<size_t>(r.ptr - buffer));
     const size_t e = text.find('e');
     Decimal d;
@@ -43,11 +43,14 @@ std::string fixedText(const Decimal& d, int decimals, bool negative) {
     std::string intPart, fracPart;
     const int pointPos = d.exponent + 1; // digits before the point
     for (int i = 0; i < pointPos; ++i)
-        intPart.push_back(i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)] : '0');
+        intPart.push_back(i < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(i)]
+                                                                : '0');
     if (intPart.empty()) intPart = "0";
     for (int i = 0; i < decimals; ++i) {
         const int k = pointPos + i;
-        fracPart.push_back(k >= 0 && k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(k)] : '0');
+        fracPart.push_back(k >= 0 && k < static_cast<int>(d.digits.size())
+                               ? d.digits[static_cast<size_t>(k)]
+                               : '0');
     }
     const bool allZero = intPart.find_first_not_of('0') == std::string::npos &&
                          fracPart.find_first_not_of('0') == std::string::npos;
@@ -66,17 +69,20 @@ std::string roundedFixed(double magnitude, int decimals) {
     std::string longer(buffer, r.ptr);
     if (longer.back() == '5') {
         // Possibly an exact tie: look at every digit of the binary value.
-        r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 1100);
+        r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed,
+                          1100);
         const std::string_view exact(buffer, static_cast<size_t>(r.ptr - buffer));
         const size_t point = exact.find('.');
         const std::string_view rest = exact.substr(point + 1 + static_cast<size_t>(decimals));
         if (rest.front() == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos) {
-            std::string kept(exact.substr(0, point + (decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0)));
+            std::string kept(
+                exact.substr(0, point + (decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0)));
             int i = static_cast<int>(kept.size()) - 1;
             for (; i >= 0; --i) {
                 char& c = kept[static_cast<size_t>(i)];
                 if (c == '.') continue;
-                if (c == '9') c = '0';
+                if (c == '9')
+                    c = '0';
                 else {
                     ++c;
                     break;
@@ -86,7 +92,8 @@ std::string roundedFixed(double magnitude, int decimals) {
             return kept;
         }
     }
-    r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, decimals);
+    r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed,
+                      decimals);
     return std::string(buffer, r.ptr);
 }
 
@@ -140,8 +147,10 @@ std::optional<Normalised> normalise(std::string_view input) {
             return std::nullopt;
         mantissa.resize(e);
         size_t point = mantissa.find('.');
-        if (point == std::string::npos) point = mantissa.size();
-        else mantissa.erase(point, 1);
+        if (point == std::string::npos)
+            point = mantissa.size();
+        else
+            mantissa.erase(point, 1);
         if (mantissa.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
         long newPoint = static_cast<long>(point) + exponent;
         if (newPoint < 0) {
@@ -175,15 +184,18 @@ double roundNearest(int decimals, double value) {
     int exponent = d.exponent;
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
-        if (i >= 0) ++digits[static_cast<size_t>(i)];
+        while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+            digits[static_cast<size_t>(i--)] = '0';
+        if (i >= 0)
+            ++digits[static_cast<size_t>(i)];
         else {
             digits.insert(0, "1");
             ++exponent;
         }
     }
     if (digits.empty()) return 0.0;
-    std::string text = digits + "e" + std::to_string(exponent - static_cast<int>(digits.size()) + 1);
+    std::string text =
+        digits + "e" + std::to_string(exponent - static_cast<int>(digits.size()) + 1);
     double result = 0.0;
     std::from_chars(text.data(), text.data() + text.size(), result);
     return value < 0 ? -result : result;
@@ -224,14 +236,16 @@ std::string FormatNumber(int decimals, double value, int* decimalsShown) {
     if (auto shortest = shortestWithinPrecision(value)) {
         if (decimalsShown) {
             const size_t p = shortest->find('.');
-            *decimalsShown = p == std::string::npos ? 0 : static_cast<int>(shortest->size() - p - 1);
+            *decimalsShown =
+                p == std::string::npos ? 0 : static_cast<int>(shortest->size() - p - 1);
         }
         return *shortest;
     }
     std::string text = fixedDecimals(kDefaultPrecision, value);
     const size_t point = text.find('.');
     if (point != std::string::npos && text.find_first_of("eE") == std::string::npos) {
-        while (text.back() == '0') text.pop_back();
+        while (text.back() == '0')
+            text.pop_back();
         if (text.back() == '.') text.pop_back();
     }
     if (decimalsShown) {
@@ -244,7 +258,8 @@ std::string FormatNumber(int decimals, double value, int* decimalsShown) {
 std::string FormatNumberWidth(int width, int decimals, double value) {
     std::string text = FormatNumber(decimals, value);
     if (text.size() > kMaxWidthText) text.resize(kMaxWidthText);
-    if (width > static_cast<int>(text.size())) text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+    if (width > static_cast<int>(text.size()))
+        text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
     return text;
 }
 
@@ -290,7 +305,9 @@ double RoundToDecimals(int decimals, int direction, double value) {
     if (decimals < 0) return value;
     double rounded = roundNearest(decimals, value);
     const double unit = std::pow(10.0, -decimals);
-    if (direction > 0 && rounded < value) rounded = roundNearest(decimals, rounded + unit);
-    else if (direction < 0 && rounded > value) rounded = roundNearest(decimals, rounded - unit);
+    if (direction > 0 && rounded < value)
+        rounded = roundNearest(decimals, rounded + unit);
+    else if (direction < 0 && rounded > value)
+        rounded = roundNearest(decimals, rounded - unit);
     return rounded;
 }

@@ -4,7 +4,9 @@ namespace {
 ShellCommandReceiver* shellReceiver = nullptr;
 }
 
-void RegisterShellReceiver(ShellCommandReceiver* receiver) { shellReceiver = receiver; }
+void RegisterShellReceiver(ShellCommandReceiver* receiver) {
+    shellReceiver = receiver;
+}
 
 int SendShellCommand(const void* sender, int command, int argument, std::string* text) {
     return shellReceiver ? shellReceiver->ShellCommand(sender, command, argument, text) : -1;

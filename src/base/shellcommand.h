@@ -31,4 +31,5 @@ public:
 void RegisterShellReceiver(ShellCommandReceiver* receiver);
 
 // Hands the command to the registered receiver; -1 when there is none yet.
-int SendShellCommand(const void* sender, int command, int argument = 0, std::string* text = nullptr);
+int SendShellCommand(const void* sender, int command, int argument = 0,
+                     std::string* text = nullptr);

@@ -18,11 +18,17 @@ namespace {
 constexpr int kColumnWidth = 12;
 const char* const kChannelNames[] = {"X", "Y"};
 
-std::string notShown() { return LoadText(248, 1); }
+std::string notShown() {
+    return LoadText(248, 1);
+}
 
-std::string arcSeconds(double value) { return FormatNumber(3, value); }
+std::string arcSeconds(double value) {
+    return FormatNumber(3, value);
+}
 
-std::string cellText(const MeasuredValue& cell) { return cell.IsValid() ? arcSeconds(cell.Value()) : std::string(); }
+std::string cellText(const MeasuredValue& cell) {
+    return cell.IsValid() ? arcSeconds(cell.Value()) : std::string();
+}
 
 std::string shortestNumber(double value) {
     if (!std::isfinite(value)) return "null";
@@ -46,15 +52,28 @@ std::string jsonText(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
-            if (c < 0x20) out += FormatString("\\u%04x", {static_cast<int>(c)});
-            else if (c < 0x80) out.push_back(static_cast<char>(c));
-            else appendUtf8(out, platform::Cp1252ToUnicode(c));
+            if (c < 0x20)
+                out += FormatString("\\u%04x", {static_cast<int>(c)});
+            else if (c < 0x80)
+                out.push_back(static_cast<char>(c));
+            else
+                appendUtf8(out, platform::Cp1252ToUnicode(c));
         }
     }
     return out + "\"";
@@ -67,8 +86,10 @@ struct Column {
 };
 
 // The per-position rows of each standard, as the document window names them.
-const Column kVdiColumns[] = {{"s mean", 106, false}, {"x mean", 109, false}, {"US", 107, false}, {"PSB", 108, true}};
-const Column kIsoColumns[] = {{"s+", 104, false}, {"s-", 105, false}, {"BL", 115, false}, {"PSB = R", 119, true}};
+const Column kVdiColumns[] = {
+    {"s mean", 106, false}, {"x mean", 109, false}, {"US", 107, false}, {"PSB", 108, true}};
+const Column kIsoColumns[] = {
+    {"s+", 104, false}, {"s-", 105, false}, {"BL", 115, false}, {"PSB = R", 119, true}};
 
 struct Scalar {
     const char* name;
@@ -77,17 +98,22 @@ struct Scalar {
 };
 
 const Scalar kVdiScalars[] = {
-    {"Ps min", &ChannelScalars::ScatterMin, true},   {"Ps max", &ChannelScalars::ScatterMax, true},
-    {"Ps mid", &ChannelScalars::ScatterMean, true},  {"U min", &ChannelScalars::ReversalMin, false},
-    {"U max", &ChannelScalars::ReversalMax, false},  {"U mid", &ChannelScalars::ReversalMean, false},
-    {"Pa", &ChannelScalars::DeviationRange, false},  {"P", &ChannelScalars::Uncertainty, false},
+    {"Ps min", &ChannelScalars::ScatterMin, true},  {"Ps max", &ChannelScalars::ScatterMax, true},
+    {"Ps mid", &ChannelScalars::ScatterMean, true}, {"U min", &ChannelScalars::ReversalMin, false},
+    {"U max", &ChannelScalars::ReversalMax, false}, {"U mid", &ChannelScalars::ReversalMean, false},
+    {"Pa", &ChannelScalars::DeviationRange, false}, {"P", &ChannelScalars::Uncertainty, false},
 };
 const Scalar kIsoScalars[] = {
-    {"R+ mean", &ChannelScalars::RepeatPosMean, true}, {"R+ max", &ChannelScalars::RepeatPosMax, true},
-    {"R- mean", &ChannelScalars::RepeatNegMean, true}, {"R- max", &ChannelScalars::RepeatNegMax, true},
-    {"R mean", &ChannelScalars::RepeatMean, true},     {"B max", &ChannelScalars::ReversalMax, false},
-    {"B mean", &ChannelScalars::ReversalMean, false},  {"A", &ChannelScalars::Accuracy, false},
-    {"E", &ChannelScalars::SystematicError, false},    {"M", &ChannelScalars::MeanDeviationRange, false},
+    {"R+ mean", &ChannelScalars::RepeatPosMean, true},
+    {"R+ max", &ChannelScalars::RepeatPosMax, true},
+    {"R- mean", &ChannelScalars::RepeatNegMean, true},
+    {"R- max", &ChannelScalars::RepeatNegMax, true},
+    {"R mean", &ChannelScalars::RepeatMean, true},
+    {"B max", &ChannelScalars::ReversalMax, false},
+    {"B mean", &ChannelScalars::ReversalMean, false},
+    {"A", &ChannelScalars::Accuracy, false},
+    {"E", &ChannelScalars::SystematicError, false},
+    {"M", &ChannelScalars::MeanDeviationRange, false},
 };
 
 const Scalar kAllScalars[] = {
@@ -117,22 +143,29 @@ void printChannel(const t_kivdaten& record, int number, std::ostream& out) {
     const bool iso = record.IsShown(1);
     const bool scatter = channel.HasScatter();
     out << "\nChannel " << kChannelNames[number] << ": " << channel.Count(1) << " positions, "
-        << channel.Count(2) << (channel.Count(2) == 1 ? " cycle, " : " cycles, ") << (channel.bidirectional ? "bidirectional" : "unidirectional")
-        << ", " << LoadText(162, channel.procedure + 1) << "\n\n";
+        << channel.Count(2) << (channel.Count(2) == 1 ? " cycle, " : " cycles, ")
+        << (channel.bidirectional ? "bidirectional" : "unidirectional") << ", "
+        << LoadText(162, channel.procedure + 1) << "\n\n";
     out << std::setw(kColumnWidth) << "Pos [deg]";
-    for (const Column& c : iso ? std::span<const Column>(kIsoColumns) : std::span<const Column>(kVdiColumns)) out << std::setw(kColumnWidth) << c.heading;
+    for (const Column& c :
+         iso ? std::span<const Column>(kIsoColumns) : std::span<const Column>(kVdiColumns))
+        out << std::setw(kColumnWidth) << c.heading;
     out << "\n";
     for (int p = 1; p <= channel.Count(1); ++p) {
-        out << std::setw(kColumnWidth) << FormatNumber(kAutomaticDecimals, channel.NominalPosition(p));
-        for (const Column& c : iso ? std::span<const Column>(kIsoColumns) : std::span<const Column>(kVdiColumns)) {
-            const std::string text =
-                c.needsScatter && !scatter ? notShown() : cellText(channel.ResultColumn(c.result)[p - 1]);
+        out << std::setw(kColumnWidth)
+            << FormatNumber(kAutomaticDecimals, channel.NominalPosition(p));
+        for (const Column& c :
+             iso ? std::span<const Column>(kIsoColumns) : std::span<const Column>(kVdiColumns)) {
+            const std::string text = c.needsScatter && !scatter
+                                         ? notShown()
+                                         : cellText(channel.ResultColumn(c.result)[p - 1]);
             out << std::setw(kColumnWidth) << text;
         }
         out << "\n";
     }
     out << "\n";
-    for (const Scalar& s : iso ? std::span<const Scalar>(kIsoScalars) : std::span<const Scalar>(kVdiScalars)) {
+    for (const Scalar& s :
+         iso ? std::span<const Scalar>(kIsoScalars) : std::span<const Scalar>(kVdiScalars)) {
         const bool shown = !s.needsScatter || scatter;
         const std::string text = shown ? arcSeconds(channel.Scalars().*s.value) : notShown();
         out << std::left << std::setw(10) << s.name << std::right << std::setw(kColumnWidth) << text
@@ -160,11 +193,12 @@ void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std:
 }
 
 void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out) {
-    out << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard() << ", \"channels\": {";
+    out << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard()
+        << ", \"channels\": {";
     for (int number : {0, 1}) {
         const t_kivscandaten& channel = *record.Channel(number);
-        out << (number ? ", " : "") << "\"" << kChannelNames[number] << "\": {\"active\": "
-            << (channel.active ? "true" : "false");
+        out << (number ? ", " : "") << "\"" << kChannelNames[number]
+            << "\": {\"active\": " << (channel.active ? "true" : "false");
         if (channel.active) {
             out << ", \"positions\": " << channel.Count(1) << ", \"cycles\": " << channel.Count(2)
                 << ", \"bidirectional\": " << (channel.bidirectional ? "true" : "false")
@@ -174,7 +208,8 @@ void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, 
             out << "], \"scalars\": {";
             bool first = true;
             for (const Scalar& s : kAllScalars) {
-                out << (first ? "" : ", ") << "\"" << s.name << "\": " << shortestNumber(channel.Scalars().*s.value);
+                out << (first ? "" : ", ") << "\"" << s.name
+                    << "\": " << shortestNumber(channel.Scalars().*s.value);
                 first = false;
             }
             out << "}, \"results\": {";
@@ -182,7 +217,8 @@ void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, 
                 out << (r > t_kivscandaten::FirstResult ? ", " : "") << "\"" << r << "\": [";
                 const MeasuredValue* column = channel.ResultColumn(r);
                 for (int p = 0; p < channel.Count(1); ++p)
-                    out << (p ? ", " : "") << (column[p].IsValid() ? shortestNumber(column[p].Value()) : "null");
+                    out << (p ? ", " : "")
+                        << (column[p].IsValid() ? shortestNumber(column[p].Value()) : "null");
                 out << "]";
             }
             out << "}";
@@ -232,7 +268,9 @@ int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, st
     if (const int code = LoadMeasurementFile(path, record, err); code != kExitOk) return code;
     if (standard != 0) record.SetParameter(5, standard);
     record.EvaluateAll();
-    if (json) PrintEvaluationJson(record, path, out);
-    else PrintEvaluation(record, path, out);
+    if (json)
+        PrintEvaluationJson(record, path, out);
+    else
+        PrintEvaluation(record, path, out);
     return kExitOk;
 }

@@ -130,7 +130,8 @@ private:
 
     // Nobody is there to take a step by hand once the process has left its automatic run.
     void leaveWhenStopped() {
-        if (!startApplied_ || ended_ || process_.AutoState() != 0 || process_.Query(23) || process_.Query(6))
+        if (!startApplied_ || ended_ || process_.AutoState() != 0 || process_.Query(23) ||
+            process_.Query(6))
             return;
         ended_ = true;
         endCode_ = kStopped;
@@ -257,8 +258,8 @@ private:
         }
         if (taken)
             out_ << "reading step " << step_ << " cycle " << cycle_ << " position " << position_
-                 << " direction " << (direction_ ? "-" : "+") << values << " time "
-                 << elapsed() << "\n"
+                 << " direction " << (direction_ ? "-" : "+") << values << " time " << elapsed()
+                 << "\n"
                  << std::flush;
         remember();
     }
@@ -295,9 +296,15 @@ HeadlessMeasurement::HeadlessMeasurement(t_kiv_messung& process, t_kivdaten& rec
 
 HeadlessMeasurement::~HeadlessMeasurement() = default;
 
-t_kivmessung_view& HeadlessMeasurement::view() { return runner_->view(); }
-void HeadlessMeasurement::SetTrace(bool on) { runner_->trace = on; }
-int HeadlessMeasurement::run() { return runner_->run(); }
+t_kivmessung_view& HeadlessMeasurement::view() {
+    return runner_->view();
+}
+void HeadlessMeasurement::SetTrace(bool on) {
+    runner_->trace = on;
+}
+int HeadlessMeasurement::run() {
+    return runner_->run();
+}
 
 int HeadlessMeasurement::ShellCommand(const void*, int command, int argument, std::string* text) {
     return runner_->ShellCommand(command, argument, text);

@@ -18,8 +18,8 @@ public:
     // readings stay in the journal for --resume.
     static constexpr int kStopped = -1;
 
-    HeadlessMeasurement(t_kiv_messung& process, t_kivdaten& record, bool automatic, std::ostream& out,
-                        std::ostream& err);
+    HeadlessMeasurement(t_kiv_messung& process, t_kivdaten& record, bool automatic,
+                        std::ostream& out, std::ostream& err);
     ~HeadlessMeasurement() override;
 
     t_kivmessung_view& view();

@@ -17,7 +17,8 @@ int textNumber(const std::string& text) {
 
 int PrintedMessageBoxes::show(const platform::MessageBoxRequest& request) {
     err_ << "message";
-    if (const int n = request.number > 0 ? request.number : textNumber(request.text); n > 0) err_ << " " << n;
+    if (const int n = request.number > 0 ? request.number : textNumber(request.text); n > 0)
+        err_ << " " << n;
     err_ << ": " << request.caption << ": " << request.text << "\n" << std::flush;
     if (request.buttons.empty()) return 2;
     const size_t i = static_cast<size_t>(request.defaultIndex);

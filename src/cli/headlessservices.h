@@ -26,5 +26,6 @@ struct HeadlessParts {
 // The program's Qt services on a QCoreApplication, with the message boxes printed.
 class HeadlessServices : private HeadlessParts, public platform::ServicesWithMessageBoxes {
 public:
-    explicit HeadlessServices(std::ostream& err) : HeadlessParts(err), ServicesWithMessageBoxes(qt, boxes) {}
+    explicit HeadlessServices(std::ostream& err)
+        : HeadlessParts(err), ServicesWithMessageBoxes(qt, boxes) {}
 };

@@ -1,6 +1,5 @@
 #include "cli/measurecommand.h"
 
-#include "settings/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
 #include "acquisition/measurementjournal.h"
 #include "base/datetime.h"
@@ -15,6 +14,7 @@
 #include "platform/qt/textcodec.h"
 #include "platform/version.h"
 #include "records/protokollzusatz.h"
+#include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
@@ -41,7 +41,6 @@ constexpr int kReadFailedText = 7990;
 std::string programText(const std::string& local) {
     return platform::qt::fromQString(QString::fromLocal8Bit(local.c_str()));
 }
-
 
 struct Options {
     std::string templateName, out, home, name, comment;
@@ -110,7 +109,6 @@ void loadIfPresent(t_itemlist& list) {
     if (std::filesystem::exists(list.FileName(), ec)) list.Load(kIniStore, 0);
 }
 
-
 // The additional record data (customer, product, ...) as the windows would offer them for a
 // new measurement; the command line only reads the file, it never creates it.
 AdditionalRecordData additionalRecordData() {
@@ -124,7 +122,8 @@ AdditionalRecordData additionalRecordData() {
     return additional.ForNewMeasurement();
 }
 
-MeasurementJournal::Header journalHeader(const Options& o, const t_kivdaten& record, bool ascending) {
+MeasurementJournal::Header journalHeader(const Options& o, const t_kivdaten& record,
+                                         bool ascending) {
     MeasurementJournal::Header h;
     h.outFile = std::filesystem::absolute(o.out).string();
     h.templateName = programText(o.templateName);
@@ -199,7 +198,8 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
         loadIfPresent(polygons);
         loadIfPresent(templates);
         templates.ResolvePolygons(polygons);
-        chosen = dynamic_cast<const t_kivvorlage*>(templates.FindByName(programText(o.templateName)));
+        chosen =
+            dynamic_cast<const t_kivvorlage*>(templates.FindByName(programText(o.templateName)));
         if (!chosen) {
             err << "kiv: no measurement template named \"" << o.templateName << "\" in "
                 << ProgramFile("MVL") << "\n";
@@ -309,7 +309,8 @@ int RunMeasure(const std::vector<std::string>& arguments, std::ostream& out, std
                "[--comment TEXT]\n"
                "                   [--first-surface N] [--descending] (--keys | --auto)\n"
                "                   [--trace]\n"
-               "       kiv measure --resume [--out FILE.ASC] [--home DIR] (--keys | --auto) [--trace]\n";
+               "       kiv measure --resume [--out FILE.ASC] [--home DIR] (--keys | --auto) "
+               "[--trace]\n";
         return kExitUsage;
     }
     // --home was applied by the command line before the configuration was read.

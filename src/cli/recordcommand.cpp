@@ -1,7 +1,5 @@
 #include "cli/recordcommand.h"
 
-#include "settings/elcglobalobject.h"
-#include "records/recorddefaults.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/textutil.h"
@@ -11,7 +9,9 @@
 #include "platform/qt/textcodec.h"
 #include "records/kivprotocolentrylist.h"
 #include "records/protokollzusatz.h"
+#include "records/recorddefaults.h"
 #include "records/recordtemplate.h"
+#include "settings/elcglobalobject.h"
 #include "settings/valuetext.h"
 
 #include <filesystem>

@@ -11,7 +11,9 @@
 
 #include <ostream>
 
-bool IsCommandLineCommand(const std::string& command) { return command == "evaluate" || command == "measure" || command == "record"; }
+bool IsCommandLineCommand(const std::string& command) {
+    return command == "evaluate" || command == "measure" || command == "record";
+}
 
 int RunCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
                    std::ostream& out, std::ostream& err) {

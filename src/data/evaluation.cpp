@@ -14,9 +14,12 @@ namespace {
 // Scatter half-width as a multiple of the mean standard deviation.
 double scatterFactor(int standard) {
     switch (standard) {
-    case t_kivscandaten::VDI3441: return 3.0;
-    case t_kivscandaten::VDI2617: return 2.0;
-    default: return 0.0;
+    case t_kivscandaten::VDI3441:
+        return 3.0;
+    case t_kivscandaten::VDI2617:
+        return 2.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -40,7 +43,8 @@ MeanDeviation meanAndDeviation(const double* values, int n) {
     MeanDeviation r;
     if (n <= 0) return r;
     long double sum = 0.0L;
-    for (int i = 0; i < n; ++i) sum += values[i];
+    for (int i = 0; i < n; ++i)
+        sum += values[i];
     const long double mean = sum / n;
     r.mean = static_cast<double>(mean);
     if (n >= 2) {
@@ -74,8 +78,11 @@ void t_kivscandaten::Evaluate(int standard) {
         runs[static_cast<size_t>(2 * k - 1)] = raw_->ColumnValues(2 * k + 3);
     }
     std::array<MeasuredValue*, 33> column{};
-    for (int c = 1; c < 33; ++c) column[static_cast<size_t>(c)] = results.ColumnValues(c);
-    auto cell = [&](int result, int row) -> MeasuredValue& { return column[static_cast<size_t>(result - 100)][row]; };
+    for (int c = 1; c < 33; ++c)
+        column[static_cast<size_t>(c)] = results.ColumnValues(c);
+    auto cell = [&](int result, int row) -> MeasuredValue& {
+        return column[static_cast<size_t>(result - 100)][row];
+    };
     std::vector<double> up(static_cast<size_t>(cycles)), down(static_cast<size_t>(cycles));
 
     for (int row = 0; row < positions; ++row) {
@@ -141,8 +148,9 @@ void t_kivscandaten::Evaluate(int standard) {
     // Characteristics over all positions, from the valid cells only.
     auto statistics = [&](int result) {
         t_statistics s;
-        RunStatistics(std::span<const MeasuredValue>(ResultColumn(result), static_cast<size_t>(positions)), 1,
-                      positions, &s);
+        RunStatistics(
+            std::span<const MeasuredValue>(ResultColumn(result), static_cast<size_t>(positions)), 1,
+            positions, &s);
         return s;
     };
     ChannelScalars c;
@@ -166,7 +174,8 @@ void t_kivscandaten::Evaluate(int standard) {
     for (int row = 0; row < positions; ++row) {
         const MeasuredValue& q = cell(SystematicDeviation, row);
         if (!q.IsValid()) continue;
-        const double w = (cell(PositionScatter, row).Value() + cell(ReversalSpan, row).Value()) * 0.5;
+        const double w =
+            (cell(PositionScatter, row).Value() + cell(ReversalSpan, row).Value()) * 0.5;
         band.take(q.Value() + w);
         band.take(q.Value() - w);
         for (int result : {PositiveHigh, PositiveLow, NegativeHigh, NegativeLow})

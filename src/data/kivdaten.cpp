@@ -9,21 +9,23 @@ namespace {
 
 // Option bits of a new record and the bit of the report defaults each one takes.
 constexpr std::pair<int, int> kReportDefaultBits[] = {
-    {t_kivdaten::SaveAsDefault, 0}, {t_kivdaten::ShowText, 2}, {t_kivdaten::ShowGraphics, 3},
-    {t_kivdaten::ShowLegend, 4}, {t_kivdaten::ShowTable, 5}, {t_kivdaten::TableRealValues, 6},
-    {t_kivdaten::TableDifferences, 7}, {t_kivdaten::ShowUnit, 8}, {t_kivdaten::UnitDegrees, 9},
+    {t_kivdaten::SaveAsDefault, 0},    {t_kivdaten::ShowText, 2},  {t_kivdaten::ShowGraphics, 3},
+    {t_kivdaten::ShowLegend, 4},       {t_kivdaten::ShowTable, 5}, {t_kivdaten::TableRealValues, 6},
+    {t_kivdaten::TableDifferences, 7}, {t_kivdaten::ShowUnit, 8},  {t_kivdaten::UnitDegrees, 9},
 };
 
 } // namespace
 
 t_kivdaten::t_kivdaten(RecordDefaults defaults)
     : defaults_(std::move(defaults)), template_(std::make_unique<t_kivvorlage>()) {
-    for (auto& channel : channels_) channel = std::make_unique<t_kivscandaten>();
+    for (auto& channel : channels_)
+        channel = std::make_unique<t_kivscandaten>();
     if (defaults_.chartX) channels_[0]->ApplyChartStyle(*defaults_.chartX);
     if (defaults_.chartY) channels_[1]->ApplyChartStyle(*defaults_.chartY);
     SetFlag(ShowX, true);
     SetFlag(ShowY, true);
-    for (const auto& [option, bit] : kReportDefaultBits) SetFlag(option, (defaults_.reportDefaults >> bit) & 1u);
+    for (const auto& [option, bit] : kReportDefaultBits)
+        SetFlag(option, (defaults_.reportDefaults >> bit) & 1u);
 }
 
 t_kivdaten::~t_kivdaten() = default;
@@ -37,16 +39,24 @@ t_kivscandaten* t_kivdaten::Channel(int number) {
     return nullptr;
 }
 
-const t_kivscandaten* t_kivdaten::Channel(int number) const { return const_cast<t_kivdaten*>(this)->Channel(number); }
+const t_kivscandaten* t_kivdaten::Channel(int number) const {
+    return const_cast<t_kivdaten*>(this)->Channel(number);
+}
 
 bool t_kivdaten::IsShown(int kind) const {
     switch (kind) {
-    case 0: return standard_ < t_kivscandaten::ISO230_2;
-    case 1: return standard_ == t_kivscandaten::ISO230_2;
-    case 2: return chartView_ == 0;
-    case 8: return Flag(ShowX) && channels_[0]->active;
-    case 9: return Flag(ShowY) && channels_[1]->active;
-    default: return false;
+    case 0:
+        return standard_ < t_kivscandaten::ISO230_2;
+    case 1:
+        return standard_ == t_kivscandaten::ISO230_2;
+    case 2:
+        return chartView_ == 0;
+    case 8:
+        return Flag(ShowX) && channels_[0]->active;
+    case 9:
+        return Flag(ShowY) && channels_[1]->active;
+    default:
+        return false;
     }
 }
 
@@ -59,17 +69,23 @@ void t_kivdaten::SetParameter(int kind, int value) {
     }
 }
 
-std::string t_kivdaten::ParameterText(int kind) const { return kind == 1 ? LoadText(242, standard_) : std::string(); }
+std::string t_kivdaten::ParameterText(int kind) const {
+    return kind == 1 ? LoadText(242, standard_) : std::string();
+}
 
 void t_kivdaten::SetTime(int which, double value) {
-    if (which == 0) start_ = value;
-    else if (which == 1) end_ = value;
-    else return;
+    if (which == 0)
+        start_ = value;
+    else if (which == 1)
+        end_ = value;
+    else
+        return;
     duration_ = end_ - start_;
 }
 
 std::uint32_t t_kivdaten::OptionWord() const {
-    std::uint32_t word = static_cast<std::uint32_t>(standard_ & 0xFF) | static_cast<std::uint32_t>(chartView_ & 0xFF) << 8;
+    std::uint32_t word = static_cast<std::uint32_t>(standard_ & 0xFF) |
+                         static_cast<std::uint32_t>(chartView_ & 0xFF) << 8;
     auto set = [&word](int bit, bool on) {
         if (on) word |= 1u << bit;
     };
@@ -78,7 +94,8 @@ std::uint32_t t_kivdaten::OptionWord() const {
     set(18, Flag(ShowText));
     set(19, IsShown(8));
     set(20, IsShown(9));
-    for (int bit = 11; bit <= 15; ++bit) set(21 + bit - 11, Flag(bit));
+    for (int bit = 11; bit <= 15; ++bit)
+        set(21 + bit - 11, Flag(bit));
     set(26, Flag(ShowUnit));
     set(27, Flag(UnitDegrees));
     return word;
@@ -91,10 +108,14 @@ void t_kivdaten::EvaluateAll() {
 
 const double* t_kivdaten::TimeValue(int which) const {
     switch (which) {
-    case 0: return &start_;
-    case 1: return &end_;
-    case 2: return &duration_;
-    default: return nullptr;
+    case 0:
+        return &start_;
+    case 1:
+        return &end_;
+    case 2:
+        return &duration_;
+    default:
+        return nullptr;
     }
 }
 
@@ -103,7 +124,8 @@ void t_kivdaten::SetRecordLayout(int layout1, int layout2) {
     layout2_ = layout2 <= 0 ? layout1_ : layout2;
 }
 
-void t_kivdaten::CollectChartSeries(std::uint32_t options, std::vector<t_2dgrafikobject*>& list) const {
+void t_kivdaten::CollectChartSeries(std::uint32_t options,
+                                    std::vector<t_2dgrafikobject*>& list) const {
     const t_kivscandaten& channel = *channels_[(options >> 8) & 1u];
     channel.CollectChartSeries(standard_, chartView_, (options >> 1) & 1u, list);
 }
@@ -115,7 +137,8 @@ int t_kivdaten::ChartExtent(std::uint32_t options, Extent& extent) const {
     CollectChartSeries(options | 2u, series);
     t_drawobject::Range range;
     int count = 0;
-    for (const t_2dgrafikobject* s : series) count += s->Extent(range, count > 0 ? 1 : 0);
+    for (const t_2dgrafikobject* s : series)
+        count += s->Extent(range, count > 0 ? 1 : 0);
     extent = {range.xMinimum, range.xMaximum, range.yMinimum, range.yMaximum};
     return count;
 }
@@ -132,7 +155,8 @@ bool t_kivdaten::Prepare(int kind, int, const t_kivvorlage* measurementTemplate)
         if (additional_) {
             sample.SetText(t_xycomment::Name, additional_->name);
             sample.SetText(t_xycomment::Comment, additional_->comment);
-            for (size_t k = 0; k < recordData.size(); ++k) recordData[k] = additional_->data[k];
+            for (size_t k = 0; k < recordData.size(); ++k)
+                recordData[k] = additional_->data[k];
             recordDataIndex = additional_->dataIndex;
         }
     }

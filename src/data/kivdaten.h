@@ -36,8 +36,17 @@ struct AdditionalRecordData {
 class t_kivdaten : public t_protocolfileobject {
 public:
     enum Option {
-        ShowX = 8, ShowY = 9, ShowText = 10, ShowGraphics = 11, ShowLegend = 12, ShowTable = 13,
-        TableRealValues = 14, TableDifferences = 15, ShowUnit = 18, UnitDegrees = 19, SaveAsDefault = 20,
+        ShowX = 8,
+        ShowY = 9,
+        ShowText = 10,
+        ShowGraphics = 11,
+        ShowLegend = 12,
+        ShowTable = 13,
+        TableRealValues = 14,
+        TableDifferences = 15,
+        ShowUnit = 18,
+        UnitDegrees = 19,
+        SaveAsDefault = 20,
     };
     static constexpr int kRecordDataCount = 10;
     static constexpr int kHeaderSeriesNumber = 3740;

@@ -27,14 +27,23 @@ struct StyledObject {
     std::initializer_list<int> takers;
 };
 const StyledObject kStyledObjects[] = {
-    {kPositiveGroup, {kPositiveGroup}}, {kNegativeGroup, {kNegativeGroup}}, {101, {101}}, {102, {102}},
-    {103, {103}}, {121, {121, 122}}, {123, {123, 124}}, {106, {106}}, {109, {109}},
-    {107, {107, 115, 110, 111}}, {108, {108, 119, 112, 113}},
+    {kPositiveGroup, {kPositiveGroup}},
+    {kNegativeGroup, {kNegativeGroup}},
+    {101, {101}},
+    {102, {102}},
+    {103, {103}},
+    {121, {121, 122}},
+    {123, {123, 124}},
+    {106, {106}},
+    {109, {109}},
+    {107, {107, 115, 110, 111}},
+    {108, {108, 119, 112, 113}},
 };
 
 std::string lowerCase(std::string_view text) {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -48,7 +57,8 @@ std::string singleLine(std::string text) {
 
 std::string joined(const std::vector<std::string>& lines, char separator) {
     std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) out += (i ? std::string(1, separator) : std::string()) + lines[i];
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += (i ? std::string(1, separator) : std::string()) + lines[i];
     return out;
 }
 
@@ -72,9 +82,10 @@ void t_kivscandaten::SaveToSeries(t_messwertreihe& series) const {
     if (const auto transposed = raw_->Transpose()) transposed->CopyColumnsTo(series);
     series.comments.push_back(kRule);
     for (const StyledObject& styled : kStyledObjects) {
-        const t_drawobject* object = styled.number == kPositiveGroup   ? static_cast<const t_drawobject*>(groups_[0].get())
-                                     : styled.number == kNegativeGroup ? static_cast<const t_drawobject*>(groups_[1].get())
-                                                                       : ChartSeries(styled.number);
+        const t_drawobject* object =
+            styled.number == kPositiveGroup   ? static_cast<const t_drawobject*>(groups_[0].get())
+            : styled.number == kNegativeGroup ? static_cast<const t_drawobject*>(groups_[1].get())
+                                              : ChartSeries(styled.number);
         series.comments.push_back(object->name + "=" + object->ToText(';'));
     }
     series.comments.push_back(kRule);
@@ -113,9 +124,10 @@ bool t_kivscandaten::LoadFromSeries(const t_messwertreihe& series) {
             for (const StyledObject& styled : kStyledObjects) {
                 if (key != lowerCase(ChartName(styled.number))) continue;
                 for (int number : styled.takers) {
-                    t_drawobject* object = number == kPositiveGroup   ? static_cast<t_drawobject*>(groups_[0].get())
-                                           : number == kNegativeGroup ? static_cast<t_drawobject*>(groups_[1].get())
-                                                                      : ChartSeries(number);
+                    t_drawobject* object =
+                        number == kPositiveGroup   ? static_cast<t_drawobject*>(groups_[0].get())
+                        : number == kNegativeGroup ? static_cast<t_drawobject*>(groups_[1].get())
+                                                   : ChartSeries(number);
                     object->FromText(style, ';');
                 }
             }
@@ -129,7 +141,8 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
     auto file = std::make_unique<t_messwertdatei>(true);
     file->date = sample.Text(t_xycomment::Date);
     file->time = sample.Text(t_xycomment::Time);
-    file->headerLines = {singleLine(sample.Text(t_xycomment::Name)), singleLine(sample.Text(t_xycomment::Comment))};
+    file->headerLines = {singleLine(sample.Text(t_xycomment::Name)),
+                         singleLine(sample.Text(t_xycomment::Comment))};
 
     auto header = std::make_unique<t_messwertreihe>(kHeaderSeriesNumber);
     header->Reset(kHeaderSeriesNumber, true);
@@ -140,7 +153,8 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
     std::vector<std::string>& c = header->comments;
     c.push_back(singleLine(joined(remarks1, '\t')));
     if (!remarks1.empty()) c.push_back(singleLine(joined(remarks2, '\t')));
-    while (c.size() < 3) c.emplace_back();
+    while (c.size() < 3)
+        c.emplace_back();
     c.push_back(kRule);
     c.push_back("Messstartzeit=" + FormatDateTime(start_));
     c.push_back("Messendzeit=" + FormatDateTime(end_));
@@ -148,7 +162,8 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
     c.push_back(FormatString("Protokolldatenindex=%d", {recordDataIndex}));
     for (int i = 0; i < kRecordDataCount; ++i)
         if (!TrimBlanks(recordData[static_cast<size_t>(i)]).empty())
-            c.push_back(FormatString("Protokolldaten%d=%s", {i + 1, singleLine(recordData[static_cast<size_t>(i)])}));
+            c.push_back(FormatString("Protokolldaten%d=%s",
+                                     {i + 1, singleLine(recordData[static_cast<size_t>(i)])}));
     c.push_back(kRule);
     file->AddSeries(std::move(header));
 
@@ -164,20 +179,25 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
 }
 
 bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
-    if (file.SeriesCount() != 3 || file.Series(1)->seriesNumber != kHeaderSeriesNumber) return false;
+    if (file.SeriesCount() != 3 || file.Series(1)->seriesNumber != kHeaderSeriesNumber)
+        return false;
     const t_messwertreihe& header = *file.Series(1);
     // Nothing changes unless at least one channel comes with the file.
-    if (file.Series(2)->IntegerParameter(1) == 0 && file.Series(3)->IntegerParameter(1) == 0) return false;
-    if (!t_kivscandaten::CanLoadFromSeries(*file.Series(2)) || !t_kivscandaten::CanLoadFromSeries(*file.Series(3)))
+    if (file.Series(2)->IntegerParameter(1) == 0 && file.Series(3)->IntegerParameter(1) == 0)
+        return false;
+    if (!t_kivscandaten::CanLoadFromSeries(*file.Series(2)) ||
+        !t_kivscandaten::CanLoadFromSeries(*file.Series(3)))
         return false;
     // Only running out of memory can refuse a channel now; the document is then discarded.
-    if (!channels_[0]->LoadFromSeries(*file.Series(2)) || !channels_[1]->LoadFromSeries(*file.Series(3)))
+    if (!channels_[0]->LoadFromSeries(*file.Series(2)) ||
+        !channels_[1]->LoadFromSeries(*file.Series(3)))
         return false;
 
     sample.SetText(t_xycomment::Date, file.date);
     sample.SetText(t_xycomment::Time, file.time);
     auto headerLine = [&](size_t i) {
-        return i < file.headerLines.size() ? file.headerLines[i].substr(0, kMaxSampleText) : std::string();
+        return i < file.headerLines.size() ? file.headerLines[i].substr(0, kMaxSampleText)
+                                           : std::string();
     };
     sample.SetText(t_xycomment::Name, headerLine(0));
     sample.SetText(t_xycomment::Comment, headerLine(1));
@@ -205,7 +225,8 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
         const std::string key = lowerCase(TrimBlanks(line.substr(0, equals)));
         const std::string_view value = line.substr(equals + 1);
         if (key == "messstartzeit" || key == "messendzeit") {
-            if (const auto t = parseDateTime(TrimBlanks(value))) SetTime(key == "messstartzeit" ? 0 : 1, *t);
+            if (const auto t = parseDateTime(TrimBlanks(value)))
+                SetTime(key == "messstartzeit" ? 0 : 1, *t);
         } else if (key == "protokollvorlage") {
             recordTemplateFile = std::string(TrimBlanks(value));
         } else if (key == "protokolldatenindex") {

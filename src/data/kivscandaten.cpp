@@ -21,11 +21,16 @@ int t_kivscandaten::Count(int kind) const {
     const int cycles = std::max(0, (raw_->Columns() - kReservedColumns) / 2);
     const int directions = bidirectional ? 2 : 1;
     switch (kind) {
-    case 1: return positions;
-    case 2: return cycles;
-    case 3: return positions * cycles * directions;
-    case 4: return cycles * directions;
-    default: return 0;
+    case 1:
+        return positions;
+    case 2:
+        return cycles;
+    case 3:
+        return positions * cycles * directions;
+    case 4:
+        return cycles * directions;
+    default:
+        return 0;
     }
 }
 
@@ -73,9 +78,11 @@ void t_kivscandaten::Configure(const t_kivvorlage* t, int channelNumber) {
             raw_->SetSize(2 * cycles + kReservedColumns, positions, false);
             // Variable angle differences live only in the template's position list; for the
             // constant kinds start + q × step gives the same numbers.
-            const bool listed = t->GetValue(2) != 0.0 || t->GetInt(0) == t_kivvorlage::VariablePitch;
+            const bool listed =
+                t->GetValue(2) != 0.0 || t->GetInt(0) == t_kivvorlage::VariablePitch;
             for (int q = 0; q < positions && q < raw_->Rows(); ++q) {
-                const double nominal = listed ? t->PointValue(q, 0) : t->GetValue(3) + q * t->GetValue(4);
+                const double nominal =
+                    listed ? t->PointValue(q, 0) : t->GetValue(3) + q * t->GetValue(4);
                 raw_->Cell(0, q)->Store(nominal);
             }
             bidirectional = !t->HasFlag(t_kivvorlage::Unidirectional);
@@ -88,7 +95,9 @@ void t_kivscandaten::Configure(const t_kivvorlage* t, int channelNumber) {
     rebuildCycleSeries();
 }
 
-void t_kivscandaten::resizeResults() { results_->SetSize(kResultColumns, raw_->Rows(), true); }
+void t_kivscandaten::resizeResults() {
+    results_->SetSize(kResultColumns, raw_->Rows(), true);
+}
 
 void t_kivscandaten::WriteToTemplate(t_kivvorlage& t, int channelNumber) const {
     t.SetFlag(channelNumber == 0 ? t_kivvorlage::LogX : t_kivvorlage::LogY, active);
@@ -102,9 +111,11 @@ void t_kivscandaten::WriteToTemplate(t_kivvorlage& t, int channelNumber) const {
     // The kind decides what the template derives from start and step; a full circle would
     // overwrite both, so a measurement over part of the circle must come back as a pitch
     // circle and one with uneven steps with its own positions.
-    const bool fullCircle = evenlySpaced && start == 0.0 && std::fabs((positions - 1) * step - 360.0) < 1e-3;
-    const int kind = fullCircle ? t_kivvorlage::FullCircle
-                                : (evenlySpaced ? t_kivvorlage::PitchCircle : t_kivvorlage::VariablePitch);
+    const bool fullCircle =
+        evenlySpaced && start == 0.0 && std::fabs((positions - 1) * step - 360.0) < 1e-3;
+    const int kind = fullCircle
+                         ? t_kivvorlage::FullCircle
+                         : (evenlySpaced ? t_kivvorlage::PitchCircle : t_kivvorlage::VariablePitch);
     t.SetValue(0, kind);
     t.SetValue(5, Count(2));
     t.SetValue(1, positions);
@@ -113,7 +124,8 @@ void t_kivscandaten::WriteToTemplate(t_kivvorlage& t, int channelNumber) const {
     t.SetFlag(t_kivvorlage::Unidirectional, !bidirectional);
     t.SetValue(6, procedure);
     if (kind == t_kivvorlage::VariablePitch)
-        for (int p = 1; p <= positions; ++p) t.SetPoint(p - 1, NominalPosition(p), 0.0, 0.0);
+        for (int p = 1; p <= positions; ++p)
+            t.SetPoint(p - 1, NominalPosition(p), 0.0, 0.0);
 }
 
 std::optional<StepPlace> t_kivscandaten::MapIndex(int n) const {

@@ -45,14 +45,29 @@ class t_kivscandaten {
 public:
     enum Standard { VDI3441 = 1, VDI2617 = 2, ISO230_2 = 3 };
     enum Result {
-        MeanPositive = 101, MeanNegative = 102, MeanAll = 103,
-        DeviationPositive = 104, DeviationNegative = 105, DeviationMean = 106,
-        ReversalSpan = 107, PositionScatter = 108, SystematicDeviation = 109,
-        ReversalBandHigh = 110, ReversalBandLow = 111, ScatterBandHigh = 112, ScatterBandLow = 113,
-        SignedReversal = 115, RepeatabilityPositive = 117, RepeatabilityNegative = 118,
+        MeanPositive = 101,
+        MeanNegative = 102,
+        MeanAll = 103,
+        DeviationPositive = 104,
+        DeviationNegative = 105,
+        DeviationMean = 106,
+        ReversalSpan = 107,
+        PositionScatter = 108,
+        SystematicDeviation = 109,
+        ReversalBandHigh = 110,
+        ReversalBandLow = 111,
+        ScatterBandHigh = 112,
+        ScatterBandLow = 113,
+        SignedReversal = 115,
+        RepeatabilityPositive = 117,
+        RepeatabilityNegative = 118,
         RepeatabilityBidirectional = 119,
-        PositiveHigh = 121, PositiveLow = 122, NegativeHigh = 123, NegativeLow = 124,
-        FirstResult = 101, LastResult = 132,
+        PositiveHigh = 121,
+        PositiveLow = 122,
+        NegativeHigh = 123,
+        NegativeLow = 124,
+        FirstResult = 101,
+        LastResult = 132,
     };
 
     t_kivscandaten();
@@ -96,7 +111,8 @@ public:
     // Puts the series a chart shows for the standard (0: the raw data) and view into `list`.
     void SelectChartSeries(int standard, int view, std::vector<t_2dgrafikobject*>& list) const;
     // The series that count for the chart's extent: see t_kivdaten::CollectChartSeries.
-    void CollectChartSeries(int standard, int view, bool all, std::vector<t_2dgrafikobject*>& list) const;
+    void CollectChartSeries(int standard, int view, bool all,
+                            std::vector<t_2dgrafikobject*>& list) const;
     // The channel's series of the measured-value file, and back. LoadFromSeries is false
     // (the channel unchanged) when the series cannot be a channel.
     void SaveToSeries(t_messwertreihe& series) const;

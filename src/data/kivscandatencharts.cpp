@@ -54,9 +54,17 @@ struct StyleEntry {
 };
 
 const StyleEntry kStyleEntries[] = {
-    {2, {kPositiveGroup}}, {3, {kNegativeGroup}}, {4, {101}}, {5, {102}}, {6, {103}},
-    {7, {121, 122}}, {8, {123, 124}}, {9, {106}}, {10, {109}},
-    {11, {107, 115, 110, 111}}, {12, {108, 119, 112, 113}},
+    {2, {kPositiveGroup}},
+    {3, {kNegativeGroup}},
+    {4, {101}},
+    {5, {102}},
+    {6, {103}},
+    {7, {121, 122}},
+    {8, {123, 124}},
+    {9, {106}},
+    {10, {109}},
+    {11, {107, 115, 110, 111}},
+    {12, {108, 119, 112, 113}},
 };
 
 void addOnce(std::vector<t_2dgrafikobject*>& list, t_2dgrafikobject* object) {
@@ -109,8 +117,10 @@ void t_kivscandaten::rebuildCycleSeries() {
 }
 
 t_mwarraygraph* t_kivscandaten::ChartSeries(int number) const {
-    if (number >= 0 && number < kReservedColumns) return rawSeries_[static_cast<size_t>(number)].get();
-    if (number >= FirstResult && number <= LastResult) return resultSeries_[static_cast<size_t>(number - FirstResult)].get();
+    if (number >= 0 && number < kReservedColumns)
+        return rawSeries_[static_cast<size_t>(number)].get();
+    if (number >= FirstResult && number <= LastResult)
+        return resultSeries_[static_cast<size_t>(number - FirstResult)].get();
     return nullptr;
 }
 
@@ -120,21 +130,26 @@ t_mwarraygraph* t_kivscandaten::CycleChartSeries(int cycle, int direction) const
     return index < rawSeries_.size() ? rawSeries_[index].get() : nullptr;
 }
 
-t_grafikgroup& t_kivscandaten::Group(int direction) const { return *groups_[direction == 0 ? 0 : 1]; }
+t_grafikgroup& t_kivscandaten::Group(int direction) const {
+    return *groups_[direction == 0 ? 0 : 1];
+}
 
 void t_kivscandaten::ApplyChartStyle(const t_global2dgrafikparameter& parameters) {
     for (const StyleEntry& style : kStyleEntries) {
         const t_grafikentry* entry = parameters.Entry(style.entry);
         if (!entry) continue;
         for (int number : style.objects) {
-            t_drawobject* object = number == kPositiveGroup   ? static_cast<t_drawobject*>(groups_[0].get())
-                                   : number == kNegativeGroup ? static_cast<t_drawobject*>(groups_[1].get())
-                                                              : ChartSeries(number);
-            object->SetLine(entry->lineStyle, entry->lineWidth, static_cast<std::uint32_t>(entry->color), entry->shown);
+            t_drawobject* object =
+                number == kPositiveGroup   ? static_cast<t_drawobject*>(groups_[0].get())
+                : number == kNegativeGroup ? static_cast<t_drawobject*>(groups_[1].get())
+                                           : ChartSeries(number);
+            object->SetLine(entry->lineStyle, entry->lineWidth,
+                            static_cast<std::uint32_t>(entry->color), entry->shown);
         }
     }
     for (int cycle = 1; cycle <= Count(2); ++cycle)
-        for (int direction : {0, 1}) groups_[static_cast<size_t>(direction)]->Attach(CycleChartSeries(cycle, direction));
+        for (int direction : {0, 1})
+            groups_[static_cast<size_t>(direction)]->Attach(CycleChartSeries(cycle, direction));
     groups_[0]->ApplyStyleToMembers();
     groups_[1]->ApplyStyleToMembers();
 }
@@ -144,9 +159,10 @@ void t_kivscandaten::StoreChartStyle(t_global2dgrafikparameter& parameters) cons
         t_grafikentry* entry = parameters.Entry(style.entry);
         if (!entry) continue;
         const int number = *style.objects.begin();
-        const t_drawobject* object = number == kPositiveGroup   ? static_cast<const t_drawobject*>(groups_[0].get())
-                                     : number == kNegativeGroup ? static_cast<const t_drawobject*>(groups_[1].get())
-                                                                : ChartSeries(number);
+        const t_drawobject* object =
+            number == kPositiveGroup   ? static_cast<const t_drawobject*>(groups_[0].get())
+            : number == kNegativeGroup ? static_cast<const t_drawobject*>(groups_[1].get())
+                                       : ChartSeries(number);
         entry->lineStyle = object->GetStyle(0);
         entry->lineWidth = object->GetStyle(1);
         entry->color = object->GetStyle(2);
@@ -154,7 +170,8 @@ void t_kivscandaten::StoreChartStyle(t_global2dgrafikparameter& parameters) cons
     }
 }
 
-void t_kivscandaten::SelectChartSeries(int standard, int view, std::vector<t_2dgrafikobject*>& list) const {
+void t_kivscandaten::SelectChartSeries(int standard, int view,
+                                       std::vector<t_2dgrafikobject*>& list) const {
     if (!active) return;
     const bool scatter = HasScatter();
     auto add = [&](std::initializer_list<int> numbers, bool mark1) {
@@ -166,25 +183,30 @@ void t_kivscandaten::SelectChartSeries(int standard, int view, std::vector<t_2dg
     };
     auto forCycles = [&](auto action) {
         for (int cycle = 1; cycle <= Count(2); ++cycle)
-            for (int direction : {0, 1}) action(CycleChartSeries(cycle, direction));
+            for (int direction : {0, 1})
+                action(CycleChartSeries(cycle, direction));
     };
     if (standard == 0) {
         forCycles([&](t_mwarraygraph* s) { addOnce(list, s); });
         add({101, 102, 103}, false);
         return;
     }
-    const std::initializer_list<int> removed = {121, 122, 123, 124, 106, 107, 108, 109, 110, 111, 112, 113, 115, 119};
-    for (int number : removed) std::erase(list, static_cast<t_2dgrafikobject*>(ChartSeries(number)));
+    const std::initializer_list<int> removed = {121, 122, 123, 124, 106, 107, 108,
+                                                109, 110, 111, 112, 113, 115, 119};
+    for (int number : removed)
+        std::erase(list, static_cast<t_2dgrafikobject*>(ChartSeries(number)));
     for (t_2dgrafikobject* object : list) {
         object->SetMark(1, false);
         object->SetMark(2, false);
     }
     if (view > 0) {
         forCycles([](t_mwarraygraph* s) { s->SetMark(2, true); });
-        for (int number : {101, 102, 103}) ChartSeries(number)->SetMark(2, true);
+        for (int number : {101, 102, 103})
+            ChartSeries(number)->SetMark(2, true);
     }
     auto markOnly = [&](std::initializer_list<int> numbers) {
-        for (int number : numbers) ChartSeries(number)->SetMark(1, true);
+        for (int number : numbers)
+            ChartSeries(number)->SetMark(1, true);
     };
     if (standard != ISO230_2) {
         if (view == 0) {
@@ -206,7 +228,9 @@ void t_kivscandaten::SelectChartSeries(int standard, int view, std::vector<t_2dg
         markOnly({101, 102, 103});
         if (scatter) add({121, 122, 123, 124}, true);
         break;
-    case 2: markOnly({101, 102}); break;
+    case 2:
+        markOnly({101, 102});
+        break;
     case 3:
         markOnly({101});
         if (scatter) add({121, 122}, true);
@@ -215,24 +239,30 @@ void t_kivscandaten::SelectChartSeries(int standard, int view, std::vector<t_2dg
         markOnly({102});
         add({123, 124}, true);
         break;
-    case 5: add({115}, true); break;
-    default: break;
+    case 5:
+        add({115}, true);
+        break;
+    default:
+        break;
     }
 }
 
-void t_kivscandaten::CollectChartSeries(int standard, int view, bool all, std::vector<t_2dgrafikobject*>& list) const {
+void t_kivscandaten::CollectChartSeries(int standard, int view, bool all,
+                                        std::vector<t_2dgrafikobject*>& list) const {
     list.clear();
     const bool scatter = HasScatter();
     auto take = [&](t_2dgrafikobject* s) {
         if (s && !s->Mark(2) && (s->IsVisible() || s->Mark(1))) list.push_back(s);
     };
     auto results = [&](std::initializer_list<int> numbers) {
-        for (int number : numbers) take(ChartSeries(number));
+        for (int number : numbers)
+            take(ChartSeries(number));
     };
     if (standard > 0 && view == 0) {
         const int cycles = all ? Count(2) : std::min(1, Count(2));
         for (int cycle = 1; cycle <= cycles; ++cycle)
-            for (int direction : {0, 1}) take(CycleChartSeries(cycle, direction));
+            for (int direction : {0, 1})
+                take(CycleChartSeries(cycle, direction));
         results({101, 102, 103});
     }
     if (standard != ISO230_2) {
@@ -267,7 +297,9 @@ void t_kivscandaten::CollectChartSeries(int standard, int view, bool all, std::v
             if (all) results({124});
         }
         break;
-    case 2: results({101, 102}); break;
+    case 2:
+        results({101, 102});
+        break;
     case 3:
         results({101});
         if (scatter) {
@@ -282,7 +314,10 @@ void t_kivscandaten::CollectChartSeries(int standard, int view, bool all, std::v
             if (all) results({124});
         }
         break;
-    case 5: results({115}); break;
-    default: break;
+    case 5:
+        results({115});
+        break;
+    default:
+        break;
     }
 }

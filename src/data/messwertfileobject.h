@@ -30,7 +30,9 @@ public:
 protected:
     virtual void FlagChanged(int, bool) {}
     // Sets flag bits without FlagChanged (taking stored options).
-    void SetFlagsQuietly(std::uint32_t mask, std::uint32_t bits) { flags_ = (flags_ & ~mask) | (bits & mask); }
+    void SetFlagsQuietly(std::uint32_t mask, std::uint32_t bits) {
+        flags_ = (flags_ & ~mask) | (bits & mask);
+    }
 
 private:
     std::uint32_t flags_ = 1;

@@ -15,7 +15,8 @@ bool IsWritableFolder(const std::string& folder) {
 namespace {
 
 std::string withoutTrailingSeparator(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     return folder;
 }
 
@@ -32,7 +33,8 @@ std::string ResolveProgramFolder(const ProgramLocationInputs& in) {
     if (!in.homeEnvironment.empty()) return prepared(in.homeEnvironment);
     if (IsWritableFolder(in.executableFolder)) return withoutTrailingSeparator(in.executableFolder);
     std::string config = in.xdgConfigHome;
-    if (config.empty()) config = (in.userHome.empty() ? std::string(".") : in.userHome) + "/.config";
+    if (config.empty())
+        config = (in.userHome.empty() ? std::string(".") : in.userHome) + "/.config";
     return prepared(config + "/kiv");
 }
 

@@ -7,21 +7,31 @@ namespace platform {
 
 std::string SerialErrorText(SerialError error) {
     switch (error) {
-    case SerialError::None: return {};
-    case SerialError::NotFound: return "Port not found";
-    case SerialError::AccessDenied: return "Port in use or access denied";
-    case SerialError::NotOpen: return "Port not open";
-    case SerialError::WriteFault: return "Port write error";
-    case SerialError::ReadFault: return "Port read error";
-    case SerialError::DeviceFailure: return "Port failed or removed";
-    case SerialError::InvalidParameter: return "Port setting not supported";
+    case SerialError::None:
+        return {};
+    case SerialError::NotFound:
+        return "Port not found";
+    case SerialError::AccessDenied:
+        return "Port in use or access denied";
+    case SerialError::NotOpen:
+        return "Port not open";
+    case SerialError::WriteFault:
+        return "Port write error";
+    case SerialError::ReadFault:
+        return "Port read error";
+    case SerialError::DeviceFailure:
+        return "Port failed or removed";
+    case SerialError::InvalidParameter:
+        return "Port setting not supported";
     }
     return "Port error " + std::to_string(static_cast<int>(error));
 }
 
 SerialPort::SerialPort() : alive_(std::make_shared<bool>(true)) {}
 
-SerialPort::~SerialPort() { *alive_ = false; }
+SerialPort::~SerialPort() {
+    *alive_ = false;
+}
 
 void SerialPort::announceArrival() {
     if (!arrivalHandler_) return;

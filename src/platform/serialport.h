@@ -51,7 +51,7 @@ std::string SerialErrorText(SerialError error);
 
 // Events on the wire rather than failures of a call; they accumulate until taken.
 enum LineErrorFlags : unsigned {
-    LineOverrun = 1u,  // received bytes were lost before the program could take them
+    LineOverrun = 1u, // received bytes were lost before the program could take them
     LineParity = 2u,
     LineFraming = 4u,
     LineBreak = 8u,
@@ -76,8 +76,8 @@ public:
     virtual bool open(int comNumber) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    virtual int portNumber() const = 0;          // 0 while closed
-    virtual std::string devicePath() const = 0;  // empty while closed
+    virtual int portNumber() const = 0;         // 0 while closed
+    virtual std::string devicePath() const = 0; // empty while closed
 
     // Taken at once when open, else kept for the next open.
     virtual bool setLineSettings(const LineSettings& settings) = 0;
@@ -95,7 +95,9 @@ public:
     virtual int read(char* buffer, int maxBytes) = 0;
     // Hands the bytes to the driver; returns how many it took, -1 when closed or failed.
     virtual int write(const char* data, int count) = 0;
-    int write(std::string_view bytes) { return write(bytes.data(), static_cast<int>(bytes.size())); }
+    int write(std::string_view bytes) {
+        return write(bytes.data(), static_cast<int>(bytes.size()));
+    }
     virtual bool purge(bool input, bool output) = 0;
 
     // May be called from any thread (the remote-trigger poll runs off the window thread);

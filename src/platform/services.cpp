@@ -142,7 +142,8 @@ private:
             std::lock_guard lock(postedMutex_);
             due.swap(posted_);
         }
-        for (auto& call : due) call();
+        for (auto& call : due)
+            call();
     }
 
     SteadyClock clock_;
@@ -162,8 +163,12 @@ Services* installed = nullptr;
 
 } // namespace
 
-void install(Services* services) { installed = services; }
+void install(Services* services) {
+    installed = services;
+}
 
-Services& services() { return installed ? *installed : fallback(); }
+Services& services() {
+    return installed ? *installed : fallback();
+}
 
 } // namespace platform

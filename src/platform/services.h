@@ -39,7 +39,8 @@ public:
 // boxes of a test. Both must outlive it.
 class ServicesWithMessageBoxes : public Services {
 public:
-    ServicesWithMessageBoxes(Services& inner, MessageBoxPresenter& boxes) : inner_(inner), boxes_(boxes) {}
+    ServicesWithMessageBoxes(Services& inner, MessageBoxPresenter& boxes)
+        : inner_(inner), boxes_(boxes) {}
     Clock& clock() override { return inner_.clock(); }
     std::unique_ptr<Timer> createTimer() override { return inner_.createTimer(); }
     void waitDispatching(int ms) override { inner_.waitDispatching(ms); }
@@ -47,9 +48,15 @@ public:
     Tone& tone() override { return inner_.tone(); }
     std::unique_ptr<SerialPort> createSerialPort() override { return inner_.createSerialPort(); }
     Clipboard& clipboard() override { return inner_.clipboard(); }
-    std::unique_ptr<WorkerThread> createWorkerThread() override { return inner_.createWorkerThread(); }
-    std::unique_ptr<PeriodicTimer> createPeriodicTimer() override { return inner_.createPeriodicTimer(); }
-    void postToWindowThread(std::function<void()> call) override { inner_.postToWindowThread(std::move(call)); }
+    std::unique_ptr<WorkerThread> createWorkerThread() override {
+        return inner_.createWorkerThread();
+    }
+    std::unique_ptr<PeriodicTimer> createPeriodicTimer() override {
+        return inner_.createPeriodicTimer();
+    }
+    void postToWindowThread(std::function<void()> call) override {
+        inner_.postToWindowThread(std::move(call));
+    }
 
 private:
     Services& inner_;
@@ -62,7 +69,11 @@ void install(Services* services);
 Services& services();
 
 // Shorthands for the most common calls.
-inline std::uint32_t nowMs() { return services().clock().milliseconds(); }
-inline void waitDispatching(int ms) { services().waitDispatching(ms); }
+inline std::uint32_t nowMs() {
+    return services().clock().milliseconds();
+}
+inline void waitDispatching(int ms) {
+    services().waitDispatching(ms);
+}
 
 } // namespace platform

@@ -44,7 +44,8 @@ NextPeriod nextPeriodAfter(std::chrono::steady_clock::time_point due,
     NextPeriod next{due + period, 0};
     if (next.deadline >= now) return next;
     const auto behind = now - next.deadline;
-    next.skipped = static_cast<std::uint64_t>((behind + period - std::chrono::steady_clock::duration(1)) / period);
+    next.skipped = static_cast<std::uint64_t>(
+        (behind + period - std::chrono::steady_clock::duration(1)) / period);
     next.deadline += period * static_cast<std::chrono::steady_clock::rep>(next.skipped);
     return next;
 }
@@ -73,8 +74,10 @@ void ThreadPeriodicTimer::run(State& state) {
         lock.unlock();
         {
             std::unique_lock section(criticalSection(), std::try_to_lock);
-            if (section.owns_lock()) state.callback();
-            else ++state.skipped; // someone holds the section: this period is lost, not deferred
+            if (section.owns_lock())
+                state.callback();
+            else
+                ++state.skipped; // someone holds the section: this period is lost, not deferred
         }
         const NextPeriod next = nextPeriodAfter(due, clock::now(), state.period);
         due = next.deadline;
@@ -132,6 +135,8 @@ bool ThreadPeriodicTimer::isActive() const {
     return state_ && state_->running && !state_->stopping;
 }
 
-std::uint64_t ThreadPeriodicTimer::skippedPeriods() const { return state_ ? state_->skipped.load() : 0; }
+std::uint64_t ThreadPeriodicTimer::skippedPeriods() const {
+    return state_ ? state_->skipped.load() : 0;
+}
 
 } // namespace platform

@@ -1,11 +1,11 @@
 #pragma once
-#include <memory>
-#include "settings/mysound.h"
 #include "settings/doubleparam.h"
 #include "settings/dualstring.h"
 #include "settings/global2dgrafikparameter.h"
 #include "settings/globalmwtabparameter.h"
+#include "settings/mysound.h"
 #include "settings/scanglobalobject.h"
+#include <memory>
 
 #include <array>
 #include <cstdint>

@@ -19,7 +19,6 @@ std::mutex storeMutex;
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-
 // Case folding for names: ASCII and the letters of Windows-1252 that have a case pair.
 char foldChar(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -485,4 +484,3 @@ bool TidyIniFile(const std::string& fileName) {
     if (out == content) return true;
     return WriteFileReplacing(fileName, out);
 }
-

@@ -11,7 +11,8 @@ constexpr int kIniStore = 10;
 }
 
 void ConfigureProgramStores(const std::string& applicationName) {
-    SetStoreDefaults(kIniStore, applicationName, ProgramFile("INI"), ProgramFolder() + "VAZEZUV.INI");
+    SetStoreDefaults(kIniStore, applicationName, ProgramFile("INI"),
+                     ProgramFolder() + "VAZEZUV.INI");
     platform::SetComPortResolver([](int comNumber) {
         t_reginifile ports(0, "Hardware\\Ports", MainSettingsFile());
         return ports.ReadText(FormatString("COM%d", {comNumber}));

@@ -40,7 +40,6 @@ StoreDefaults& defaults() {
     return d;
 }
 
-
 std::string withoutTrailingSeparators(std::string s) {
     while (!s.empty() && s.back() == '\\')
         s.pop_back();

@@ -26,7 +26,8 @@ std::string QuoteText(const std::string& text) {
 
 std::string UnquoteText(const std::string& text, std::string* rest, bool* closed) {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
     if (i < text.size() && text[i] == '\'') ++i;
     std::string out;
     bool foundEnd = false;
@@ -53,7 +54,8 @@ int ReadNumberList(const std::string& text, double* target, int count) {
     size_t start = 0;
     while (read < count && start <= text.size()) {
         const size_t sep = text.find(';', start);
-        const std::string piece = text.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+        const std::string piece =
+            text.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
         bool valid = false;
         const double v = ParseNumber(piece, 0.0, &valid);
         if (!valid) break;
@@ -92,7 +94,9 @@ std::string JoinNumbers(const double* values, int count) {
 t_item::t_item() : values_(10, 0.0) {}
 t_item::~t_item() = default;
 
-std::unique_ptr<t_item> t_item::NewOfSameClass() const { return std::make_unique<t_item>(); }
+std::unique_ptr<t_item> t_item::NewOfSameClass() const {
+    return std::make_unique<t_item>();
+}
 
 double t_item::GetValue(int index) const {
     return index >= 0 && index < ValueCount() ? values_[static_cast<size_t>(index)] : 0.0;
@@ -102,7 +106,9 @@ void t_item::SetValue(int index, double value) {
     if (index >= 0 && index < ValueCount()) values_[static_cast<size_t>(index)] = value;
 }
 
-int t_item::GetInt(int index) const { return RoundHalfEven(GetValue(index)); }
+int t_item::GetInt(int index) const {
+    return RoundHalfEven(GetValue(index));
+}
 
 void t_item::SetValueCount(int count, bool clear) {
     values_.resize(static_cast<size_t>(count < 0 ? 0 : count), 0.0);
@@ -111,47 +117,57 @@ void t_item::SetValueCount(int count, bool clear) {
 
 std::vector<std::string> t_item::Lines() const {
     std::vector<std::string> lines;
-    for (int j = 0; j < LineCount(); ++j) lines.push_back(GetLine(j));
+    for (int j = 0; j < LineCount(); ++j)
+        lines.push_back(GetLine(j));
     return lines;
 }
 
 bool t_item::SetLines(const std::vector<std::string>& lines) {
-    for (int j = 0; j < LineCount() && j < static_cast<int>(lines.size()); ++j) // SetLine may change the count
+    for (int j = 0; j < LineCount() && j < static_cast<int>(lines.size());
+         ++j) // SetLine may change the count
         SetLine(j, lines[static_cast<size_t>(j)]);
     return AcceptLoaded();
 }
 
-void t_item::ClearValues() { std::fill(values_.begin(), values_.end(), 0.0); }
+void t_item::ClearValues() {
+    std::fill(values_.begin(), values_.end(), 0.0);
+}
 
 std::string t_item::GetLine(int line) const {
     switch (line) {
-    case 0: return "_" + QuoteText(name) + ";" + QuoteText(comment) + "_";
+    case 0:
+        return "_" + QuoteText(name) + ";" + QuoteText(comment) + "_";
     case 1: {
         std::string out = std::to_string(id);
-        for (double v : values_) out += ";" + FormatNumber(kAutomaticDecimals, v);
+        for (double v : values_)
+            out += ";" + FormatNumber(kAutomaticDecimals, v);
         return out;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
 void t_item::SetLine(int line, const std::string& text) {
     if (line == 0) {
-        const std::string inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+        const std::string inner =
+            text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
         std::string rest;
         bool closed = false;
         name = std::string(TrimBlanks(UnquoteText(inner, &rest, &closed)));
         comment.clear();
         if (closed) {
             const size_t sep = rest.find(';');
-            if (sep != std::string::npos) comment = UnquoteText(rest.substr(sep + 1), nullptr, nullptr);
+            if (sep != std::string::npos)
+                comment = UnquoteText(rest.substr(sep + 1), nullptr, nullptr);
         }
     } else if (line == 1) {
         ClearValues();
         size_t start = 0;
         for (int k = 0; k <= ValueCount(); ++k) {
             const size_t sep = text.find(';', start);
-            const std::string piece = text.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
+            const std::string piece =
+                text.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
             bool valid = false;
             if (k == 0) {
                 const int parsed = ParseInteger(piece, 0, 0, 0, &valid);
@@ -166,7 +182,9 @@ void t_item::SetLine(int line, const std::string& text) {
     }
 }
 
-bool t_item::IsValid(int) const { return !name.empty(); }
+bool t_item::IsValid(int) const {
+    return !name.empty();
+}
 
 void t_item::Assign(const t_item& other) {
     if (&other == this) return;

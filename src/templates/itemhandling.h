@@ -26,10 +26,10 @@ public:
     void DeleteCurrent();
 
     struct NameCheck {
-        bool unchanged = false;       // the current record, with this name and the same data
-        bool nothingToApply = false;  // unchanged, or the list is empty
-        bool canApply = false;        // something to apply to the current record of this name
-        bool canAdd = false;          // a new name
+        bool unchanged = false;      // the current record, with this name and the same data
+        bool nothingToApply = false; // unchanged, or the list is empty
+        bool canApply = false;       // something to apply to the current record of this name
+        bool canAdd = false;         // a new name
     };
     NameCheck CheckName(const std::string& name) const;
 

@@ -35,12 +35,16 @@ int t_itemlist::IndexOfName(const std::string& name) const {
     return -1;
 }
 
-t_item* t_itemlist::FindByName(const std::string& name) const { return ItemAt(IndexOfName(name)); }
+t_item* t_itemlist::FindByName(const std::string& name) const {
+    return ItemAt(IndexOfName(name));
+}
 
 void t_itemlist::Select(int index) {
     if (index == current_) return;
-    if (index >= 0 && index < Count()) current_ = index;
-    else current_ = std::clamp(current_, Count() > 0 ? 0 : -1, Count() - 1);
+    if (index >= 0 && index < Count())
+        current_ = index;
+    else
+        current_ = std::clamp(current_, Count() > 0 ? 0 : -1, Count() - 1);
     if (OnSelect) OnSelect(*this);
 }
 
@@ -72,7 +76,8 @@ int t_itemlist::InsertItem(std::unique_ptr<t_item> record, int position) {
     record->name = trimmed;
     if (autoNumber) {
         int largest = 0;
-        for (const auto& item : items_) largest = std::max<int>(largest, item->id);
+        for (const auto& item : items_)
+            largest = std::max<int>(largest, item->id);
         record->id = static_cast<std::uint16_t>(largest + 1);
     }
     t_item* inserted = record.get();
@@ -105,7 +110,8 @@ void t_itemlist::Clear() {
 
 int t_itemlist::ListNames(std::vector<std::string>* names) const {
     if (!names) return -1;
-    for (const auto& item : items_) names->push_back(item->name);
+    for (const auto& item : items_)
+        names->push_back(item->name);
     return Count();
 }
 
@@ -119,9 +125,14 @@ int t_itemlist::compare(const t_item& a, const t_item& b) const {
     const int byId = a.id == b.id ? 0 : (a.id < b.id ? -1 : 1);
     int result = 0;
     switch (std::abs(sortMode_)) {
-    case 1: result = byName != 0 ? byName : byId; break;
-    case 2: result = byId != 0 ? byId : byName; break;
-    default: return 0;
+    case 1:
+        result = byName != 0 ? byName : byId;
+        break;
+    case 2:
+        result = byId != 0 ? byId : byName;
+        break;
+    default:
+        return 0;
     }
     return sortMode_ < 0 ? -result : result;
 }

@@ -16,7 +16,8 @@ int t_kivvorlagenliste::CountUsers(const t_kivpolygon* polygon) const {
     int users = 0;
     for (int i = 0; i < Count(); ++i) {
         const auto* t = static_cast<const t_kivvorlage*>(ItemAt(i));
-        if (t->HasFlag(t_kivvorlage::PolygonCorrection) && CompareIgnoringCase(t->polygonName, polygon->name) == 0)
+        if (t->HasFlag(t_kivvorlage::PolygonCorrection) &&
+            CompareIgnoringCase(t->polygonName, polygon->name) == 0)
             ++users;
     }
     return users;
@@ -28,5 +29,6 @@ int t_kivvorlagenliste::RequestEditor(int mode, int flags) {
 }
 
 void t_kivvorlagenliste::ResolvePolygons(const t_itemlist& polygons) {
-    for (int i = 0; i < Count(); ++i) static_cast<t_kivvorlage*>(ItemAt(i))->ResolvePolygon(std::nullopt, polygons);
+    for (int i = 0; i < Count(); ++i)
+        static_cast<t_kivvorlage*>(ItemAt(i))->ResolvePolygon(std::nullopt, polygons);
 }

@@ -9,9 +9,13 @@ t_kivpolygon::t_kivpolygon() {
     name = DefaultName(6);
 }
 
-std::unique_ptr<t_item> t_kivpolygon::NewOfSameClass() const { return std::make_unique<t_kivpolygon>(); }
+std::unique_ptr<t_item> t_kivpolygon::NewOfSameClass() const {
+    return std::make_unique<t_kivpolygon>();
+}
 
-std::string t_kivpolygon::DefaultName(int surfaces) { return FormatString("Polygon  -  N=%d", {surfaces}); }
+std::string t_kivpolygon::DefaultName(int surfaces) {
+    return FormatString("Polygon  -  N=%d", {surfaces});
+}
 
 double t_kivpolygon::GetValue(int index) const {
     if (index == 100) {
@@ -40,11 +44,15 @@ double t_kivpolygon::SurfaceAngle(int i) const {
 }
 
 double t_kivpolygon::XError(int surface) const {
-    return surface >= 0 && surface < static_cast<int>(xErrors_.size()) ? xErrors_[static_cast<size_t>(surface)] : 0.0;
+    return surface >= 0 && surface < static_cast<int>(xErrors_.size())
+               ? xErrors_[static_cast<size_t>(surface)]
+               : 0.0;
 }
 
 double t_kivpolygon::YError(int surface) const {
-    return surface >= 0 && surface < static_cast<int>(yErrors_.size()) ? yErrors_[static_cast<size_t>(surface)] : 0.0;
+    return surface >= 0 && surface < static_cast<int>(yErrors_.size())
+               ? yErrors_[static_cast<size_t>(surface)]
+               : 0.0;
 }
 
 void t_kivpolygon::SetError(int surface, double x, double y) {

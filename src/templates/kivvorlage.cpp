@@ -23,19 +23,30 @@ struct Range {
 std::optional<Range> rangeOf(int index) {
     constexpr double any = 1e308;
     switch (index) {
-    case 0: return Range{0, 3, true, false, false};
-    case 1: return Range{2, 100, true, true, false};
-    case 2: return Range{-any, any, false, false, false};
-    case 3: return Range{-360, 360, false, true, false};
-    case 4: return Range{0.001, 180, false, true, false};
-    case 5: return Range{1, 20, true, false, false};
-    case 6: return Range{0, 2, true, false, false};
+    case 0:
+        return Range{0, 3, true, false, false};
+    case 1:
+        return Range{2, 100, true, true, false};
+    case 2:
+        return Range{-any, any, false, false, false};
+    case 3:
+        return Range{-360, 360, false, true, false};
+    case 4:
+        return Range{0.001, 180, false, true, false};
+    case 5:
+        return Range{1, 20, true, false, false};
+    case 6:
+        return Range{0, 2, true, false, false};
     case 7:
-    case 8: return Range{0, any, false, false, true};
-    case 9: return Range{0, 31, true, true, false};
+    case 8:
+        return Range{0, any, false, false, true};
+    case 9:
+        return Range{0, 31, true, true, false};
     case 10:
-    case 11: return Range{-any, any, false, false, false};
-    default: return std::nullopt;
+    case 11:
+        return Range{-any, any, false, false, false};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -52,7 +63,9 @@ t_kivvorlage::t_kivvorlage() {
     name = DisplayName();
 }
 
-std::unique_ptr<t_item> t_kivvorlage::NewOfSameClass() const { return std::make_unique<t_kivvorlage>(); }
+std::unique_ptr<t_item> t_kivvorlage::NewOfSameClass() const {
+    return std::make_unique<t_kivvorlage>();
+}
 
 bool t_kivvorlage::HasFlag(int bit) const {
     if (bit == UsesPolygon) return HasFlag(PolygonCorrection) && polygon_ != nullptr;
@@ -78,10 +91,14 @@ double t_kivvorlage::GetValue(int index) const {
     case 100: {
         const int n = GetInt(1);
         switch (RoundHalfEven(values_[0])) {
-        case FullCircle: return (n - 1) * GetValue(4);
-        case PitchCircle: return (n - 1) * GetValue(4) + GetValue(3);
-        case VariablePitch: return PointValue(n - 1, 0);
-        default: return 0.0;
+        case FullCircle:
+            return (n - 1) * GetValue(4);
+        case PitchCircle:
+            return (n - 1) * GetValue(4) + GetValue(3);
+        case VariablePitch:
+            return PointValue(n - 1, 0);
+        default:
+            return 0.0;
         }
     }
     case 101:
@@ -119,13 +136,15 @@ void t_kivvorlage::Recalculate() {
         if (n >= 2) values_[4] = RoundToDecimals(3, 0, 360.0 / (n - 1));
         [[fallthrough]];
     case PitchCircle:
-        for (int i = 0; i < PositionCount(); ++i) positions_[static_cast<size_t>(i)] = i * GetValue(4) + GetValue(3);
+        for (int i = 0; i < PositionCount(); ++i)
+            positions_[static_cast<size_t>(i)] = i * GetValue(4) + GetValue(3);
         break;
     case VariablePitch:
         for (int i = before; i < PositionCount(); ++i)
             positions_[static_cast<size_t>(i)] = PointValue(i - 1, 0) + GetValue(4);
         break;
-    default: break;
+    default:
+        break;
     }
     // Two lines of the base record, record template, polygon name, then one line for every
     // ten positions, the last block included.
@@ -139,12 +158,18 @@ double t_kivvorlage::PointValue(int i, int what) const {
         if (surfaces <= 0) return 0.0;
         const double pitch = polygon_->GetValue(100);
         switch (what) {
-        case 0: return RoundHalfEven(values_[0]) == FullCircle ? i * pitch : i * pitch + GetValue(3);
-        case 1: return polygon_->XError(i % surfaces);
-        case 2: return polygon_->YError(i % surfaces);
-        case 3: return polygon_->XError(SurfaceOf(i));
-        case 4: return polygon_->YError(SurfaceOf(i));
-        default: return 0.0;
+        case 0:
+            return RoundHalfEven(values_[0]) == FullCircle ? i * pitch : i * pitch + GetValue(3);
+        case 1:
+            return polygon_->XError(i % surfaces);
+        case 2:
+            return polygon_->YError(i % surfaces);
+        case 3:
+            return polygon_->XError(SurfaceOf(i));
+        case 4:
+            return polygon_->YError(SurfaceOf(i));
+        default:
+            return 0.0;
         }
     }
     if (i >= PositionCount()) return 0.0;
@@ -161,7 +186,8 @@ int t_kivvorlage::SurfaceOf(int i) const {
     const int first = firstSurface - 1;
     if (surfaceOrder == 0) return ((first + i) % surfaces + surfaces) % surfaces;
     int s = (first - i) % surfaces;
-    while (s < 0) s += surfaces;
+    while (s < 0)
+        s += surfaces;
     return s;
 }
 
@@ -172,9 +198,12 @@ bool t_kivvorlage::SortPositions() {
         for (int j = i + 1; j < n; ++j)
             if (PointValue(j, 0) < PointValue(smallest, 0)) smallest = j;
         if (smallest != i) {
-            std::swap(positions_[static_cast<size_t>(i)], positions_[static_cast<size_t>(smallest)]);
-            std::swap(xCorrections_[static_cast<size_t>(i)], xCorrections_[static_cast<size_t>(smallest)]);
-            std::swap(yCorrections_[static_cast<size_t>(i)], yCorrections_[static_cast<size_t>(smallest)]);
+            std::swap(positions_[static_cast<size_t>(i)],
+                      positions_[static_cast<size_t>(smallest)]);
+            std::swap(xCorrections_[static_cast<size_t>(i)],
+                      xCorrections_[static_cast<size_t>(smallest)]);
+            std::swap(yCorrections_[static_cast<size_t>(i)],
+                      yCorrections_[static_cast<size_t>(smallest)]);
         }
     }
     for (int i = 1; i < n; ++i)
@@ -184,8 +213,10 @@ bool t_kivvorlage::SortPositions() {
 
 std::string t_kivvorlage::DisplayName() const {
     std::string tag;
-    if (HasFlag(UsesPolygon)) tag = std::string(TrimBlanks(polygonName)).substr(0, 3);
-    else tag = HasFlag(NoCorrection) ? "[-]" : "[Man]";
+    if (HasFlag(UsesPolygon))
+        tag = std::string(TrimBlanks(polygonName)).substr(0, 3);
+    else
+        tag = HasFlag(NoCorrection) ? "[-]" : "[Man]";
     const int kind = RoundHalfEven(values_[0]);
     std::string text = FormatString("%s - KOR=%s ZYK=%d N=%d",
                                     {LoadText(160, kind + 1), tag, GetInt(5), GetInt(1)});
@@ -199,14 +230,17 @@ std::string t_kivvorlage::DisplayName() const {
     if (kind == PitchCircle) {
         const double first = GetValue(3);
         const std::string start =
-            first != 0.0 ? FormatString("SP=%s\xB0 ", {FormatNumber(kAutomaticDecimals, first)}) : std::string();
-        text = FormatString("%s %sDP=%s\xB0", {text, start, FormatNumber(kAutomaticDecimals, GetValue(4))});
+            first != 0.0 ? FormatString("SP=%s\xB0 ", {FormatNumber(kAutomaticDecimals, first)})
+                         : std::string();
+        text = FormatString("%s %sDP=%s\xB0",
+                            {text, start, FormatNumber(kAutomaticDecimals, GetValue(4))});
     }
     if (HasFlag(Unidirectional)) text += " " + LoadText(161, 4);
     return text;
 }
 
-void t_kivvorlage::ResolvePolygon(const std::optional<std::string>& newName, const t_itemlist& polygons) {
+void t_kivvorlage::ResolvePolygon(const std::optional<std::string>& newName,
+                                  const t_itemlist& polygons) {
     polygon_ = nullptr;
     if (!HasFlag(PolygonCorrection)) return;
     if (newName) polygonName = *newName;
@@ -241,7 +275,8 @@ void t_kivvorlage::SetLine(int line, const std::string& text) {
         return;
     }
     if (line == 2 || line == 3) {
-        const std::string inner = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+        const std::string inner =
+            text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
         (line == 2 ? recordTemplate : polygonName) = inner;
         return;
     }
@@ -262,9 +297,12 @@ void t_kivvorlage::SetLine(int line, const std::string& text) {
     std::fill_n(&yCorrections_[first], k, 0.0);
     ReadNumberList(text.substr(0, afterPositions), &positions_[first], k);
     if (afterPositions == std::string::npos) return;
-    const std::string xPart = text.substr(afterPositions + 1, afterX == std::string::npos ? std::string::npos : afterX - afterPositions - 1);
+    const std::string xPart =
+        text.substr(afterPositions + 1,
+                    afterX == std::string::npos ? std::string::npos : afterX - afterPositions - 1);
     ReadNumberList(xPart, &xCorrections_[first], k);
-    if (afterX != std::string::npos) ReadNumberList(text.substr(afterX + 1), &yCorrections_[first], k);
+    if (afterX != std::string::npos)
+        ReadNumberList(text.substr(afterX + 1), &yCorrections_[first], k);
 }
 
 bool t_kivvorlage::AcceptLoaded() {

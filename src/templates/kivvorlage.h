@@ -62,8 +62,8 @@ public:
 
     std::string recordTemplate; // the record template, in its stored (alias) form
     std::string polygonName;
-    int surfaceOrder = 0;       // 0 ascending, else descending; per measurement
-    int firstSurface = 1;       // polygon surface at the first position; per measurement
+    int surfaceOrder = 0; // 0 ascending, else descending; per measurement
+    int firstSurface = 1; // polygon surface at the first position; per measurement
 
 private:
     void resizePoints(int n);

@@ -59,21 +59,25 @@ bool t_arrayobject::Assign(const t_arrayobject& other) {
 }
 
 std::byte* t_arrayobject::ElementAddress(int number) {
-    return ValidNumber(number) ? data_.data() + static_cast<size_t>(number - 1) * static_cast<size_t>(elementSize_)
-                               : nullptr;
+    return ValidNumber(number)
+               ? data_.data() + static_cast<size_t>(number - 1) * static_cast<size_t>(elementSize_)
+               : nullptr;
 }
 
 const std::byte* t_arrayobject::ElementAddress(int number) const {
-    return ValidNumber(number) ? data_.data() + static_cast<size_t>(number - 1) * static_cast<size_t>(elementSize_)
-                               : nullptr;
+    return ValidNumber(number)
+               ? data_.data() + static_cast<size_t>(number - 1) * static_cast<size_t>(elementSize_)
+               : nullptr;
 }
 
 bool t_arrayobject::CopyIn(int first, int last, const void* source) {
     if (first < 1 || last < first || last > capacity_) return false;
     std::byte* target = ElementAddress(first);
     const size_t bytes = static_cast<size_t>(last - first + 1) * static_cast<size_t>(elementSize_);
-    if (source) std::memmove(target, source, bytes);
-    else std::memset(target, 0, bytes);
+    if (source)
+        std::memmove(target, source, bytes);
+    else
+        std::memset(target, 0, bytes);
     return true;
 }
 
@@ -81,7 +85,8 @@ bool t_arrayobject::CopyIn(int first, int last, const void* source) {
 
 void t_integerarrayobject::Set(int number, std::int32_t value) {
     if (number == 0) {
-        for (int i = 1; i <= capacity_; ++i) Put(i, value);
+        for (int i = 1; i <= capacity_; ++i)
+            Put(i, value);
     } else if (ValidNumber(number)) {
         Put(number, value);
     }
@@ -120,7 +125,9 @@ bool t_numericarrayobject::Assign(const t_arrayobject& other) {
     return true;
 }
 
-double t_numericarrayobject::Value(int) const { return 0.0; }
+double t_numericarrayobject::Value(int) const {
+    return 0.0;
+}
 
 void t_numericarrayobject::SetUsed(int count) {
     used_ = static_cast<std::uint16_t>(std::clamp(count, 0, static_cast<int>(capacity_)));
@@ -175,14 +182,16 @@ void t_numericarrayobject::Recompute() {
 t_longintarrayobject::t_longintarrayobject(int capacity, std::int32_t defaultValue)
     : t_numericarrayobject(capacity, -1, 4), default_(defaultValue) {
     if (default_ != 0)
-        for (int i = 1; i <= capacity_; ++i) Put(i, default_);
+        for (int i = 1; i <= capacity_; ++i)
+            Put(i, default_);
 }
 
 bool t_longintarrayobject::SetCount(int n) {
     const int old = capacity_;
     if (!t_arrayobject::SetCount(n)) return false;
     if (default_ != 0)
-        for (int i = old + 1; i <= capacity_; ++i) Put(i, default_);
+        for (int i = old + 1; i <= capacity_; ++i)
+            Put(i, default_);
     if (capacity_ < used_) {
         used_ = capacity_;
         Recompute();
@@ -190,7 +199,9 @@ bool t_longintarrayobject::SetCount(int n) {
     return true;
 }
 
-double t_longintarrayobject::Value(int number) const { return Get(number); }
+double t_longintarrayobject::Value(int number) const {
+    return Get(number);
+}
 
 // --- t_doublearrayobject ---
 
@@ -200,14 +211,16 @@ t_doublearrayobject::t_doublearrayobject(int capacity, int decimals)
 t_doublearrayobject::t_doublearrayobject(int capacity, double value, int decimals)
     : t_numericarrayobject(capacity, decimals, 8), default_(RoundToDecimals(decimals, 0, value)) {
     if (default_ != 0.0)
-        for (int i = 1; i <= capacity_; ++i) Put(i, default_);
+        for (int i = 1; i <= capacity_; ++i)
+            Put(i, default_);
 }
 
 bool t_doublearrayobject::SetCount(int n) {
     const int old = capacity_;
     if (!t_arrayobject::SetCount(n)) return false;
     if (default_ != 0.0)
-        for (int i = old + 1; i <= capacity_; ++i) Put(i, default_);
+        for (int i = old + 1; i <= capacity_; ++i)
+            Put(i, default_);
     if (capacity_ < used_) {
         used_ = capacity_;
         Recompute();
@@ -215,7 +228,9 @@ bool t_doublearrayobject::SetCount(int n) {
     return true;
 }
 
-double t_doublearrayobject::Value(int number) const { return Get(number); }
+double t_doublearrayobject::Value(int number) const {
+    return Get(number);
+}
 
 bool t_doublearrayobject::FindMinimum(int from, int to, double& value, int& number) const {
     if (!ClipRange(from, to, 0)) return false;
@@ -251,7 +266,8 @@ bool t_doublearrayobject::FindMaximum(int from, int to, double& value, int& numb
 
 // --- t_doubleringarray ---
 
-t_doubleringarray::t_doubleringarray(int capacity, int decimals) : t_doublearrayobject(capacity, decimals) {}
+t_doubleringarray::t_doubleringarray(int capacity, int decimals)
+    : t_doublearrayobject(capacity, decimals) {}
 
 bool t_doubleringarray::SetCount(int n) {
     if (!t_doublearrayobject::SetCount(n)) return false;
@@ -268,7 +284,8 @@ bool t_doubleringarray::Assign(const t_arrayobject& other) {
         // A plain array taken over: its used elements become the ring's first values.
         writePosition_ = used_;
         long double sum = 0.0L;
-        for (int i = 1; i <= used_; ++i) sum += Load<double>(i);
+        for (int i = 1; i <= used_; ++i)
+            sum += Load<double>(i);
         runningSum_ = static_cast<double>(sum);
         Recompute();
     }
@@ -291,7 +308,8 @@ bool t_doubleringarray::State(int kind) const {
 void t_doubleringarray::Add(double x) {
     if (capacity_ == 0) return;
     const double v = RoundToDecimals(decimals_, 0, x);
-    writePosition_ = writePosition_ >= capacity_ ? 1 : static_cast<std::uint16_t>(writePosition_ + 1);
+    writePosition_ =
+        writePosition_ >= capacity_ ? 1 : static_cast<std::uint16_t>(writePosition_ + 1);
     bool minimumCheap = true, maximumCheap = true;
     if (used_ == capacity_) {
         const double old = Load<double>(writePosition_);
@@ -306,7 +324,8 @@ void t_doubleringarray::Add(double x) {
         // Once per lap the sum is taken afresh, so rounding errors of the running updates
         // never accumulate over a long measurement.
         long double sum = 0.0L;
-        for (int i = 1; i <= used_; ++i) sum += Load<double>(i);
+        for (int i = 1; i <= used_; ++i)
+            sum += Load<double>(i);
         runningSum_ = static_cast<double>(sum);
     } else {
         runningSum_ += v;
@@ -317,8 +336,12 @@ void t_doubleringarray::Add(double x) {
         return;
     }
     int number = 0;
-    if (minimumCheap) minimum_ = std::min(v, minimum_);
-    else FindMinimum(1, used_, minimum_, number);
-    if (maximumCheap) maximum_ = std::max(v, maximum_);
-    else FindMaximum(1, used_, maximum_, number);
+    if (minimumCheap)
+        minimum_ = std::min(v, minimum_);
+    else
+        FindMinimum(1, used_, minimum_, number);
+    if (maximumCheap)
+        maximum_ = std::max(v, maximum_);
+    else
+        FindMaximum(1, used_, maximum_, number);
 }

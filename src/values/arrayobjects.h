@@ -40,10 +40,8 @@ public:
 
 protected:
     virtual bool HasFixedElementSize() const { return false; }
-    template <class T>
-    T Load(int number) const; // number must be valid
-    template <class T>
-    void Put(int number, T value); // number must be valid
+    template <class T> T Load(int number) const;      // number must be valid
+    template <class T> void Put(int number, T value); // number must be valid
     bool ValidNumber(int number) const { return number >= 1 && number <= capacity_; }
 
     int elementSize_;
@@ -52,15 +50,13 @@ protected:
     std::vector<std::byte> data_;
 };
 
-template <class T>
-T t_arrayobject::Load(int number) const {
+template <class T> T t_arrayobject::Load(int number) const {
     T value;
     std::memcpy(&value, data_.data() + static_cast<size_t>(number - 1) * sizeof(T), sizeof(T));
     return value;
 }
 
-template <class T>
-void t_arrayobject::Put(int number, T value) {
+template <class T> void t_arrayobject::Put(int number, T value) {
     std::memcpy(data_.data() + static_cast<size_t>(number - 1) * sizeof(T), &value, sizeof(T));
 }
 
@@ -69,7 +65,9 @@ class t_integerarrayobject : public t_arrayobject {
 public:
     explicit t_integerarrayobject(int capacity) : t_arrayobject(capacity, 4) {}
     // 0 when out of range.
-    std::int32_t Get(int number) const { return ValidNumber(number) ? Load<std::int32_t>(number) : 0; }
+    std::int32_t Get(int number) const {
+        return ValidNumber(number) ? Load<std::int32_t>(number) : 0;
+    }
     // Stores for 1 ≤ number ≤ capacity; number 0 stores into every element; else ignored.
     void Set(int number, std::int32_t value);
 
@@ -129,12 +127,16 @@ public:
     bool SetCount(int n) override; // new elements get the default
     double Value(int number) const override;
     std::int32_t Default() const { return default_; }
-    std::int32_t Get(int number) const { return ValidNumber(number) ? Load<std::int32_t>(number) : 0; }
+    std::int32_t Get(int number) const {
+        return ValidNumber(number) ? Load<std::int32_t>(number) : 0;
+    }
     void Set(int number, std::int32_t value) {
         if (ValidNumber(number)) Put(number, value);
     }
     // The element (0-based), or the default when out of range.
-    std::int32_t GetOrDefault(int index) const { return ValidNumber(index + 1) ? Get(index + 1) : default_; }
+    std::int32_t GetOrDefault(int index) const {
+        return ValidNumber(index + 1) ? Get(index + 1) : default_;
+    }
 
 private:
     std::int32_t default_;
@@ -155,7 +157,9 @@ public:
     void Set(int number, double value) {
         if (ValidNumber(number)) Put(number, value);
     }
-    double GetOrDefault(int index) const { return ValidNumber(index + 1) ? Get(index + 1) : default_; }
+    double GetOrDefault(int index) const {
+        return ValidNumber(index + 1) ? Get(index + 1) : default_;
+    }
 
     // Over the clipped range (ClipRange(from, to, 0)); the first occurrence wins. False when
     // the clipped range is empty.

@@ -27,7 +27,9 @@ t_matrix::t_matrix(std::unique_ptr<t_blocklist> list, int columns, int rows)
     SetSize(columns, rows, true);
 }
 
-t_matrix::~t_matrix() { ReleaseList(); }
+t_matrix::~t_matrix() {
+    ReleaseList();
+}
 
 void t_matrix::ReleaseList() {
     if (!listNotOwned_) delete list_;
@@ -74,9 +76,12 @@ bool t_matrix::SetSize(int columns, int rows, bool clear) {
     onChange_ = nullptr;
     std::vector<t_block>& blocks = list_->blocks_;
     if (newBytes != columnBytes_)
-        for (int i = 0; i < kept; ++i) blocks[static_cast<size_t>(i)].swap(fresh[static_cast<size_t>(i)]);
-    while (static_cast<int>(blocks.size()) > columns) blocks.pop_back(); // surplus, last first
-    for (int i = kept; i < columns; ++i) blocks.push_back(std::move(fresh[static_cast<size_t>(i)]));
+        for (int i = 0; i < kept; ++i)
+            blocks[static_cast<size_t>(i)].swap(fresh[static_cast<size_t>(i)]);
+    while (static_cast<int>(blocks.size()) > columns)
+        blocks.pop_back(); // surplus, last first
+    for (int i = kept; i < columns; ++i)
+        blocks.push_back(std::move(fresh[static_cast<size_t>(i)]));
     rows_ = rows;
     columnBytes_ = newBytes;
     list_->SetElementsPerBlock(rows);
@@ -238,8 +243,8 @@ bool t_messwertmatrix::FromSeries(const t_messwertarrayliste* list) {
     return true;
 }
 
-bool t_messwertmatrix::Fill(int firstColumn, int lastColumn, const MeasuredValue& cell, int firstRow,
-                            int lastRow) {
+bool t_messwertmatrix::Fill(int firstColumn, int lastColumn, const MeasuredValue& cell,
+                            int firstRow, int lastRow) {
     firstColumn = std::max(firstColumn, 1);
     lastColumn = std::min(lastColumn, Columns());
     firstRow = std::max(firstRow, 1);
@@ -266,7 +271,8 @@ bool t_messwertmatrix::TransposeInto(t_messwertmatrix& target) const {
     } catch (const std::exception&) {
         return false;
     }
-    for (int i = 0; i < sourceColumns; ++i) sources[static_cast<size_t>(i)] = ColumnValues(i);
+    for (int i = 0; i < sourceColumns; ++i)
+        sources[static_cast<size_t>(i)] = ColumnValues(i);
     // Target column j is written in one run, gathering row j of every source column.
     for (int j = 0; j < sourceRows; ++j) {
         MeasuredValue* row = target.ColumnValues(j);

@@ -103,8 +103,7 @@ public:
     // ToSeries: a new measured-value series with series number 0 holding a copy of
     // every column; the caller owns it. Series is t_messwertreihe (constructible from its
     // series number, derived from t_messwertarrayliste).
-    template <class Series>
-    std::unique_ptr<Series> ToSeries() const {
+    template <class Series> std::unique_ptr<Series> ToSeries() const {
         auto series = std::make_unique<Series>(0);
         CopyColumnsTo(*series);
         return series;
@@ -117,7 +116,8 @@ public:
     // Copies `cell` into every cell of columns firstColumn..lastColumn and rows
     // firstRow..lastRow (1-based, inclusive, clipped to the matrix). True when both clipped
     // ranges are non-empty.
-    bool Fill(int firstColumn, int lastColumn, const MeasuredValue& cell, int firstRow, int lastRow);
+    bool Fill(int firstColumn, int lastColumn, const MeasuredValue& cell, int firstRow,
+              int lastRow);
 
     // Transpose (target): the target is set to rows × columns (clear); when that resize is
     // refused the result is false; else target column j, row i = this column i, row j.

@@ -38,7 +38,8 @@ void t_blocklist::FreeBlock(int index) {
 }
 
 void t_blocklist::Clear() {
-    while (!blocks_.empty()) blocks_.pop_back();
+    while (!blocks_.empty())
+        blocks_.pop_back();
 }
 
 bool t_blocklist::ReplaceAll(std::vector<t_block>&& blocks, int elementsPerBlock) {
@@ -52,8 +53,12 @@ bool t_blocklist::ReplaceAll(std::vector<t_block>&& blocks, int elementsPerBlock
     return true;
 }
 
-MeasuredValue* t_messwertarrayliste::Item(int index) { return AsValues(Block(index)); }
-const MeasuredValue* t_messwertarrayliste::Item(int index) const { return AsValues(Block(index)); }
+MeasuredValue* t_messwertarrayliste::Item(int index) {
+    return AsValues(Block(index));
+}
+const MeasuredValue* t_messwertarrayliste::Item(int index) const {
+    return AsValues(Block(index));
+}
 
 std::span<MeasuredValue> t_messwertarrayliste::Values(int index) {
     std::byte* b = Block(index);
@@ -79,7 +84,8 @@ const MeasuredValue* t_messwertarrayliste::ValueAt(int arrayIndex, int valueInde
     return &values[static_cast<size_t>(valueIndex)];
 }
 
-bool t_messwertarrayliste::CopyValue(int arrayNumber, int valueNumber, MeasuredValue& target) const {
+bool t_messwertarrayliste::CopyValue(int arrayNumber, int valueNumber,
+                                     MeasuredValue& target) const {
     const MeasuredValue* cell = ValueAt(arrayNumber - 1, valueNumber - 1);
     if (!cell) return false;
     target = *cell;

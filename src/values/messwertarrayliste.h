@@ -89,7 +89,9 @@ public:
 };
 
 // The cells of a raw block of measured values.
-inline MeasuredValue* AsValues(std::byte* block) { return reinterpret_cast<MeasuredValue*>(block); }
+inline MeasuredValue* AsValues(std::byte* block) {
+    return reinterpret_cast<MeasuredValue*>(block);
+}
 inline const MeasuredValue* AsValues(const std::byte* block) {
     return reinterpret_cast<const MeasuredValue*>(block);
 }

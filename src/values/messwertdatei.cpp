@@ -29,10 +29,14 @@ int readWholeFile(const std::string& path, std::string& text) {
     if (fd < 0) return errno != 0 ? errno : -1;
     int code = 0;
     struct stat info {};
-    if (::fstat(fd, &info) != 0) code = errno != 0 ? errno : -1;
-    else if (S_ISDIR(info.st_mode)) code = EISDIR;
-    else if (!S_ISREG(info.st_mode)) code = EINVAL;
-    else if (info.st_size > kMaxMeasuredValueFileBytes) code = EFBIG;
+    if (::fstat(fd, &info) != 0)
+        code = errno != 0 ? errno : -1;
+    else if (S_ISDIR(info.st_mode))
+        code = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        code = EINVAL;
+    else if (info.st_size > kMaxMeasuredValueFileBytes)
+        code = EFBIG;
     if (code == 0) {
         text.clear();
         text.reserve(static_cast<size_t>(info.st_size));
@@ -59,7 +63,9 @@ int readWholeFile(const std::string& path, std::string& text) {
 
 } // namespace
 
-t_messwertdatei::t_messwertdatei(bool stamp) { Reset(stamp); }
+t_messwertdatei::t_messwertdatei(bool stamp) {
+    Reset(stamp);
+}
 
 void t_messwertdatei::Reset(bool stamp) {
     versionText = "3.0";
@@ -77,12 +83,12 @@ void t_messwertdatei::Reset(bool stamp) {
 
 t_messwertreihe* t_messwertdatei::Series(int number) {
     return number >= 1 && number <= SeriesCount() ? series_[static_cast<size_t>(number - 1)].get()
-                                                   : nullptr;
+                                                  : nullptr;
 }
 
 const t_messwertreihe* t_messwertdatei::Series(int number) const {
     return number >= 1 && number <= SeriesCount() ? series_[static_cast<size_t>(number - 1)].get()
-                                                   : nullptr;
+                                                  : nullptr;
 }
 
 t_messwertreihe* t_messwertdatei::AddSeries(std::unique_ptr<t_messwertreihe> series) {
@@ -108,9 +114,12 @@ bool t_messwertdatei::ReadAll(t_textlinereader& in) {
     t_linetokens header(line);
     if (!header.Next(token) || token != kMagic) return false;
     if (!header.Next(token)) return false;
-    if (token == "3.0") version = kFileVersion3;
-    else if (token == "1" || token == "1.0") version = kFileVersion1;
-    else return false;
+    if (token == "3.0")
+        version = kFileVersion3;
+    else if (token == "1" || token == "1.0")
+        version = kFileVersion1;
+    else
+        return false;
     versionText.assign(token);
     int count = 0;
     if (!header.Next(token) || !ReadFileInteger(token, false, count) || count < 1) return false;

@@ -23,7 +23,9 @@ int hexValue(char c) {
     return -1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Two digits from text[at], at+1.
 bool twoDigits(std::string_view text, size_t at, int& value) {
@@ -52,7 +54,9 @@ bool isWritableToken(std::string_view text) {
     return !text.empty() && text.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
-bool hasLineBreak(std::string_view text) { return text.find('\n') != std::string_view::npos; }
+bool hasLineBreak(std::string_view text) {
+    return text.find('\n') != std::string_view::npos;
+}
 
 // --- the number text of a measured value ---------------------------------------------------
 
@@ -64,9 +68,10 @@ constexpr std::uint64_t kFivePow11 = 48828125ULL;
 // away from zero); from about 999.999999999995 on it switches to 14 significant digits.
 constexpr double kExactLimit = 999.0;
 
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Two digits of n < 100.
 inline char* writePair(char* p, unsigned n) {
@@ -103,7 +108,8 @@ size_t writeScaled(char* out, bool negative, std::uint64_t scaled) {
         const std::uint64_t rest = fraction % 10000000000ULL;
         p = writeFive(p, static_cast<unsigned>(rest / 100000));
         p = writeFive(p, static_cast<unsigned>(rest % 100000));
-        while (p[-1] == '0') --p; // the fraction is not 0, so a digit other than 0 stops this
+        while (p[-1] == '0')
+            --p; // the fraction is not 0, so a digit other than 0 stops this
     }
     return static_cast<size_t>(p - out);
 }
@@ -205,18 +211,21 @@ const char* scanPlainValue(const char* p, const char* end, MeasuredValue& cell) 
     if (negative) ++p;
     std::uint64_t digits = 0;
     const char* first = p;
-    while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p < end && isDigit(*p))
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
     const long wholeDigits = p - first;
     long decimals = 0;
     if (wholeDigits == 0) return nullptr;
     if (p < end && *p == '.') {
         const char* fractionFirst = ++p;
-        while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        while (p < end && isDigit(*p))
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
         decimals = p - fractionFirst;
         if (decimals == 0) return nullptr;
     }
     // 19 digits cannot overflow 64 bits.
-    if (wholeDigits + decimals > 19 || decimals > 22 || digits > (std::uint64_t{1} << 53)) return nullptr;
+    if (wholeDigits + decimals > 19 || decimals > 22 || digits > (std::uint64_t{1} << 53))
+        return nullptr;
     if (p < end && *p != ' ') return nullptr;
     double value = static_cast<double>(digits);
     if (decimals > 0) value /= kPowersOfTen[decimals];
@@ -231,7 +240,8 @@ int readIntegerParameters(std::string_view line, int* target, int count) {
     t_linetokens tokens(line);
     std::string_view token;
     int read = 0;
-    while (read < count && tokens.Next(token) && ReadFileInteger(token, true, target[read])) ++read;
+    while (read < count && tokens.Next(token) && ReadFileInteger(token, true, target[read]))
+        ++read;
     return read;
 }
 
@@ -289,7 +299,8 @@ bool t_textlinereader::Next(std::string_view& line) {
 
 bool t_linetokens::Next(std::string_view& token) {
     size_t start = 0;
-    while (start < rest_.size() && IsBlank(rest_[start])) ++start;
+    while (start < rest_.size() && IsBlank(rest_[start]))
+        ++start;
     rest_.remove_prefix(start);
     if (rest_.empty()) return false;
     const size_t end = std::min(rest_.find(' '), rest_.size());
@@ -298,7 +309,9 @@ bool t_linetokens::Next(std::string_view& token) {
     return true;
 }
 
-bool t_linetokens::AtEnd() const { return TrimBlanks(rest_).empty(); }
+bool t_linetokens::AtEnd() const {
+    return TrimBlanks(rest_).empty();
+}
 
 bool ReadFileInteger(std::string_view token, bool hexAllowed, int& value) {
     const std::string_view s = TrimBlanks(token);
@@ -324,7 +337,8 @@ bool TakeFileDate(std::string_view token, std::string& date) {
         date.assign(token);
         return true;
     }
-    if ((token.size() != 8 && token.size() != 10) || token[2] != '.' || token[5] != '.') return false;
+    if ((token.size() != 8 && token.size() != 10) || token[2] != '.' || token[5] != '.')
+        return false;
     int day = 0, month = 0, year = 0;
     if (!twoDigits(token, 0, day) || !twoDigits(token, 3, month)) return false;
     for (size_t i = 6; i < token.size(); ++i) {
@@ -393,7 +407,9 @@ bool ReadFileValue(std::string_view token, MeasuredValue& cell) {
 
 // --- the series ------------------------------------------------------------------------------
 
-t_messwertreihe::t_messwertreihe(int number) { Reset(number, false); }
+t_messwertreihe::t_messwertreihe(int number) {
+    Reset(number, false);
+}
 
 void t_messwertreihe::Reset(int number, bool stamp) {
     Clear();
@@ -431,8 +447,10 @@ void t_messwertreihe::SetRealParameter(int number, double value) {
 bool t_messwertreihe::ReadSeries(t_textlinereader& in, int version) {
     Reset(seriesNumber, false);
     bool ok = false;
-    if (version == kFileVersion3) ok = ReadVersion3(in);
-    else if (version == kFileVersion1) ok = ReadVersion1(in);
+    if (version == kFileVersion3)
+        ok = ReadVersion3(in);
+    else if (version == kFileVersion1)
+        ok = ReadVersion1(in);
     if (!ok) {
         Reset(seriesNumber, false);
         date.clear();
@@ -470,7 +488,8 @@ bool t_messwertreihe::ReadVersion3(t_textlinereader& in) {
     if (static_cast<long long>(lines) + extra + 3 != total) return false;
     // Both counts must be covered by the lines still there before anything is made for them.
     const size_t left = in.Remaining();
-    if (static_cast<size_t>(extra) > left || static_cast<size_t>(lines) > left - static_cast<size_t>(extra))
+    if (static_cast<size_t>(extra) > left ||
+        static_cast<size_t>(lines) > left - static_cast<size_t>(extra))
         return false;
 
     comments.reserve(static_cast<size_t>(extra));
@@ -508,7 +527,8 @@ bool t_messwertreihe::ReadVersion1(t_textlinereader& in) {
     t_linetokens integers(line);
     for (int i = 0; i < 12; ++i) {
         if (i == 10 && integers.AtEnd()) break;
-        if (!integers.Next(token) || !ReadFileInteger(token, true, integerParameters_[i])) return false;
+        if (!integers.Next(token) || !ReadFileInteger(token, true, integerParameters_[i]))
+            return false;
     }
     if (!integers.AtEnd()) return false;
 
@@ -577,14 +597,16 @@ bool t_messwertreihe::ReadDataLines(t_textlinereader& in, int lines) {
             }
             const char* stop = scanPlainValue(p, lineEnd, cells[k]);
             if (!stop) {
-                stop = static_cast<const char*>(std::memchr(p, ' ', static_cast<size_t>(lineEnd - p)));
+                stop =
+                    static_cast<const char*>(std::memchr(p, ' ', static_cast<size_t>(lineEnd - p)));
                 if (!stop) stop = lineEnd;
                 if (!ReadFileValue(std::string_view(p, static_cast<size_t>(stop - p)), cells[k]))
                     return false;
             }
             p = stop;
         }
-        if (!TrimBlanks(std::string_view(p, static_cast<size_t>(lineEnd - p))).empty()) return false;
+        if (!TrimBlanks(std::string_view(p, static_cast<size_t>(lineEnd - p))).empty())
+            return false;
         arrays.push_back(std::move(array));
     }
     return ReplaceAll(std::move(arrays), values);
@@ -594,7 +616,8 @@ bool t_messwertreihe::WriteSeries(std::string& out, int version) const {
     if (version != kFileVersion3) return false;
     const int values = ValuesPerArray();
     const int lines = Count();
-    const long long total = static_cast<long long>(lines) + static_cast<long long>(comments.size()) + 5;
+    const long long total =
+        static_cast<long long>(lines) + static_cast<long long>(comments.size()) + 5;
     if (values > kMaxValuesPerBlock || seriesNumber < 0 || (flags >> 31) != 0 ||
         total > std::numeric_limits<int>::max())
         return false;
@@ -630,14 +653,16 @@ bool t_messwertreihe::WriteSeries(std::string& out, int version) const {
 
     // Parameters up to the highest one that is not 0, separated by one blank.
     int last = kParameterCount;
-    while (last > 0 && integerParameters_[static_cast<size_t>(last - 1)] == 0) --last;
+    while (last > 0 && integerParameters_[static_cast<size_t>(last - 1)] == 0)
+        --last;
     for (int i = 0; i < last; ++i) {
         if (i > 0) out += ' ';
         appendInteger(out, integerParameters_[static_cast<size_t>(i)]);
     }
     out += kLineEnd;
     last = kParameterCount;
-    while (last > 0 && realParameters_[static_cast<size_t>(last - 1)] == 0.0) --last;
+    while (last > 0 && realParameters_[static_cast<size_t>(last - 1)] == 0.0)
+        --last;
     for (int i = 0; i < last; ++i) {
         if (i > 0) out += ' ';
         char number[kMaxNumberText];

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <locale.h>
 
-std::unique_ptr<t_doublecoord> t_doublecoord::Clone() const { return std::make_unique<t_doublecoord>(*this); }
+std::unique_ptr<t_doublecoord> t_doublecoord::Clone() const {
+    return std::make_unique<t_doublecoord>(*this);
+}
 
-std::unique_ptr<t_doublecoord> t_xyval::Clone() const { return std::make_unique<t_xyval>(*this); }
+std::unique_ptr<t_doublecoord> t_xyval::Clone() const {
+    return std::make_unique<t_xyval>(*this);
+}
 
 std::unique_ptr<t_xyval> t_xyval::ClonePoint() const {
     return std::unique_ptr<t_xyval>(static_cast<t_xyval*>(Clone().release()));
@@ -13,17 +17,25 @@ std::unique_ptr<t_xyval> t_xyval::ClonePoint() const {
 
 double t_xyval::Coordinate(int number) const {
     switch (number) {
-    case 1: return x;
-    case 2: return y;
-    default: return 0.0;
+    case 1:
+        return x;
+    case 2:
+        return y;
+    default:
+        return 0.0;
     }
 }
 
 bool t_xyval::SetCoordinate(int number, double value) {
     switch (number) {
-    case 1: x = value; return true;
-    case 2: y = value; return true;
-    default: return false;
+    case 1:
+        x = value;
+        return true;
+    case 2:
+        y = value;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -89,11 +101,17 @@ void t_xyval::ReadY(const MeasuredValue& cell) {
     TakeCellFlags(cell.IsValid(), cell.HasStoredBit());
 }
 
-std::string t_xyval::Format(std::string_view format) const { return FormatDoubles(format, x, y); }
+std::string t_xyval::Format(std::string_view format) const {
+    return FormatDoubles(format, x, y);
+}
 
-std::unique_ptr<t_doublecoord> t_3dval::Clone() const { return std::make_unique<t_3dval>(*this); }
+std::unique_ptr<t_doublecoord> t_3dval::Clone() const {
+    return std::make_unique<t_3dval>(*this);
+}
 
-double t_3dval::Coordinate(int number) const { return number == 3 ? z : t_xyval::Coordinate(number); }
+double t_3dval::Coordinate(int number) const {
+    return number == 3 ? z : t_xyval::Coordinate(number);
+}
 
 bool t_3dval::SetCoordinate(int number, double value) {
     if (number != 3) return t_xyval::SetCoordinate(number, value);
@@ -101,9 +119,13 @@ bool t_3dval::SetCoordinate(int number, double value) {
     return true;
 }
 
-std::unique_ptr<t_doublecoord> t_4dval::Clone() const { return std::make_unique<t_4dval>(*this); }
+std::unique_ptr<t_doublecoord> t_4dval::Clone() const {
+    return std::make_unique<t_4dval>(*this);
+}
 
-double t_4dval::Coordinate(int number) const { return number == 4 ? w : t_3dval::Coordinate(number); }
+double t_4dval::Coordinate(int number) const {
+    return number == 4 ? w : t_3dval::Coordinate(number);
+}
 
 bool t_4dval::SetCoordinate(int number, double value) {
     if (number != 4) return t_3dval::SetCoordinate(number, value);
@@ -131,7 +153,9 @@ private:
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -156,17 +180,22 @@ std::string FormatDoubles(std::string_view format, double first, double second) 
         }
         // %[flags][width][.precision]conversion
         size_t k = i + 1;
-        while (k < format.size() && std::string_view("-+ #0").find(format[k]) != std::string_view::npos) ++k;
+        while (k < format.size() &&
+               std::string_view("-+ #0").find(format[k]) != std::string_view::npos)
+            ++k;
         size_t digits = 0;
-        while (k < format.size() && isDigit(format[k])) ++k, ++digits;
+        while (k < format.size() && isDigit(format[k]))
+            ++k, ++digits;
         bool ok = digits <= kMaxNumberDigits;
         if (k < format.size() && format[k] == '.') {
             ++k;
             digits = 0;
-            while (k < format.size() && isDigit(format[k])) ++k, ++digits;
+            while (k < format.size() && isDigit(format[k]))
+                ++k, ++digits;
             ok = ok && digits <= kMaxNumberDigits;
         }
-        const bool conversion = k < format.size() && std::string_view("fFeEgGaA").find(format[k]) != std::string_view::npos;
+        const bool conversion = k < format.size() && std::string_view("fFeEgGaA").find(format[k]) !=
+                                                         std::string_view::npos;
         if (!conversion || !ok || next >= 2) {
             // Written as it stands (up to and including the character that ended it).
             const size_t end = k < format.size() ? k + 1 : k;

@@ -59,7 +59,9 @@ public:
     bool IsValid() const { return (flags_ & MeasuredValue::ValidBit) != 0; }
     bool HasStoredBit() const { return (flags_ & MeasuredValue::StoredBit) != 0; }
     // Valid and, when required, with bit 1.
-    bool IsUsable(bool requireStored) const { return IsValid() && (!requireStored || HasStoredBit()); }
+    bool IsUsable(bool requireStored) const {
+        return IsValid() && (!requireStored || HasStoredBit());
+    }
 
     // One coordinate and both flags (bits 0 and 1) from one cell.
     void ReadX(const MeasuredValue& cell);

@@ -31,10 +31,11 @@ void t_statistics::SwapExtremes() {
     std::swap(minimumIndex, maximumIndex);
 }
 
-bool RunStatistics(std::span<const MeasuredValue> cells, int first, int last, t_statistics* statistics,
-                   int required) {
+bool RunStatistics(std::span<const MeasuredValue> cells, int first, int last,
+                   t_statistics* statistics, int required) {
     if (last < first || !statistics) return false;
-    const std::uint8_t mask = required < 0 ? MeasuredValue::ValidBit : static_cast<std::uint8_t>(required);
+    const std::uint8_t mask =
+        required < 0 ? MeasuredValue::ValidBit : static_cast<std::uint8_t>(required);
     first = std::max(first, 1);
     last = std::min(last, static_cast<int>(cells.size()));
     return AccumulateStatistics(*statistics, [&](auto take) {

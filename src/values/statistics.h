@@ -22,8 +22,8 @@ public:
 
     int minimumIndex = 0; // 1-based number of the item holding the minimum
     int maximumIndex = 0;
-    int decimals = -1;    // -1: no rounding
-    int count = 0;        // items taken (32-bit, so that large collections cannot wrap it)
+    int decimals = -1; // -1: no rounding
+    int count = 0;     // items taken (32-bit, so that large collections cannot wrap it)
     double mean = 0.0;
     double deviation = 0.0; // sample deviation, divisor count − 1
     double minimum = 0.0;
@@ -35,8 +35,7 @@ public:
 // number) for every item taken, in order, the same way each time it is called (it runs twice:
 // sums, then squared differences). Resets the accumulator, ends with Finish; true when at
 // least one item was taken.
-template <class Visit>
-bool AccumulateStatistics(t_statistics& statistics, Visit visit) {
+template <class Visit> bool AccumulateStatistics(t_statistics& statistics, Visit visit) {
     statistics.Reset();
     long double sum = 0.0L;
     int count = 0;
@@ -62,7 +61,8 @@ bool AccumulateStatistics(t_statistics& statistics, Visit visit) {
                 const long double d = v - mean;
                 squares += d * d;
             });
-            if (squares > 0.0L) statistics.deviation = static_cast<double>(std::sqrt(squares / (count - 1)));
+            if (squares > 0.0L)
+                statistics.deviation = static_cast<double>(std::sqrt(squares / (count - 1)));
         }
     }
     statistics.Finish();
@@ -74,5 +74,5 @@ bool AccumulateStatistics(t_statistics& statistics, Visit visit) {
 // deviation, extremes with their first occurrence, then Finish. Sums in long double.
 // True when at least one cell was taken; false (nothing done) when last < first or no
 // accumulator is given.
-bool RunStatistics(std::span<const MeasuredValue> cells, int first, int last, t_statistics* statistics,
-                   int required = -1);
+bool RunStatistics(std::span<const MeasuredValue> cells, int first, int last,
+                   t_statistics* statistics, int required = -1);

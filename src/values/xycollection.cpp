@@ -40,13 +40,16 @@ void t_xycollection::Delete(int index) {
 }
 
 void t_xycollection::Clear() {
-    while (!points_.empty()) points_.pop_back();
+    while (!points_.empty())
+        points_.pop_back();
     currentIndex_ = -1;
 }
 
 void t_xycollection::Select(int index) {
-    if (index >= 0 && index < Count()) currentIndex_ = index;
-    else currentIndex_ = std::clamp(currentIndex_, Count() > 0 ? 0 : -1, Count() - 1);
+    if (index >= 0 && index < Count())
+        currentIndex_ = index;
+    else
+        currentIndex_ = std::clamp(currentIndex_, Count() > 0 ? 0 : -1, Count() - 1);
 }
 
 bool t_xycollection::SetDimension(int dimension) {
@@ -65,7 +68,8 @@ void t_xycollection::AssignLayout(const t_xycollection& other) {
 void t_xycollection::CopyTo(t_xycollection& target) const {
     if (&target == this) return;
     target.Clear();
-    for (const auto& p : points_) target.points_.push_back(p->ClonePoint());
+    for (const auto& p : points_)
+        target.points_.push_back(p->ClonePoint());
     target.currentIndex_ = currentIndex_;
     target.secondIndex_ = secondIndex_;
 }
@@ -103,10 +107,14 @@ void t_xycollection::SetAxisName(int number, std::string_view text) {
 
 std::unique_ptr<t_xyval> t_xycollection::NewPoint(double x, double y) const {
     switch (dimension_) {
-    case 2: return std::make_unique<t_xyval>(x, y);
-    case 3: return std::make_unique<t_3dval>(x, y);
-    case 4: return std::make_unique<t_4dval>(x, y);
-    default: return nullptr;
+    case 2:
+        return std::make_unique<t_xyval>(x, y);
+    case 3:
+        return std::make_unique<t_3dval>(x, y);
+    case 4:
+        return std::make_unique<t_4dval>(x, y);
+    default:
+        return nullptr;
     }
 }
 
@@ -116,7 +124,8 @@ bool t_xycollection::FromSeries(const t_messwertarrayliste* list) {
     for (int i = 0; i < list->Count(); ++i) {
         MeasuredValue cells[4] = {};
         const std::span<const MeasuredValue> values = list->Values(i);
-        std::copy_n(values.begin(), std::min(values.size(), static_cast<size_t>(dimension_)), cells);
+        std::copy_n(values.begin(), std::min(values.size(), static_cast<size_t>(dimension_)),
+                    cells);
         std::unique_ptr<t_xyval> p = NewPoint(0.0, 0.0);
         p->ReadCells(std::span<const MeasuredValue>(cells, static_cast<size_t>(dimension_)));
         Add(std::move(p));
@@ -158,7 +167,8 @@ t_xyval* t_xycollection::NextUsable(int& index, int limit, bool requireStored) c
     const int top = limit < 0 ? Count() - 1 : std::min(limit, Count() - 1);
     if (index < 0) index = 0;
     for (; index <= top; ++index)
-        if (points_[static_cast<size_t>(index)]->IsUsable(requireStored)) return points_[static_cast<size_t>(index)].get();
+        if (points_[static_cast<size_t>(index)]->IsUsable(requireStored))
+            return points_[static_cast<size_t>(index)].get();
     return nullptr;
 }
 
@@ -166,14 +176,15 @@ t_xyval* t_xycollection::PrevUsable(int& index, int lowest, bool requireStored) 
     if (lowest < 0) lowest = 0;
     if (index > Count() - 1) index = Count() - 1;
     for (; index >= lowest; --index)
-        if (points_[static_cast<size_t>(index)]->IsUsable(requireStored)) return points_[static_cast<size_t>(index)].get();
+        if (points_[static_cast<size_t>(index)]->IsUsable(requireStored))
+            return points_[static_cast<size_t>(index)].get();
     return nullptr;
 }
 
 // --- statistics and lines ---
 
-bool t_xycollection::CoordinateStatistics(int coordinate, int from, int to, t_statistics* statistics,
-                                          bool requireStored) const {
+bool t_xycollection::CoordinateStatistics(int coordinate, int from, int to,
+                                          t_statistics* statistics, bool requireStored) const {
     if (!statistics || coordinate < 1 || coordinate > dimension_) return false;
     ClipRange(from, to);
     return AccumulateStatistics(*statistics, [&](auto take) {
@@ -200,7 +211,8 @@ t_sums t_xycollection::Sums(int from, int to, bool requireStored) const {
     return s;
 }
 
-std::optional<t_line> t_xycollection::Regression(int from, int to, double threshold, bool requireStored) const {
+std::optional<t_line> t_xycollection::Regression(int from, int to, double threshold,
+                                                 bool requireStored) const {
     t_statistics sx, sy;
     CoordinateStatistics(1, from, to, &sx, requireStored);
     CoordinateStatistics(2, from, to, &sy, requireStored);
@@ -285,5 +297,6 @@ void t_xycollection::ApplyLine(int from, int to, double slope, double intercept)
 
 void t_xycollection::RoundY(int decimals) {
     if (decimals < 0) return;
-    for (auto& p : points_) p->y = ParseNumber(FormatNumber(decimals, p->y), p->y);
+    for (auto& p : points_)
+        p->y = ParseNumber(FormatNumber(decimals, p->y), p->y);
 }

@@ -82,8 +82,7 @@ public:
     // written with WriteCells. False (target unchanged) only when memory runs out.
     bool WriteToList(t_messwertarrayliste& target) const;
     // ToSeries: a new measured-value series (series number 0); the caller owns it.
-    template <class Series>
-    std::unique_ptr<Series> ToSeries() const {
+    template <class Series> std::unique_ptr<Series> ToSeries() const {
         auto series = std::make_unique<Series>(0);
         WriteToList(*series);
         return series;

@@ -51,9 +51,11 @@ TEST_F(ClipboardSensor, TextsUnitsAndColumns) {
         for (int i = 1; i <= 3; ++i) {
             const t_sensordaten& channel = *sensor.Channel(i);
             if (std::isnan(expected[i - 1])) {
-                EXPECT_FALSE(channel.GetState(t_sensordaten::HasValue)) << c.text << " channel " << i;
+                EXPECT_FALSE(channel.GetState(t_sensordaten::HasValue))
+                    << c.text << " channel " << i;
             } else {
-                ASSERT_TRUE(channel.GetState(t_sensordaten::HasValue)) << c.text << " channel " << i;
+                ASSERT_TRUE(channel.GetState(t_sensordaten::HasValue))
+                    << c.text << " channel " << i;
                 EXPECT_NEAR(channel.Mean(), expected[i - 1], 1e-3) << c.text << " channel " << i;
             }
         }
@@ -74,7 +76,9 @@ TEST_F(ClipboardSensor, SequenceNumbersAndTimeout) {
     sensor.readClipboard = [&] { return std::optional<std::string>(clipboard); };
     sensor.emptyClipboard = [&] { ++emptied; };
     sensor.clearAfterImport = true;
-    sensor.OnStatus = [&](t_messsensor&, int code) { timeouts += code == t_messsensor::ClipboardTimeout; };
+    sensor.OnStatus = [&](t_messsensor&, int code) {
+        timeouts += code == t_messsensor::ClipboardTimeout;
+    };
     sensor.Open(0, 0);
     fake.advance(100);
     EXPECT_EQ(sensor.Channel(1)->Mean(), 3.0);

@@ -1,6 +1,6 @@
 #include "acquisition/elcomat.h"
-#include "support/elcomat_devsim.h"
 #include "platform/qt/qtservices.h"
+#include "support/elcomat_devsim.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ protected:
     bool DispatchUntil(const std::function<bool()>& done, int ms = 5000) {
         const std::uint32_t start = platform::nowMs();
         while (!done()) {
-            if (platform::elapsedMs(start, platform::nowMs()) > static_cast<std::uint32_t>(ms)) return false;
+            if (platform::elapsedMs(start, platform::nowMs()) > static_cast<std::uint32_t>(ms))
+                return false;
             platform::waitDispatching(10);
         }
         return true;
@@ -39,8 +40,10 @@ protected:
     }
     bool Reads(t_elcomat& sensor, double x, double y) {
         return DispatchUntil([&] {
-            return sensor.Channel(1)->Count() > 0 && std::fabs(sensor.Channel(1)->Mean() - x) < 1e-6 &&
-                   sensor.Channel(2)->Count() > 0 && std::fabs(sensor.Channel(2)->Mean() - y) < 1e-6;
+            return sensor.Channel(1)->Count() > 0 &&
+                   std::fabs(sensor.Channel(1)->Mean() - x) < 1e-6 &&
+                   sensor.Channel(2)->Count() > 0 &&
+                   std::fabs(sensor.Channel(2)->Mean() - y) < 1e-6;
         });
     }
 

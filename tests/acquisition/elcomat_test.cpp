@@ -15,7 +15,8 @@ using platform::fake::FakeSerialDevice;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
     return s;
 }
 
@@ -31,7 +32,9 @@ protected:
     std::unique_ptr<t_elcomat> Opened(int model) {
         device();
         auto sensor = std::make_unique<t_elcomat>(model, false);
-        sensor->OnData = [this](t_messsensor&, int kind, bool) { ++(kind == 2 ? triggers : readings); };
+        sensor->OnData = [this](t_messsensor&, int kind, bool) {
+            ++(kind == 2 ? triggers : readings);
+        };
         sensor->OnStatus = [this](t_messsensor&, int code) { statuses.push_back(code); };
         EXPECT_EQ(sensor->Open(1, 0), 0);
         device().takeWritten();
@@ -53,8 +56,12 @@ struct Shown {
 
 void ExpectShown(const t_sensordaten& channel, const Shown& expected, const std::string& what) {
     switch (expected.kind) {
-    case Shown::None: EXPECT_FALSE(channel.GetState(t_sensordaten::HasReading)) << what; break;
-    case Shown::Over: EXPECT_TRUE(channel.Invalid()) << what; break;
+    case Shown::None:
+        EXPECT_FALSE(channel.GetState(t_sensordaten::HasReading)) << what;
+        break;
+    case Shown::Over:
+        EXPECT_TRUE(channel.Invalid()) << what;
+        break;
     case Shown::Value:
         EXPECT_FALSE(channel.Invalid()) << what;
         ASSERT_EQ(channel.Count(), 1) << what;
@@ -70,9 +77,9 @@ TEST_F(Elcomat, ModelProperties) {
         int baud;
     };
     const Case cases[] = {
-        {1, 1, 1050, 3, false, false, false, 2400},   {6, 6, 1050, 6, true, false, false, 2400},
-        {7, 7, 10000, 6, true, false, false, 2400},   {4, 4, 10000, 6, true, true, false, 2400},
-        {10, 10, 10000, 6, true, false, true, 19200}, {14, 14, 10000, 6, true, true, true, 19200},
+        {1, 1, 1050, 3, false, false, false, 2400},     {6, 6, 1050, 6, true, false, false, 2400},
+        {7, 7, 10000, 6, true, false, false, 2400},     {4, 4, 10000, 6, true, true, false, 2400},
+        {10, 10, 10000, 6, true, false, true, 19200},   {14, 14, 10000, 6, true, true, true, 19200},
         {100, 100, 10000, 6, true, false, false, 2400}, {5, 0, 0, 3, false, false, false, 2400},
         {-3, 0, 0, 3, false, false, false, 2400},
     };
@@ -146,30 +153,69 @@ TEST_F(Elcomat, ByteFrames) {
     const std::vector<Case> cases = {
         {"two axes, hundredths", 7, {frame7}, {Shown::Value, 100.0}, {Shown::Value, -100.0}, 1},
         {"two axes, thousandths", 4, {frame7}, {Shown::Value, 10.0}, {Shown::Value, -10.0}, 1},
-        {"one axis", 1, {Bytes({0x02, 0x10, 0x27, 0x00, 0x03})}, {Shown::Value, 100.0}, {Shown::None}, 1},
-        {"split anywhere", 7, {frame7.substr(0, 1), frame7.substr(1, 4), frame7.substr(5)},
-         {Shown::Value, 100.0}, {Shown::Value, -100.0}, 1},
+        {"one axis",
+         1,
+         {Bytes({0x02, 0x10, 0x27, 0x00, 0x03})},
+         {Shown::Value, 100.0},
+         {Shown::None},
+         1},
+        {"split anywhere",
+         7,
+         {frame7.substr(0, 1), frame7.substr(1, 4), frame7.substr(5)},
+         {Shown::Value, 100.0},
+         {Shown::Value, -100.0},
+         1},
         {"incomplete", 7, {frame7.substr(0, 7)}, {Shown::None}, {Shown::None}, 0},
-        {"garbage before STX", 7, {Bytes({0x55, 0x03, 0xAA}) + frame7}, {Shown::Value, 100.0},
-         {Shown::Value, -100.0}, 1},
+        {"garbage before STX",
+         7,
+         {Bytes({0x55, 0x03, 0xAA}) + frame7},
+         {Shown::Value, 100.0},
+         {Shown::Value, -100.0},
+         1},
         {"no STX at all", 7, {std::string(20, '\x41')}, {Shown::None}, {Shown::None}, 0},
-        {"wrong ETX, then a good frame", 7, {frame7.substr(0, 7) + "\x04" + frame7}, {Shown::Value, 100.0},
-         {Shown::Value, -100.0}, 1},
-        {"X over the long range", 7, {Bytes({0x02, 0x41, 0x42, 0x0F, 0x00, 0x00, 0x00, 0x03})}, {Shown::Over},
-         {Shown::Value, 0.0}, 1},
-        {"X over the short range", 6, {Bytes({0x02, 0x29, 0x9A, 0x01, 0x00, 0x00, 0x00, 0x03})}, {Shown::Over},
-         {Shown::Value, 0.0}, 1},
-        {"the short range itself", 6, {Bytes({0x02, 0x28, 0x9A, 0x01, 0x00, 0x00, 0x00, 0x03})},
-         {Shown::Value, 1050.0}, {Shown::Value, 0.0}, 1},
-        {"most negative", 7, {Bytes({0x02, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x03})}, {Shown::Over},
-         {Shown::Value, -0.01}, 1},
-        {"two frames in one chunk", 7, {frame7 + frame7}, {Shown::Value, 100.0}, {Shown::Value, -100.0}, 2},
+        {"wrong ETX, then a good frame",
+         7,
+         {frame7.substr(0, 7) + "\x04" + frame7},
+         {Shown::Value, 100.0},
+         {Shown::Value, -100.0},
+         1},
+        {"X over the long range",
+         7,
+         {Bytes({0x02, 0x41, 0x42, 0x0F, 0x00, 0x00, 0x00, 0x03})},
+         {Shown::Over},
+         {Shown::Value, 0.0},
+         1},
+        {"X over the short range",
+         6,
+         {Bytes({0x02, 0x29, 0x9A, 0x01, 0x00, 0x00, 0x00, 0x03})},
+         {Shown::Over},
+         {Shown::Value, 0.0},
+         1},
+        {"the short range itself",
+         6,
+         {Bytes({0x02, 0x28, 0x9A, 0x01, 0x00, 0x00, 0x00, 0x03})},
+         {Shown::Value, 1050.0},
+         {Shown::Value, 0.0},
+         1},
+        {"most negative",
+         7,
+         {Bytes({0x02, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x03})},
+         {Shown::Over},
+         {Shown::Value, -0.01},
+         1},
+        {"two frames in one chunk",
+         7,
+         {frame7 + frame7},
+         {Shown::Value, 100.0},
+         {Shown::Value, -100.0},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto sensor = Opened(c.model);
         readings = 0;
-        for (const std::string& chunk : c.chunks) device().push(chunk);
+        for (const std::string& chunk : c.chunks)
+            device().push(chunk);
         // The bytes reach the channels on arrival, without a tick.
         EXPECT_EQ(readings, c.readings);
         if (c.readings == 2) {
@@ -193,11 +239,21 @@ TEST_F(Elcomat, TextLines) {
     };
     const std::vector<Case> cases = {
         {"both values", 10, {"1 003 12.5 -3.25\r"}, {Shown::Value, 12.5}, {Shown::Value, -3.25}, 1},
-        {"split line", 10, {"1 00", "3 12.", "5 -3.25", "\r"}, {Shown::Value, 12.5}, {Shown::Value, -3.25}, 1},
+        {"split line",
+         10,
+         {"1 00", "3 12.", "5 -3.25", "\r"},
+         {Shown::Value, 12.5},
+         {Shown::Value, -3.25},
+         1},
         {"X only", 10, {"1 001 12.5 -3.25\r"}, {Shown::Value, 12.5}, {Shown::None}, 1},
         {"Y only", 14, {"4 122 12.5 -3.25\r"}, {Shown::None}, {Shown::Value, -3.25}, 1},
         {"no values", 10, {"1 000 0 0\r"}, {Shown::None}, {Shown::None}, 1},
-        {"extra tokens and blanks", 10, {"2  013 1.5  2.5 x y\r"}, {Shown::Value, 1.5}, {Shown::Value, 2.5}, 1},
+        {"extra tokens and blanks",
+         10,
+         {"2  013 1.5  2.5 x y\r"},
+         {Shown::Value, 1.5},
+         {Shown::Value, 2.5},
+         1},
         {"over range", 10, {"1 003 99999.99 -10000\r"}, {Shown::Over}, {Shown::Value, -10000.0}, 1},
         {"first token 5", 10, {"5 003 12.5 -3.25\r"}, {Shown::None}, {Shown::None}, 0},
         {"second token of two", 10, {"1 03 12.5 -3.25\r"}, {Shown::None}, {Shown::None}, 0},
@@ -206,19 +262,33 @@ TEST_F(Elcomat, TextLines) {
         {"three tokens", 10, {"1 003 12.5\r"}, {Shown::None}, {Shown::None}, 0},
         // A damaged line is dropped whole: its tail "1 003 …" must not pass for a reading.
         {"damaged line", 10, {"11 003 7 8 9\r"}, {Shown::None}, {Shown::None}, 0},
-        {"bad line, then good", 10, {"garbage\r1 003 1 2\r"}, {Shown::Value, 1.0}, {Shown::Value, 2.0}, 1},
+        {"bad line, then good",
+         10,
+         {"garbage\r1 003 1 2\r"},
+         {Shown::Value, 1.0},
+         {Shown::Value, 2.0},
+         1},
         // The 41st character without CR empties the buffer, taking the start of this line with it.
-        {"41 characters without CR are dropped", 10, {std::string(36, ' ') + "1 003", " 1 2\r"}, {Shown::None},
-         {Shown::None}, 0},
-        {"40 characters are kept", 10, {std::string(31, ' ') + "1 003 1 2\r"}, {Shown::Value, 1.0},
-         {Shown::Value, 2.0}, 1},
+        {"41 characters without CR are dropped",
+         10,
+         {std::string(36, ' ') + "1 003", " 1 2\r"},
+         {Shown::None},
+         {Shown::None},
+         0},
+        {"40 characters are kept",
+         10,
+         {std::string(31, ' ') + "1 003 1 2\r"},
+         {Shown::Value, 1.0},
+         {Shown::Value, 2.0},
+         1},
         {"no division", 14, {"1 003 1.234 -0.5\r"}, {Shown::Value, 1.234}, {Shown::Value, -0.5}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto sensor = Opened(c.model);
         readings = 0;
-        for (const std::string& chunk : c.chunks) device().push(chunk);
+        for (const std::string& chunk : c.chunks)
+            device().push(chunk);
         EXPECT_EQ(readings, c.readings);
         ExpectShown(*sensor->Channel(1), c.x, "X");
         ExpectShown(*sensor->Channel(2), c.y, "Y");
@@ -497,7 +567,8 @@ TEST_F(Elcomat, Simulation) {
     struct Case {
         double t, s;
     };
-    for (const Case c : {Case{0.0, -1.0}, Case{5.0, -0.5}, Case{10.0, 0.0}, Case{19.0, 0.9}, Case{45.0, -0.5}})
+    for (const Case c :
+         {Case{0.0, -1.0}, Case{5.0, -0.5}, Case{10.0, 0.0}, Case{19.0, 0.9}, Case{45.0, -0.5}})
         EXPECT_NEAR(sensor.Sawtooth(c.t), c.s, 1e-12) << c.t;
     sensor.simAmplitude[1] = 0.0;
     EXPECT_EQ(sensor.Sawtooth(12.0), 0.0);

@@ -1,7 +1,5 @@
 #include "acquisition/kivmessung.h"
 
-#include "support/testfolder.h"
-#include "settings/elcglobalobject.h"
 #include "acquisition/elcomat.h"
 #include "acquisition/messsensor.h"
 #include "acquisition/sensordaten.h"
@@ -10,6 +8,8 @@
 #include "base/shellcommand.h"
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
+#include "settings/elcglobalobject.h"
+#include "support/testfolder.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlage.h"
@@ -26,8 +26,12 @@
 namespace {
 
 constexpr int kSurfaces = 12;
-double xError(int surface) { return 0.5 * surface + 0.25; }
-double yError(int surface) { return -2.0 * surface - 1.0; }
+double xError(int surface) {
+    return 0.5 * surface + 0.25;
+}
+double yError(int surface) {
+    return -2.0 * surface - 1.0;
+}
 
 class ShellLog : public ShellCommandReceiver {
 public:
@@ -70,7 +74,8 @@ protected:
         auto polygon = std::make_unique<t_kivpolygon>();
         polygon->SetValue(0, kSurfaces);
         polygon->name = "P12";
-        for (int s = 0; s < kSurfaces; ++s) polygon->SetError(s, xError(s), yError(s));
+        for (int s = 0; s < kSurfaces; ++s)
+            polygon->SetError(s, xError(s), yError(s));
         polygons.InsertItem(std::move(polygon), -1);
         process = std::make_unique<t_kiv_messung>(settings, 10, folder.File("kiv.INI"));
         process->AssignChannels();
@@ -83,8 +88,8 @@ protected:
     }
 
     // A pitch-circle template over the polygon, logging X and Y.
-    t_kivvorlage makeTemplate(int positions, int cycles, bool bidirectional, int procedure, int order = 0,
-                              int first = 1) {
+    t_kivvorlage makeTemplate(int positions, int cycles, bool bidirectional, int procedure,
+                              int order = 0, int first = 1) {
         t_kivvorlage t;
         t.SetValue(0, t_kivvorlage::PitchCircle);
         t.SetValue(1, positions);
@@ -139,8 +144,10 @@ protected:
 TEST_F(Measurement, ConstructionFillsTheSensorSlots) {
     ASSERT_NE(process->Elcomat(), nullptr);
     EXPECT_EQ(process->Sensor(1), static_cast<t_messsensor*>(process->Elcomat()));
-    for (int slot : {9, 19, 20}) EXPECT_NE(process->Sensor(slot), nullptr) << slot;
-    for (int slot : {2, 8, 10, 18, 21, 0}) EXPECT_EQ(process->Sensor(slot), nullptr) << slot;
+    for (int slot : {9, 19, 20})
+        EXPECT_NE(process->Sensor(slot), nullptr) << slot;
+    for (int slot : {2, 8, 10, 18, 21, 0})
+        EXPECT_EQ(process->Sensor(slot), nullptr) << slot;
     EXPECT_TRUE(SensorAvailable(9));
     EXPECT_TRUE(process->ChannelQuery(1, 2) && process->ChannelQuery(2, 2));
     EXPECT_FALSE(process->ChannelQuery(1, 1));
@@ -179,7 +186,8 @@ TEST_F(Measurement, StepPlansVisitEveryCellOnce) {
         EXPECT_TRUE(sent(scDisableCommands, 0));
         ASSERT_EQ(process->TotalSteps(), static_cast<int>(c.plan.size()));
         for (size_t k = 0; k < c.plan.size(); ++k) {
-            EXPECT_EQ(process->Step(), c.forward ? static_cast<int>(k) + 1 : static_cast<int>(c.plan.size() - k));
+            EXPECT_EQ(process->Step(),
+                      c.forward ? static_cast<int>(k) + 1 : static_cast<int>(c.plan.size() - k));
             ASSERT_EQ(here(), c.plan[k]) << "reading " << k + 1;
             EXPECT_FALSE(process->Query(6));
             ASSERT_EQ(take(100.0 + static_cast<double>(k), 0.0), t_kiv_messung::Taken);
@@ -190,7 +198,9 @@ TEST_F(Measurement, StepPlansVisitEveryCellOnce) {
             const MeasuredValue& v = cell(0, c.plan[k]);
             EXPECT_TRUE(v.flags & MeasuredValue::ValidBit) << c.plan[k];
             // Position p meets surface p − 1 (first surface 1, ascending): reading + correction.
-            EXPECT_DOUBLE_EQ(v.value, 100.0 + static_cast<double>(k) + xError(c.plan[k].position - 1)) << c.plan[k];
+            EXPECT_DOUBLE_EQ(v.value,
+                             100.0 + static_cast<double>(k) + xError(c.plan[k].position - 1))
+                << c.plan[k];
         }
         // Complete: F5 takes nothing more, F8 (or space) ends the measuring phase.
         bool handled = false;
@@ -225,8 +235,9 @@ TEST_F(Measurement, ReadingsAreCorrectedByThePolygonSurface) {
             const Place p = here();
             ASSERT_EQ(take(10.0 * k, -3.0 * k), t_kiv_messung::Taken);
             const int i = p.position - 1;
-            const int surface = c.order == 0 ? (c.first - 1 + i) % kSurfaces
-                                             : ((c.first - 1 - i) % kSurfaces + kSurfaces) % kSurfaces;
+            const int surface = c.order == 0
+                                    ? (c.first - 1 + i) % kSurfaces
+                                    : ((c.first - 1 - i) % kSurfaces + kSurfaces) % kSurfaces;
             const double sign = c.order == 0 ? 1.0 : -1.0;
             const MeasuredValue* x = fresh.Channel(0)->CycleColumn(p.cycle, p.direction);
             const MeasuredValue* y = fresh.Channel(1)->CycleColumn(p.cycle, p.direction);
@@ -242,10 +253,12 @@ TEST_F(Measurement, ReadingsAreCorrectedByThePolygonSurface) {
 TEST_F(Measurement, TheRecordIsEvaluatedAfterEachReading) {
     start(makeTemplate(3, 1, false, 0));
     for (int position = 1; position <= 3; ++position) {
-        EXPECT_FALSE(record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1].flags &
-                     MeasuredValue::ValidBit);
+        EXPECT_FALSE(
+            record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1].flags &
+            MeasuredValue::ValidBit);
         ASSERT_EQ(take(7.0 * position, 1.0), t_kiv_messung::Taken);
-        const MeasuredValue& mean = record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1];
+        const MeasuredValue& mean =
+            record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1];
         EXPECT_TRUE(mean.flags & MeasuredValue::ValidBit) << position;
         EXPECT_DOUBLE_EQ(mean.value, cell(0, {1, 0, position}).value) << position;
     }
@@ -393,11 +406,15 @@ TEST_F(Measurement, SensorInitialisationAssignsTheCodedChannels) {
         settings.SetSensorEntry(1, kElcomatSensor, false, 0);
         settings.SetChannelCode(1, c.x);
         settings.SetChannelCode(2, c.y);
-        EXPECT_TRUE(process->InitSensors()) << "without an active sensor every combination is accepted";
+        EXPECT_TRUE(process->InitSensors())
+            << "without an active sensor every combination is accepted";
         for (int i = 1; i <= 2; ++i) {
             const int slot = i == 1 ? c.xSlot : c.ySlot;
             const int code = i == 1 ? c.x : c.y;
-            t_sensordaten* expected = slot ? process->Sensor(slot)->Channel(code == 2 ? 2 : code == 1 ? 1 : i) : nullptr;
+            t_sensordaten* expected = slot ? process->Sensor(slot)->Channel(code == 2   ? 2
+                                                                            : code == 1 ? 1
+                                                                                        : i)
+                                           : nullptr;
             EXPECT_EQ(process->DataChannel(i), expected) << i;
         }
         EXPECT_EQ(process->Sensor(20)->GetState(4), c.x == 22 || c.y == 22);
@@ -500,7 +517,8 @@ TEST_F(DeviceMeasurement, ZeroingAndInversionOfDeviceChannels) {
 // mean, the second removes it.
 TEST_F(DeviceMeasurement, ToggleZeroSetsAndRemovesTheZeroPoint) {
     t_sensordaten& x = *process->DataChannel(1);
-    for (int k = 0; k < 3; ++k) x.Put(false, 4.0);
+    for (int k = 0; k < 3; ++k)
+        x.Put(false, 4.0);
     process->ToggleZero(1);
     EXPECT_DOUBLE_EQ(x.Offset(), 4.0);
     x.Put(false, 6.0);
@@ -570,7 +588,8 @@ TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints)
             EXPECT_EQ(now.value, was.value) << p << " " << c;
             EXPECT_EQ(now.flags, was.flags) << p << " " << c;
         }
-    EXPECT_DOUBLE_EQ(again.Channel(0)->CycleColumn(1, 0)[2].value, 3.0 + xError(2)) << "the retaken value";
+    EXPECT_DOUBLE_EQ(again.Channel(0)->CycleColumn(1, 0)[2].value, 3.0 + xError(2))
+        << "the retaken value";
     // The next reading is taken against the restored zero point, without zeroing again.
     ASSERT_EQ(read(9.0, 1.0), t_kiv_messung::Taken);
     EXPECT_DOUBLE_EQ(again.Channel(0)->CycleColumn(1, 1)[2].value, 4.0 + xError(2));
@@ -633,9 +652,11 @@ namespace {
 
 // Message boxes that keep the event loop running while they are open, as a modal box does:
 // the sensors' events go on arriving until the box is answered.
-class ModalBoxes : private platform::MessageBoxPresenter, public platform::ServicesWithMessageBoxes {
+class ModalBoxes : private platform::MessageBoxPresenter,
+                   public platform::ServicesWithMessageBoxes {
 public:
-    explicit ModalBoxes(platform::fake::FakeServices& fake) : ServicesWithMessageBoxes(fake, *this), fake_(fake) {}
+    explicit ModalBoxes(platform::fake::FakeServices& fake)
+        : ServicesWithMessageBoxes(fake, *this), fake_(fake) {}
 
     std::function<void()> whileOpen; // the events that arrive while a box is open
     int deepest = 0;                 // most boxes open at once

@@ -95,7 +95,8 @@ TEST(MeasurementJournal, ADamagedTailIsDropped) {
         {"intact", whole, 2, false},
         {"cut inside the number", whole.substr(0, secondLine + 20), 1, true},
         {"cut before the line end", whole.substr(0, whole.size() - 1), 1, true},
-        {"a changed digit", whole.substr(0, secondLine) + "R 2 1 0 3" + whole.substr(secondLine + 9), 1, true},
+        {"a changed digit",
+         whole.substr(0, secondLine) + "R 2 1 0 3" + whole.substr(secondLine + 9), 1, true},
         {"garbage after the end", whole + std::string(3, '\0') + "R 3", 2, true},
     };
     for (const Case& c : cases) {

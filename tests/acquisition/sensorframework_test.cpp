@@ -13,7 +13,8 @@ TEST(Channel, WindowStabilityAndTexts) {
     std::vector<int> changes;
     c.OnChange = [&](t_sensordaten&, int code) { changes.push_back(code); };
     EXPECT_EQ(c.Text(3, 1.0), "-----");
-    for (int i = 0; i < 9; ++i) c.Put(false, 5.0 + (i % 2) * 0.25);
+    for (int i = 0; i < 9; ++i)
+        c.Put(false, 5.0 + (i % 2) * 0.25);
     EXPECT_FALSE(c.GetState(t_sensordaten::Stable)); // nine of ten
     c.Put(false, 5.0);
     EXPECT_TRUE(c.GetState(t_sensordaten::Stable)); // no limit
@@ -31,7 +32,8 @@ TEST(Channel, WindowStabilityAndTexts) {
     EXPECT_EQ(c.Text(1, 1.0), "1.0");
 
     changes.clear();
-    for (int depth : {0, 101, 10}) c.SetDepth(depth);
+    for (int depth : {0, 101, 10})
+        c.SetDepth(depth);
     EXPECT_TRUE(changes.empty());
     c.SetDepth(3);
     EXPECT_EQ(changes, std::vector<int>{t_sensordaten::DepthChanged});
@@ -41,7 +43,9 @@ TEST(Channel, WindowStabilityAndTexts) {
 TEST(Channel, ZeroOffsetsAndLocking) {
     t_sensordaten c;
     int offsetEvents = 0;
-    c.OnChange = [&](t_sensordaten&, int code) { offsetEvents += code == t_sensordaten::OffsetChanged; };
+    c.OnChange = [&](t_sensordaten&, int code) {
+        offsetEvents += code == t_sensordaten::OffsetChanged;
+    };
     c.Zero(false); // empty: offset unchanged, still told
     EXPECT_EQ(c.Offset(), 0.0);
     EXPECT_EQ(offsetEvents, 1);
@@ -57,9 +61,10 @@ TEST(Channel, ZeroOffsetsAndLocking) {
     EXPECT_EQ(c.Mean(), 0.5);
 
     c.locked = true;
-    for (auto change : {+[](t_sensordaten& x) { x.Clear(1); }, +[](t_sensordaten& x) { x.Put(false, 99); },
-                        +[](t_sensordaten& x) { x.Zero(true); }, +[](t_sensordaten& x) { x.SetDepth(5); },
-                        +[](t_sensordaten& x) { x.SetParameter(0, 3); }})
+    for (auto change :
+         {+[](t_sensordaten& x) { x.Clear(1); }, +[](t_sensordaten& x) { x.Put(false, 99); },
+          +[](t_sensordaten& x) { x.Zero(true); }, +[](t_sensordaten& x) { x.SetDepth(5); },
+          +[](t_sensordaten& x) { x.SetParameter(0, 3); }})
         change(c);
     EXPECT_EQ(c.Mean(), 0.5);
     EXPECT_EQ(c.Offset(), 12.5);

@@ -17,7 +17,9 @@ TEST_F(SerialLine, OpenSettingsSendAndErrors) {
     platform::fake::FakeSerialDevice& device = fake.serialDevice(3);
     t_rs232 port;
     port.line = {19200, 8, 0, 0};
-    port.OnSetup = [](t_rs232&, platform::LineSettings& s) { s.flowControl = platform::FlowControl::XonXoff; };
+    port.OnSetup = [](t_rs232&, platform::LineSettings& s) {
+        s.flowControl = platform::FlowControl::XonXoff;
+    };
     ASSERT_TRUE(port.OpenPort(3));
     EXPECT_EQ(port.portNumber, 3);
     EXPECT_EQ(device.lineSettings().baudRate, 19200);
@@ -97,9 +99,9 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
         double first, second;
     } spans[] = {
         {"1.5,2.5", 1.5, 2.5},
-        {"3", 1.5, 2.5},         // too few: nothing taken
-        {"3,4,5", 1.5, 2.5},     // too many: nothing taken
-        {"150,4", 1.5, 4.0},     // out of range: that channel unchanged
+        {"3", 1.5, 2.5},     // too few: nothing taken
+        {"3,4,5", 1.5, 2.5}, // too many: nothing taken
+        {"150,4", 1.5, 4.0}, // out of range: that channel unchanged
     };
     for (const auto& s : spans) {
         WriteBytes(ini, std::string("[S]\r\nSpannweiten=") + s.list + "\r\nRS232-Parameter=25\r\n");

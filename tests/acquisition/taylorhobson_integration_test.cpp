@@ -1,8 +1,8 @@
 // The TH-DA 400 sensor against the simulated instrument on a pseudo-terminal, through the
 // real serial port and event loop.
 #include "acquisition/taylorhobson.h"
-#include "support/elcomat_devsim.h"
 #include "platform/qt/qtservices.h"
+#include "support/elcomat_devsim.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ protected:
     bool DispatchUntil(const std::function<bool()>& done, int ms = 8000) {
         const std::uint32_t start = platform::nowMs();
         while (!done()) {
-            if (platform::elapsedMs(start, platform::nowMs()) > static_cast<std::uint32_t>(ms)) return false;
+            if (platform::elapsedMs(start, platform::nowMs()) > static_cast<std::uint32_t>(ms))
+                return false;
             platform::waitDispatching(10);
         }
         return true;
@@ -79,12 +80,14 @@ TEST_F(TaylorHobsonOnDevsim, ReadsTimesOutAndRecovers) {
 }
 
 TEST_F(TaylorHobsonOnDevsim, MilliradianDisplayAndOverRange) {
-    ElcomatDevsim sim(KIV_DEVSIM, {"da400", "--unit", "mrad", "--x", "206.26480624709635", "--y", "-2", "--noise", "0"});
+    ElcomatDevsim sim(KIV_DEVSIM, {"da400", "--unit", "mrad", "--x", "206.26480624709635", "--y",
+                                   "-2", "--noise", "0"});
     ASSERT_FALSE(sim.Path().empty());
     OpenOn(sim);
     // 1 mrad on the display; the channels keep seconds of arc with three decimals.
     ASSERT_TRUE(DispatchUntil([&] {
-        return sensor->Channel(1)->Count() > 0 && std::fabs(sensor->Channel(1)->Mean() - 206.265) < 2e-3;
+        return sensor->Channel(1)->Count() > 0 &&
+               std::fabs(sensor->Channel(1)->Mean() - 206.265) < 2e-3;
     }));
 
     sim.Send("over x");

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr double kMrad = 206.26480624709635;
-const std::string kStartCommands = "\x13\x11" "CC";
+const std::string kStartCommands = "\x13\x11"
+                                   "CC";
 
 class TaylorHobson : public ::testing::Test {
 protected:
@@ -25,7 +26,9 @@ protected:
     // Opens `sensor` on COM 3 and records its events.
     void OpenOnCom3(t_ms_taylorhobson& sensor) {
         device(); // connected before the port looks for it
-        sensor.OnData = [this](t_messsensor&, int kind, bool first) { data.push_back({kind, first}); };
+        sensor.OnData = [this](t_messsensor&, int kind, bool first) {
+            data.push_back({kind, first});
+        };
         sensor.OnStatus = [this](t_messsensor&, int code) { status.push_back(code); };
         ASSERT_EQ(sensor.Open(3), 0);
         device().takeWritten();
@@ -42,7 +45,7 @@ protected:
 };
 
 TEST_F(TaylorHobson, ParseLineReadsFieldsFromTheEnd) {
-    const double keep = NAN;     // the channel keeps its earlier value
+    const double keep = NAN;         // the channel keeps its earlier value
     const double invalid = INFINITY; // the channel is marked invalid (out of range)
     const struct {
         const char* line;
@@ -62,12 +65,12 @@ TEST_F(TaylorHobson, ParseLineReadsFieldsFromTheEnd) {
         {"AX-400.1Y1.0000\r", 0, invalid, 1.0},
         {"AX $$$.$Y-$.$$$\r", 0, invalid, invalid},
         {"AX0.0000Y1.0000\r", 0, keep, 1.0},
-        {"AQ1.0000Y2.0000\r", 0, keep, 2.0},       // no channel for Q
-        {"AXabcdefY2.0000\r", 0, keep, 2.0},       // neither a number nor an over-range marker
+        {"AQ1.0000Y2.0000\r", 0, keep, 2.0}, // no channel for Q
+        {"AXabcdefY2.0000\r", 0, keep, 2.0}, // neither a number nor an over-range marker
         {"AX0.0000Y0.0000\r", -1, keep, keep},
-        {"X1.0000\r", -1, keep, keep},             // seven characters: too short
-        {"AX1.0000", -1, keep, keep},              // no carriage return
-        {"AX1.0000Y2.0000\r\r", -1, keep, keep},   // an empty field after the first CR
+        {"X1.0000\r", -1, keep, keep},           // seven characters: too short
+        {"AX1.0000", -1, keep, keep},            // no carriage return
+        {"AX1.0000Y2.0000\r\r", -1, keep, keep}, // an empty field after the first CR
         {"", -1, keep, keep},
         {"\r", -1, keep, keep},
     };
@@ -83,7 +86,8 @@ TEST_F(TaylorHobson, ParseLineReadsFieldsFromTheEnd) {
             const double want = expected[i - 1];
             if (std::isinf(want)) {
                 EXPECT_TRUE(channel.Invalid()) << c.line << " channel " << i;
-                EXPECT_FALSE(channel.GetState(t_sensordaten::HasValue)) << c.line << " channel " << i;
+                EXPECT_FALSE(channel.GetState(t_sensordaten::HasValue))
+                    << c.line << " channel " << i;
             } else {
                 EXPECT_FALSE(channel.Invalid()) << c.line << " channel " << i;
                 // The channels keep three decimals.
@@ -215,11 +219,13 @@ TEST_F(TaylorHobson, FeedJoinsPiecesAndDropsOverlongLines) {
 
     // 100 characters are kept waiting for the CR, the 101st drops them.
     const std::string junk(100, '1');
-    for (char c : junk) sensor.Feed(c);
+    for (char c : junk)
+        sensor.Feed(c);
     EXPECT_EQ(sensor.LineBuffer(), junk);
     sensor.Feed('1');
     EXPECT_EQ(sensor.LineBuffer(), "");
-    for (char c : std::string("AX7.0000\r")) sensor.Feed(c);
+    for (char c : std::string("AX7.0000\r"))
+        sensor.Feed(c);
     EXPECT_EQ(data.size(), 3u);
     EXPECT_EQ(sensor.Channel(1)->Mean(), 7.0);
 }

@@ -1,4 +1,3 @@
-#include "settings/elcglobalobject.h"
 #include "acquisition/kivmessung.h"
 #include "app/kivmainform.h"
 #include "app/startupconfiguration.h"
@@ -7,6 +6,7 @@
 #include "base/shellcommand.h"
 #include "platform/qt/qtservices.h"
 #include "platform/serialport.h"
+#include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 #include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
@@ -145,7 +145,8 @@ TEST_F(MainForm, WindowPositionSurvivesARestart) {
 }
 
 TEST_F(MainForm, ClosingTidiesTheConfiguration) {
-    writeFile(ini(), "\r\n\r\n[Application]\r\nStartCount=3\r\n\r\n\r\nLogFile=0\r\n[Other]\r\nA=1\r\n");
+    writeFile(ini(),
+              "\r\n\r\n[Application]\r\nStartCount=3\r\n\r\n\r\nLogFile=0\r\n[Other]\r\nA=1\r\n");
     configure();
     auto form = startWindow();
     ASSERT_TRUE(form->close());
@@ -157,7 +158,8 @@ TEST_F(MainForm, ClosingTidiesTheConfiguration) {
 }
 
 TEST_F(MainForm, ApplicationSwitchesAndInit) {
-    writeFile(ini(), "[Application]\r\nStartCount=5\r\nDateCheck=0\r\nTimeCheck=7\r\nLogFile=1\r\n");
+    writeFile(ini(),
+              "[Application]\r\nStartCount=5\r\nDateCheck=0\r\nTimeCheck=7\r\nLogFile=1\r\n");
     configure();
     EXPECT_EQ(application.startCount, 5);
     EXPECT_FALSE(Runtime().dateCheck);
@@ -203,18 +205,21 @@ TEST_F(MainForm, FirstStartCreatesThePolygonAndTemplateFiles) {
     configure();
     auto form = startWindow();
     EXPECT_EQ(services.texts,
-              (std::vector<std::string>{
-                  "The polygon file KIV.POL not found in the program folder.\r\nThis file will be created.",
-                  "The measuring record template file KIV.MVL not found in the program folder.\r\nThis file will be created."}));
+              (std::vector<std::string>{"The polygon file KIV.POL not found in the program "
+                                        "folder.\r\nThis file will be created.",
+                                        "The measuring record template file KIV.MVL not found in "
+                                        "the program folder.\r\nThis file will be created."}));
     EXPECT_NE(readFile(ProgramFile("POL")).find("[Polygons]\r\nCount=0"), std::string::npos);
     EXPECT_NE(readFile(ProgramFile("MVL")).find("[Messvorlagen]\r\nCount=0"), std::string::npos);
 }
 
 TEST_F(MainForm, TemplatesAreLinkedToTheirPolygons) {
-    writeFile(ProgramFile("POL"), "[Polygons]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'P8';''_\r\n"
-                                  "Item0_2=0;8;0;0;0;0;0\r\nItem0_3=1;2;3;4;5;6;7;8;0;0;0;0;0;0;0;0\r\n");
-    writeFile(ProgramFile("MVL"), "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'T';''_\r\n"
-                                  "Item0_2=0;0;9;0;0;45;5;0;5;5;9;0;0\r\nItem0_3=__\r\nItem0_4=_P8_\r\n");
+    writeFile(ProgramFile("POL"),
+              "[Polygons]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'P8';''_\r\n"
+              "Item0_2=0;8;0;0;0;0;0\r\nItem0_3=1;2;3;4;5;6;7;8;0;0;0;0;0;0;0;0\r\n");
+    writeFile(ProgramFile("MVL"),
+              "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'T';''_\r\n"
+              "Item0_2=0;0;9;0;0;45;5;0;5;5;9;0;0\r\nItem0_3=__\r\nItem0_4=_P8_\r\n");
     configure();
     auto form = startWindow();
     EXPECT_TRUE(services.texts.empty());

@@ -1,5 +1,5 @@
-#include "app/programarguments.h"
 #include "app/nuvapplication.h"
+#include "app/programarguments.h"
 #include "app/windowplacement.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,8 @@ TEST(Application, VersionValueAndTitleForms) {
         {3, ""},
         {99, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(app.Title(c.kind), c.title) << c.kind;
+    for (const auto& c : cases)
+        EXPECT_EQ(app.Title(c.kind), c.title) << c.kind;
 
     const t_nuvapplication bare("KIV", "", "");
     EXPECT_EQ(bare.Title(1), "KIV");
@@ -56,12 +57,13 @@ TEST(WindowPlacement, ClampsToTheScreen) {
         QRect stored, placed;
     } cases[] = {
         {{100, 50, 760, 580}, {100, 50, 760, 580}},
-        {{900, 700, 760, 580}, {264, 188, 760, 580}},  // pushed back onto the screen
+        {{900, 700, 760, 580}, {264, 188, 760, 580}}, // pushed back onto the screen
         {{-300, -20, 760, 580}, {0, 0, 760, 580}},
-        {{10, 10, 5, 3}, {10, 10, 20, 10}},            // not smaller than 20 x 10
-        {{10, 10, 3000, 2000}, {0, 0, 1024, 768}},     // not larger than the screen
+        {{10, 10, 5, 3}, {10, 10, 20, 10}},        // not smaller than 20 x 10
+        {{10, 10, 3000, 2000}, {0, 0, 1024, 768}}, // not larger than the screen
     };
-    for (const auto& c : cases) EXPECT_EQ(t_windowplacement::ClampToScreen(c.stored, screen), c.placed);
+    for (const auto& c : cases)
+        EXPECT_EQ(t_windowplacement::ClampToScreen(c.stored, screen), c.placed);
     // A second screen to the right keeps its own origin.
     EXPECT_EQ(t_windowplacement::ClampToScreen({1000, 10, 400, 300}, {1024, 0, 800, 600}),
               QRect(1024, 10, 400, 300));

@@ -31,7 +31,8 @@ TEST(SingleInstance, SecondStartIsRefusedAndTouchesNothing) {
     first.start(KIV_PROGRAM, {"--home", home.path()});
     ASSERT_TRUE(first.waitForStarted(5000));
     // The first instance has taken the configuration once it has counted its start.
-    for (int i = 0; i < 100 && !readAll(ini).contains("StartCount=1"); ++i) QThread::msleep(50);
+    for (int i = 0; i < 100 && !readAll(ini).contains("StartCount=1"); ++i)
+        QThread::msleep(50);
     ASSERT_TRUE(readAll(ini).contains("StartCount=1")) << "first instance did not start";
     const QByteArray before = readAll(ini);
 
@@ -42,7 +43,8 @@ TEST(SingleInstance, SecondStartIsRefusedAndTouchesNothing) {
     EXPECT_NE(second.exitCode(), 0);
     const QString message = QString::fromLatin1(second.readAllStandardError());
     EXPECT_TRUE(message.contains("KIV - error message")) << message.toStdString();
-    EXPECT_TRUE(message.contains("There is a instance of KIV alreaydy running on your PC.")) << message.toStdString();
+    EXPECT_TRUE(message.contains("There is a instance of KIV alreaydy running on your PC."))
+        << message.toStdString();
     EXPECT_TRUE(message.contains("This KIV instance is closed now.")) << message.toStdString();
     EXPECT_EQ(readAll(ini), before); // not even "/INIT" may delete it
 

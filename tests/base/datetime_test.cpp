@@ -11,7 +11,8 @@ TEST(DateTime, DaysSince1899AndTexts) {
     EXPECT_EQ(FormatDateTime(t), "24.05.2004 14:03:10");
     EXPECT_EQ(FormatDateTime(EncodeDateTime({2026, 12, 31, 23, 59, 59})), "31.12.2026 23:59:59");
     // A time a fraction short of midnight rounds to the next day, never to "24:00:00".
-    EXPECT_EQ(FormatDateTime(EncodeDateTime({2026, 12, 31, 0, 0, 0}) + 0.9999999), "01.01.2027 00:00:00");
+    EXPECT_EQ(FormatDateTime(EncodeDateTime({2026, 12, 31, 0, 0, 0}) + 0.9999999),
+              "01.01.2027 00:00:00");
 }
 
 TEST(DateTime, ParsingChecksTheCalendar) {
@@ -20,10 +21,12 @@ TEST(DateTime, ParsingChecksTheCalendar) {
         bool valid;
         const char* shown;
     } dates[] = {
-        {"29.02.1900", false, ""}, {"29.02.2000", true, "29.02.2000"}, {"01.01.85", true, "01.01.1985"},
-        {"01.01.79", true, "01.01.2079"}, {"31.04.2001", false, ""}, {"30.02.2004", false, ""},
-        {"31.12.2001", true, "31.12.2001"}, {"1.1.2001", false, ""}, {"00.01.2001", false, ""},
-        {"01.13.2001", false, ""}, {"aa.01.2001", false, ""},
+        {"29.02.1900", false, ""},          {"29.02.2000", true, "29.02.2000"},
+        {"01.01.85", true, "01.01.1985"},   {"01.01.79", true, "01.01.2079"},
+        {"31.04.2001", false, ""},          {"30.02.2004", false, ""},
+        {"31.12.2001", true, "31.12.2001"}, {"1.1.2001", false, ""},
+        {"00.01.2001", false, ""},          {"01.13.2001", false, ""},
+        {"aa.01.2001", false, ""},
     };
     for (const auto& d : dates) {
         const auto parsed = ParseDate(d.text);

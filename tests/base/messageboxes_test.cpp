@@ -14,7 +14,8 @@ protected:
     const platform::MessageBoxRequest& last() const { return fake.shownBoxes().back(); }
     std::vector<std::string> captions() const {
         std::vector<std::string> out;
-        for (const auto& b : last().buttons) out.push_back(b.caption);
+        for (const auto& b : last().buttons)
+            out.push_back(b.caption);
         return out;
     }
     std::string defaultCaption() const { return last().buttons.at(last().defaultIndex).caption; }
@@ -33,15 +34,45 @@ TEST_F(MessageBoxes, StandardBoxesCaptionsButtonsAndIcons) {
         const char* focused;
         const char* escape;
     } cases[] = {
-        {[] { return ShowInformation(0, "i"); }, "Information", {"Ok"}, MessageIcon::Information, "Ok", "Ok"},
+        {[] { return ShowInformation(0, "i"); },
+         "Information",
+         {"Ok"},
+         MessageIcon::Information,
+         "Ok",
+         "Ok"},
         {[] { return ShowWarning(0, "w"); }, "Warning", {"Ok"}, MessageIcon::Warning, "Ok", "Ok"},
         {[] { return ShowError(0, "e"); }, "Error", {"Ok"}, MessageIcon::Error, "Ok", "Ok"},
-        {[] { return AskYesNo(0, "q"); }, "Please confirm", {"Yes", "No"}, MessageIcon::Information, "Yes", "No"},
-        {[] { return AskWarningYesNo(0, "q", mrNo); }, "Warning", {"Yes", "No"}, MessageIcon::Information, "No", "No"},
-        {[] { return AskWarningYesNoCancel(0, "q"); }, "Warning", {"Yes", "No", "Cancel"}, MessageIcon::Information, "Yes", "Cancel"},
-        {[] { return AskOkCancel(0, "q", mrCancel); }, "Please confirm", {"Ok", "Cancel"}, MessageIcon::Question, "Cancel", "Cancel"},
+        {[] { return AskYesNo(0, "q"); },
+         "Please confirm",
+         {"Yes", "No"},
+         MessageIcon::Information,
+         "Yes",
+         "No"},
+        {[] { return AskWarningYesNo(0, "q", mrNo); },
+         "Warning",
+         {"Yes", "No"},
+         MessageIcon::Information,
+         "No",
+         "No"},
+        {[] { return AskWarningYesNoCancel(0, "q"); },
+         "Warning",
+         {"Yes", "No", "Cancel"},
+         MessageIcon::Information,
+         "Yes",
+         "Cancel"},
+        {[] { return AskOkCancel(0, "q", mrCancel); },
+         "Please confirm",
+         {"Ok", "Cancel"},
+         MessageIcon::Question,
+         "Cancel",
+         "Cancel"},
         // a default outside the set is ignored
-        {[] { return AskYesNo(0, "q", mrCancel); }, "Please confirm", {"Yes", "No"}, MessageIcon::Information, "Yes", "No"},
+        {[] { return AskYesNo(0, "q", mrCancel); },
+         "Please confirm",
+         {"Yes", "No"},
+         MessageIcon::Information,
+         "Yes",
+         "No"},
     };
     for (const Case& c : cases) {
         fake.queueAnswer(mrYes);

@@ -12,14 +12,22 @@ TEST(LoadText, ItemsOfATextList) {
         int number, item;
         const char* text;
     } cases[] = {
-        {101, 0, "Start;Stop"}, {101, 1, "Start"}, {101, 2, "Stop"}, {101, 3, ""},
-        {144, 9, "DA 400"},     {144, 1, "ELCOMAT"}, {144, 5, ""},  {144, 10, ""},
+        {101, 0, "Start;Stop"},
+        {101, 1, "Start"},
+        {101, 2, "Stop"},
+        {101, 3, ""},
+        {144, 9, "DA 400"},
+        {144, 1, "ELCOMAT"},
+        {144, 5, ""},
+        {144, 10, ""},
         {146, 3, "Data import from clipboard"},
         {7217, 0, "No activity"},
         {1, 0, ""}, // a number without text
     };
-    for (const Case& c : cases) EXPECT_EQ(LoadText(c.number, c.item), c.text) << c.number << "/" << c.item;
-    for (int item = 2; item <= 8; ++item) EXPECT_EQ(LoadText(144, item), "") << item;
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadText(c.number, c.item), c.text) << c.number << "/" << c.item;
+    for (int item = 2; item <= 8; ++item)
+        EXPECT_EQ(LoadText(144, item), "") << item;
 }
 
 TEST(LoadText, EscapesBecomeCharacters) {
@@ -51,7 +59,7 @@ TEST(FormatString, PlaceholdersAndSafety) {
     EXPECT_EQ(FormatString("%d of %5.2f%%", {3, 1.5}), "3 of  1.50%");
     EXPECT_EQ(FormatString("%03d|%-4s|%x", {7, "ab", 255}), "007|ab  |ff");
     EXPECT_EQ(FormatString("%s and %s and %d", {"one"}), "one and  and 0"); // missing values
-    EXPECT_EQ(FormatString("%d", {"text"}), "0");                          // wrong kind
+    EXPECT_EQ(FormatString("%d", {"text"}), "0");                           // wrong kind
     EXPECT_EQ(FormatString("%s", {42}), "42");
     EXPECT_EQ(FormatString("100%", {}), "100%");
     EXPECT_EQ(FormatText(7216, LoadText(7218)), "Status:   Program-initialization... ");
@@ -72,18 +80,31 @@ TEST(CommonWord, CodesPrefixAndSuffix) {
         const char* suffix;
         const char* word;
     } cases[] = {
-        {21, "", "", "Information"}, {23, "", "", "Warning"}, {24, "", "", "Error"},
-        {26, "", "", "Please confirm"}, {51, "&", "", "&File"}, {54, "", "", "Save"},
-        {61, "", "", "Protocol"}, {1, "", "", "Ok"}, {8, "", "", "Close"}, {11, "", "", "Yes"},
-        {25, "", "...", "Please wait..."}, {97, " ", ":", " Mark all:"},
-        {20, "", "", ""}, {100, "", "", ""}, {0, "x", "y", ""}, {-5, "", "", ""},
+        {21, "", "", "Information"},
+        {23, "", "", "Warning"},
+        {24, "", "", "Error"},
+        {26, "", "", "Please confirm"},
+        {51, "&", "", "&File"},
+        {54, "", "", "Save"},
+        {61, "", "", "Protocol"},
+        {1, "", "", "Ok"},
+        {8, "", "", "Close"},
+        {11, "", "", "Yes"},
+        {25, "", "...", "Please wait..."},
+        {97, " ", ":", " Mark all:"},
+        {20, "", "", ""},
+        {100, "", "", ""},
+        {0, "x", "y", ""},
+        {-5, "", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CommonWord(c.code, c.prefix, c.suffix), c.word) << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(CommonWord(c.code, c.prefix, c.suffix), c.word) << c.code;
 }
 
 TEST(FileFilter, FixedKindsAndBuiltFilter) {
     EXPECT_EQ(FileFilter(1), "Measured value files (*.ASC)|*.ASC|All files (*.*)|*.*");
-    EXPECT_EQ(FileFilter(8), "Executable files (*.EXE, *.COM, *.BAT)|*.EXE;*.COM;*.BAT|All files (*.*)|*.*");
+    EXPECT_EQ(FileFilter(8),
+              "Executable files (*.EXE, *.COM, *.BAT)|*.EXE;*.COM;*.BAT|All files (*.*)|*.*");
     EXPECT_EQ(FileFilter(0, "Polygon", "*.POL"), "Polygon-files (*.POL)|*.POL|All files (*.*)|*.*");
     EXPECT_EQ(FileFilter(9), "");
 }

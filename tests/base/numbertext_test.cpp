@@ -16,23 +16,43 @@ struct ParseCase {
 
 TEST(ParseNumber, FollowsTheNumberTextRules) {
     const ParseCase cases[] = {
-        {"1.50", true, 1.5},     {"1.", true, 1.0},       {".5", true, 0.5},
-        {"+7", true, 7.0},       {"+", false, 0},         {"-", false, 0},
-        {"1,5", false, 0},       {"2.5e3", false, 0},     {"2.5E3", true, 2500.0},
-        {"2E19", false, 0},      {"1.5E2", true, 150.0},  {"15E-3", true, 0.015},
-        {"  -12.25\t", true, -12.25}, {"", false, 0},     {"   ", false, 0},
-        {"E5", false, 0},        {"1E", false, 0},        {"1.2.3", false, 0},
-        {"1E2.5", false, 0},     {"-.5", true, -0.5},     {"7", true, 7.0},
-        {".", false, 0},         {"12a", false, 0},       {"1E-18", true, 1e-18},
-        {"3E18", true, 3e18},    {"--5", false, 0},       {"0.1", true, 0.1},
+        {"1.50", true, 1.5},
+        {"1.", true, 1.0},
+        {".5", true, 0.5},
+        {"+7", true, 7.0},
+        {"+", false, 0},
+        {"-", false, 0},
+        {"1,5", false, 0},
+        {"2.5e3", false, 0},
+        {"2.5E3", true, 2500.0},
+        {"2E19", false, 0},
+        {"1.5E2", true, 150.0},
+        {"15E-3", true, 0.015},
+        {"  -12.25\t", true, -12.25},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"E5", false, 0},
+        {"1E", false, 0},
+        {"1.2.3", false, 0},
+        {"1E2.5", false, 0},
+        {"-.5", true, -0.5},
+        {"7", true, 7.0},
+        {".", false, 0},
+        {"12a", false, 0},
+        {"1E-18", true, 1e-18},
+        {"3E18", true, 3e18},
+        {"--5", false, 0},
+        {"0.1", true, 0.1},
         {"123456789012345678901234", true, 123456789012345678901234.0},
     };
     for (const ParseCase& c : cases) {
         bool valid = !c.valid;
         const double v = ParseNumber(c.text, -99.0, &valid);
         EXPECT_EQ(valid, c.valid) << c.text;
-        if (c.valid) EXPECT_DOUBLE_EQ(v, c.value) << c.text;
-        else EXPECT_EQ(v, -99.0) << c.text;
+        if (c.valid)
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        else
+            EXPECT_EQ(v, -99.0) << c.text;
     }
 }
 
@@ -51,12 +71,18 @@ TEST(ParseInteger, AcceptsOnlyTenDigitsWithinRange) {
         bool valid;
         int value;
     } cases[] = {
-        {"42", 0, 0, true, 42},          {"-42", 0, 0, true, -42},
-        {"2147483647", 0, 0, true, 2147483647}, {"2147483648", 0, 0, false, 0},
-        {"12345678901", 0, 0, false, 0}, {"", 0, 0, false, 0},
-        {"-", 0, 0, false, 0},           {"+5", 0, 0, false, 0},
-        {"1.0", 0, 0, false, 0},         {"11", 1, 10, false, 0},
-        {"10", 1, 10, true, 10},         {"0", 1, 10, false, 0},
+        {"42", 0, 0, true, 42},
+        {"-42", 0, 0, true, -42},
+        {"2147483647", 0, 0, true, 2147483647},
+        {"2147483648", 0, 0, false, 0},
+        {"12345678901", 0, 0, false, 0},
+        {"", 0, 0, false, 0},
+        {"-", 0, 0, false, 0},
+        {"+5", 0, 0, false, 0},
+        {"1.0", 0, 0, false, 0},
+        {"11", 1, 10, false, 0},
+        {"10", 1, 10, true, 10},
+        {"0", 1, 10, false, 0},
         {"5", 10, 1, true, 5}, // minimum not below maximum: no range check
     };
     for (const Case& c : cases) {
@@ -82,7 +108,7 @@ TEST(FormatNumber, FixedAndAutomaticDecimals) {
         {-1, 12345.6789, "12345.6789", 4},
         {2, 1.25, "1.25", 2},
         {2, -1.005, "-1.00", 2}, // the binary value lies below 1.005
-        {0, 2.5, "3", 0}, // an exact tie rounds away from zero
+        {0, 2.5, "3", 0},        // an exact tie rounds away from zero
         {0, -0.5, "-1", 0},
         {2, 0.125, "0.13", 2},
         {1, 9.95, "9.9", 1}, // the binary value lies below 9.95
@@ -111,10 +137,9 @@ TEST(RoundToDecimals, NearestUpAndDown) {
         int decimals, direction;
         double value, result;
     } cases[] = {
-        {1, +1, 1.21, 1.3},  {1, -1, 1.29, 1.2},  {1, 0, 1.25, 1.3},
-        {1, 0, -1.25, -1.3}, {2, 0, 1.005, 1.01}, {1, +1, 1.2, 1.2},
-        {1, -1, -1.21, -1.3}, {0, 0, 2.5, 3.0},  {2, 0, 9.995, 10.0},
-        {-1, 0, 1.23456, 1.23456}, {3, +1, 0.0, 0.0},
+        {1, +1, 1.21, 1.3},  {1, -1, 1.29, 1.2},        {1, 0, 1.25, 1.3},    {1, 0, -1.25, -1.3},
+        {2, 0, 1.005, 1.01}, {1, +1, 1.2, 1.2},         {1, -1, -1.21, -1.3}, {0, 0, 2.5, 3.0},
+        {2, 0, 9.995, 10.0}, {-1, 0, 1.23456, 1.23456}, {3, +1, 0.0, 0.0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(RoundToDecimals(c.decimals, c.direction, c.value), c.result)
@@ -130,7 +155,8 @@ TEST(NumberText, IgnoresACommaLocale) {
             break;
         }
     }
-    ASSERT_NE(found, nullptr) << "no locale with a decimal comma (scripts/setup generates de_DE.UTF-8)";
+    ASSERT_NE(found, nullptr)
+        << "no locale with a decimal comma (scripts/setup generates de_DE.UTF-8)";
     EXPECT_EQ(FormatNumber(2, 1.5), "1.50");
     EXPECT_EQ(FormatNumber(-1, 0.25), "0.25");
     bool valid = false;

@@ -14,13 +14,15 @@ struct ProgramRun {
 
 // Runs `kiv` with the arguments (stderr joined to stdout) and a configuration folder of its own.
 ProgramRun kiv(const std::string& arguments) {
-    const std::string command = "KIV_HOME=/tmp/kiv-cli-test-home \"" KIV_PROGRAM "\" " + arguments + " 2>&1";
+    const std::string command =
+        "KIV_HOME=/tmp/kiv-cli-test-home \"" KIV_PROGRAM "\" " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, {}};
     if (!pipe) return run;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.out.append(buffer.data(), n);
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -32,7 +34,9 @@ TEST(KivEvaluate, PrintsTheCharacteristicsOfTheStandard) {
     const ProgramRun vdi = kiv("evaluate " + kFixture);
     ASSERT_EQ(vdi.exitCode, 0) << vdi.out;
     EXPECT_NE(vdi.out.find("Standard: VDI/DGQ 3441"), std::string::npos) << vdi.out;
-    EXPECT_NE(vdi.out.find("          30       0.283       1.750       0.900       1.697"), std::string::npos) << vdi.out;
+    EXPECT_NE(vdi.out.find("          30       0.283       1.750       0.900       1.697"),
+              std::string::npos)
+        << vdi.out;
     EXPECT_NE(vdi.out.find("Pa               3.250 sec"), std::string::npos) << vdi.out;
     EXPECT_NE(vdi.out.find("P                5.685 sec"), std::string::npos) << vdi.out;
 
@@ -57,10 +61,14 @@ TEST(KivEvaluate, JsonCarriesEveryResult) {
 TEST(KivEvaluate, AHandWrittenFile) {
     const ProgramRun run = kiv("evaluate " + std::string(KIV_FIXTURES) + "/handwritten-3x1.ASC");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(run.out.find("Standard: ISO 230-2"), std::string::npos) << run.out; // stored in the file
+    EXPECT_NE(run.out.find("Standard: ISO 230-2"), std::string::npos)
+        << run.out; // stored in the file
     EXPECT_NE(run.out.find("3 positions, 1 cycle, bidirectional"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("         240       0.000       0.000      -1.000        --- "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("R+ mean           --- \n"), std::string::npos) << run.out; // needs two cycles
+    EXPECT_NE(run.out.find("         240       0.000       0.000      -1.000        --- "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("R+ mean           --- \n"), std::string::npos)
+        << run.out; // needs two cycles
     EXPECT_NE(run.out.find("E                3.500 sec"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("M                2.500 sec"), std::string::npos) << run.out;
 }

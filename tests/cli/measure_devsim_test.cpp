@@ -25,7 +25,8 @@ std::string run(const std::string& command) {
     if (!pipe) return output;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
     const int status = pclose(pipe);
     return output + "\nexit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + "\n";
 }
@@ -35,7 +36,8 @@ std::vector<double> numbersAfter(const std::string& text, const std::string& key
     const size_t at = text.find(key);
     if (at == std::string::npos) return values;
     std::istringstream list(text.substr(at + key.size(), text.find(']', at) - at - key.size()));
-    for (std::string item; std::getline(list, item, ',');) values.push_back(std::stod(item));
+    for (std::string item; std::getline(list, item, ',');)
+        values.push_back(std::stod(item));
     return values;
 }
 
@@ -45,7 +47,9 @@ struct Procedure {
     int positions;
 };
 
-void PrintTo(const Procedure& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Procedure& p, std::ostream* os) {
+    *os << p.name;
+}
 
 class AutomaticMeasurement : public ::testing::TestWithParam<Procedure> {};
 
@@ -56,15 +60,23 @@ TEST_P(AutomaticMeasurement, TakesEveryStepAndShowsTheTablesDeviations) {
     const Procedure& p = GetParam();
     const int cycles = 2;
     const double step = 360.0 / p.positions;
-    ElcomatDevsim table(KIV_DEVSIM,
-                        {"elcomat", "--table", "--positions", std::to_string(p.positions), "--cycles",
-                         std::to_string(cycles), "--procedure", p.name, "--dwell", "2.5", "--move", "0.5",
-                         "--wait", "4", "--sys", "3,1", "--reversal", "1.5", "--scatter", "0.3", "--settle",
-                         "2,0.2", "--noise", "0.1"});
+    ElcomatDevsim table(KIV_DEVSIM, {"elcomat",     "--table",
+                                     "--positions", std::to_string(p.positions),
+                                     "--cycles",    std::to_string(cycles),
+                                     "--procedure", p.name,
+                                     "--dwell",     "2.5",
+                                     "--move",      "0.5",
+                                     "--wait",      "4",
+                                     "--sys",       "3,1",
+                                     "--reversal",  "1.5",
+                                     "--scatter",   "0.3",
+                                     "--settle",    "2,0.2",
+                                     "--noise",     "0.1"});
     ASSERT_FALSE(table.Path().empty());
 
     const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("kiv-auto-" + std::string(p.name) + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() /
+        ("kiv-auto-" + std::string(p.name) + std::to_string(::getpid()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     // ELCOMAT on COM1 for X and Y; the flow control starts after the beam was interrupted;
@@ -72,20 +84,21 @@ TEST_P(AutomaticMeasurement, TakesEveryStepAndShowsTheTablesDeviations) {
     // for 0.5 s, averaged over 0.2 s.
     std::ofstream(home / "kiv.INI", std::ios::binary)
         << "[Messablauf]\r\nGlobal-Flags2=16384\r\n"
-           "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\nMesskanaele=1,2,0\r\n"
+           "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\nMesskanaele=1,2,"
+           "0\r\n"
            "Messung-Automatik=-10,10,2,6,0.2,4,0.5,0.2\r\n"
            "[Hardware\\Ports]\r\nCOM1="
         << table.Path() << "\r\n";
     char templateLine[128];
-    std::snprintf(templateLine, sizeof templateLine, "Item0_2=0;1;%d;0;0;%.10g;%d;%d;0;0;3;0;0\r\n", p.positions,
-                  step, cycles, p.code);
+    std::snprintf(templateLine, sizeof templateLine, "Item0_2=0;1;%d;0;0;%.10g;%d;%d;0;0;3;0;0\r\n",
+                  p.positions, step, cycles, p.code);
     std::ofstream(home / "kiv.MVL", std::ios::binary)
         << "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'Table';''_\r\n"
         << templateLine << "Item0_3=__\r\nItem0_4=__\r\n";
     const std::string out = (home / "T.ASC").string();
 
-    const std::string measured =
-        run("\"" KIV_PROGRAM "\" measure --home " + home.string() + " --template Table --out " + out + " --auto");
+    const std::string measured = run("\"" KIV_PROGRAM "\" measure --home " + home.string() +
+                                     " --template Table --out " + out + " --auto");
     ASSERT_NE(measured.find("\nexit 0\n"), std::string::npos) << measured;
 
     // One reading per step, in the table's rhythm.
@@ -119,7 +132,9 @@ TEST_P(AutomaticMeasurement, TakesEveryStepAndShowsTheTablesDeviations) {
     }
     const double tolerance = 4.0 * kScatter / std::sqrt(2.0 * cycles) + 0.1;
     for (int i = 0; i < p.positions; ++i)
-        EXPECT_NEAR(difference[static_cast<size_t>(i)], mean, tolerance) << "position " << i + 1 << "\n" << evaluated;
+        EXPECT_NEAR(difference[static_cast<size_t>(i)], mean, tolerance)
+            << "position " << i + 1 << "\n"
+            << evaluated;
     // Approaching from either side differs by the table's reversal.
     const size_t reversal = evaluated.find("\"ReversalMean\": ");
     ASSERT_NE(reversal, std::string::npos);

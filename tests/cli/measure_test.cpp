@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -98,7 +98,8 @@ TEST_F(KivMeasure, UsageErrors) {
 // A running `kiv measure` with its standard input and output at hand.
 class RunningKiv {
 public:
-    explicit RunningKiv(const std::vector<std::string>& arguments) : child_(KIV_PROGRAM, arguments, true) {}
+    explicit RunningKiv(const std::vector<std::string>& arguments)
+        : child_(KIV_PROGRAM, arguments, true) {}
 
     void Send(const std::string& lines) { child_.Write(lines); }
     // Reads the output until it holds `text` (true) or 20 s have passed.
@@ -125,7 +126,8 @@ std::string readings(const std::filesystem::path& path) {
     std::string text = readFile(path), kept;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-        if (line.find("zeit=") == std::string::npos && line.find(':') == std::string::npos) kept += line + "\n";
+        if (line.find("zeit=") == std::string::npos && line.find(':') == std::string::npos)
+            kept += line + "\n";
     return kept;
 }
 
@@ -139,7 +141,8 @@ TEST_F(KivMeasure, AKilledMeasurementResumesWithoutLosingAReading) {
            "Item0_3=__\r\nItem0_4=__\r\n";
     const std::string keys[] = {"X 1.5\nF5\n", "X -2\nF5\n", "X 0.25\nF5\n", "X 4\nF5\nF8\n"};
     const std::string uninterrupted = (home / "whole.ASC").string();
-    ASSERT_EQ(kiv("measure --home " + home.string() + " --template Two --out " + uninterrupted + " --keys",
+    ASSERT_EQ(kiv("measure --home " + home.string() + " --template Two --out " + uninterrupted +
+                      " --keys",
                   input(keys[0] + keys[1] + keys[2] + keys[3]))
                   .exitCode,
               0);
@@ -147,7 +150,8 @@ TEST_F(KivMeasure, AKilledMeasurementResumesWithoutLosingAReading) {
     EXPECT_FALSE(std::filesystem::exists(journal)) << "a finished measurement leaves no journal";
 
     {
-        RunningKiv first({"measure", "--home", home.string(), "--template", "Two", "--out", out, "--keys"});
+        RunningKiv first(
+            {"measure", "--home", home.string(), "--template", "Two", "--out", out, "--keys"});
         first.Send(keys[0] + keys[1]);
         ASSERT_TRUE(first.WaitFor("reading step 2 ")) << first.output;
         first.Kill();
@@ -162,7 +166,8 @@ TEST_F(KivMeasure, AKilledMeasurementResumesWithoutLosingAReading) {
     const ProgramRun resumed =
         kiv("measure --resume --home " + home.string() + " --keys", input(keys[2] + keys[3]));
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out;
-    EXPECT_NE(resumed.out.find("resumed 2 readings, continuing with step 3 of 4"), std::string::npos)
+    EXPECT_NE(resumed.out.find("resumed 2 readings, continuing with step 3 of 4"),
+              std::string::npos)
         << resumed.out;
     EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_EQ(readings(out), readings(uninterrupted));
@@ -176,8 +181,10 @@ TEST_F(KivMeasure, AKilledMeasurementResumesWithoutLosingAReading) {
 // sensor whose port cannot be opened is reported with its name and the reason.
 TEST_F(KivMeasure, SensorInitialisationFailures) {
     std::ofstream(home / "kiv.INI", std::ios::binary)
-        << "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\nMesskanaele=0,0,0\r\n"
-           "[Hardware\\Ports]\r\nCOM1=" << (home / "no-such-port").string() << "\r\n";
+        << "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\nMesskanaele=0,0,"
+           "0\r\n"
+           "[Hardware\\Ports]\r\nCOM1="
+        << (home / "no-such-port").string() << "\r\n";
     const ProgramRun run = kiv(measure(), input("F5\n"));
     EXPECT_EQ(run.exitCode, 6) << run.out;
     EXPECT_NE(run.out.find("message 149: "), std::string::npos) << run.out;

@@ -1,5 +1,5 @@
-#include "support/channelfixture.h"
 #include "data/kivdaten.h"
+#include "support/channelfixture.h"
 
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"
@@ -11,7 +11,8 @@
 
 namespace {
 
-std::vector<std::string> namesOf(const std::vector<t_2dgrafikobject*>& list, const t_kivscandaten& c) {
+std::vector<std::string> namesOf(const std::vector<t_2dgrafikobject*>& list,
+                                 const t_kivscandaten& c) {
     std::vector<std::string> out;
     for (const t_2dgrafikobject* o : list) {
         std::string name;
@@ -50,7 +51,8 @@ TEST(ChartSeries, NamesCaptionsCyclesAndGroups) {
     c.ApplyChartStyle(styles);
     EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(2), 0x0000FF); // through its group
     EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(1), 2);
-    for (int r : {107, 115, 110, 111}) EXPECT_EQ(c.ChartSeries(r)->GetStyle(2), 0x00FF00) << r;
+    for (int r : {107, 115, 110, 111})
+        EXPECT_EQ(c.ChartSeries(r)->GetStyle(2), 0x00FF00) << r;
 
     t_global2dgrafikparameter stored(12);
     c.StoreChartStyle(stored);
@@ -69,17 +71,19 @@ TEST(ChartSeries, SelectionPerStandardAndView) {
     c.Configure(&t, 0);
     std::vector<t_2dgrafikobject*> list;
     c.SelectChartSeries(0, 0, list);
-    EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102", "103"}));
+    EXPECT_EQ(namesOf(list, c),
+              (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102", "103"}));
 
     c.SelectChartSeries(1, 0, list);
-    EXPECT_EQ(namesOf(list, c),
-              (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102", "103", "106", "109", "107", "108"}));
+    EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102",
+                                                          "103", "106", "109", "107", "108"}));
     c.SelectChartSeries(3, 3, list);
-    EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+~", "c1-~", "c2+~", "c2-~", "101*~", "102~", "103~",
-                                                          "121*", "122*"}));
+    EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+~", "c1-~", "c2+~", "c2-~", "101*~",
+                                                          "102~", "103~", "121*", "122*"}));
     std::vector<t_2dgrafikobject*> collected;
     c.CollectChartSeries(3, 3, false, collected);
-    EXPECT_EQ(namesOf(collected, c), (std::vector<std::string>{"121*"})); // 101 is in the background
+    EXPECT_EQ(namesOf(collected, c),
+              (std::vector<std::string>{"121*"})); // 101 is in the background
     c.CollectChartSeries(3, 3, true, collected);
     EXPECT_EQ(namesOf(collected, c), (std::vector<std::string>{"121*", "122*"}));
 

@@ -37,9 +37,11 @@ TEST(Evaluate, TwoCyclesUnderTheThreeStandards) {
     fill(c, {{{10, 4}, {12, 6}}});
     const double r2 = std::sqrt(2.0);
     const std::map<int, double> common = {
-        {101, 11}, {102, 5}, {103, 8}, {104, r2}, {105, r2}, {106, r2}, {107, 6}, {109, 8},
-        {110, 11}, {111, 5}, {115, 6}, {117, 4 * r2}, {118, 4 * r2}, {119, 6 + 4 * r2},
-        {121, 11 + 2 * r2}, {122, 11 - 2 * r2}, {123, 5 + 2 * r2}, {124, 5 - 2 * r2},
+        {101, 11},         {102, 5},          {103, 8},           {104, r2},
+        {105, r2},         {106, r2},         {107, 6},           {109, 8},
+        {110, 11},         {111, 5},          {115, 6},           {117, 4 * r2},
+        {118, 4 * r2},     {119, 6 + 4 * r2}, {121, 11 + 2 * r2}, {122, 11 - 2 * r2},
+        {123, 5 + 2 * r2}, {124, 5 - 2 * r2},
     };
     const struct {
         int standard;
@@ -54,7 +56,8 @@ TEST(Evaluate, TwoCyclesUnderTheThreeStandards) {
         EXPECT_NEAR(result(c, 108).Value(), s.scatter, 1e-12);
         EXPECT_NEAR(result(c, 112).Value(), 8 + 3 + s.scatter / 2, 1e-12);
         EXPECT_NEAR(result(c, 113).Value(), 8 - 3 - s.scatter / 2, 1e-12);
-        for (int never : {114, 116, 120, 125, 132}) EXPECT_FALSE(result(c, never).IsValid()) << never;
+        for (int never : {114, 116, 120, 125, 132})
+            EXPECT_FALSE(result(c, never).IsValid()) << never;
     }
 }
 
@@ -63,7 +66,8 @@ TEST(Evaluate, OneCycleHasNoScatter) {
     fill(c, {{{3, 1}}, {{5, 2}}});
     c.Evaluate(1);
     EXPECT_FALSE(c.HasScatter());
-    for (int number : {104, 105, 106, 108, 117, 118}) EXPECT_EQ(result(c, number, 2).Value(), 0.0) << number;
+    for (int number : {104, 105, 106, 108, 117, 118})
+        EXPECT_EQ(result(c, number, 2).Value(), 0.0) << number;
     EXPECT_EQ(result(c, 119, 2).Value(), result(c, 107, 2).Value());
     EXPECT_EQ(result(c, 107, 2).Value(), 3.0);
 }
@@ -83,7 +87,7 @@ TEST(Evaluate, CharacteristicsOverThePositions) {
     EXPECT_EQ(s.SignedReversalMax, 2.0);
     EXPECT_EQ(s.SignedReversalMean, 0.0);
     EXPECT_NEAR(s.ScatterMax, 6 * r2 / 2, 1e-12); // 6 s̄ with s̄ = √2 / 2
-    EXPECT_EQ(s.DeviationRange, 4.0);              // 109: 1 and 5
+    EXPECT_EQ(s.DeviationRange, 4.0);             // 109: 1 and 5
     EXPECT_EQ(s.MeanDeviationRange, 4.0);
     // P: w = (108 + 107) / 2 = (3√2 + 2) / 2 at both positions
     const double w = (3 * r2 + 2) / 2;
@@ -101,9 +105,11 @@ TEST(Evaluate, SwitchingTheStandardKeepsTheMeans) {
     fill(c, {{{10, 4}, {12, 6}, {11, 5}}, {{1, 2}, {3, 2}, {2, 2}}});
     c.Evaluate(1);
     std::map<int, double> before;
-    for (int number : {101, 102, 103, 104, 105, 106, 107, 109}) before[number] = result(c, number, 2).Value();
+    for (int number : {101, 102, 103, 104, 105, 106, 107, 109})
+        before[number] = result(c, number, 2).Value();
     c.Evaluate(3);
-    for (const auto& [number, value] : before) EXPECT_EQ(result(c, number, 2).Value(), value) << number;
+    for (const auto& [number, value] : before)
+        EXPECT_EQ(result(c, number, 2).Value(), value) << number;
     EXPECT_EQ(result(c, 108, 2).Value(), 0.0);
     EXPECT_EQ(result(c, 112, 2).Value(), result(c, 110, 2).Value());
     EXPECT_EQ(result(c, 113, 2).Value(), result(c, 111, 2).Value());
@@ -120,7 +126,8 @@ TEST(Evaluate, OneDirectionOnly) {
         EXPECT_TRUE(result(c, 103, p).IsValid());
         EXPECT_FALSE(result(c, 102, p).IsValid());
         EXPECT_FALSE(result(c, 105, p).IsValid());
-        for (int both : {107, 110, 111, 112, 113, 115, 119}) EXPECT_FALSE(result(c, both, p).IsValid()) << both;
+        for (int both : {107, 110, 111, 112, 113, 115, 119})
+            EXPECT_FALSE(result(c, both, p).IsValid()) << both;
     }
     EXPECT_EQ(result(c, 109, 1).Value(), 5.0);
     EXPECT_EQ(result(c, 109, 2).Value(), 9.0);
@@ -137,7 +144,8 @@ TEST(Evaluate, PositionsNotYetMeasuredStayInvalid) {
     t_kivscandaten c;
     fill(c, {{{1, 2}}, {{NAN, NAN}}, {{3, 3}}});
     c.Evaluate(2);
-    for (int number = 101; number <= 132; ++number) EXPECT_FALSE(result(c, number, 2).IsValid()) << number;
+    for (int number = 101; number <= 132; ++number)
+        EXPECT_FALSE(result(c, number, 2).IsValid()) << number;
     EXPECT_EQ(c.Scalars().DeviationRange, 1.5); // 1.5 and 3; the empty position has none
     EXPECT_EQ(result(c, 101, 2).Value(), 0.0);
 }

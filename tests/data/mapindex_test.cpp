@@ -26,17 +26,41 @@ std::vector<Step> sequence(int positions, int cycles, bool bidirectional, int pr
 }
 
 TEST(MapIndex, TheThreeProcedures) {
-    EXPECT_EQ(sequence(3, 2, true, 0),
-              (std::vector<Step>{{1, 1, '+'}, {1, 2, '+'}, {1, 3, '+'}, {1, 3, '-'}, {1, 2, '-'}, {1, 1, '-'},
-                                 {2, 1, '+'}, {2, 2, '+'}, {2, 3, '+'}, {2, 3, '-'}, {2, 2, '-'}, {2, 1, '-'}}));
-    EXPECT_EQ(sequence(3, 2, true, 1),
-              (std::vector<Step>{{1, 1, '+'}, {2, 1, '+'}, {1, 2, '+'}, {1, 1, '-'}, {2, 2, '+'}, {2, 1, '-'},
-                                 {1, 3, '+'}, {1, 2, '-'}, {2, 3, '+'}, {2, 2, '-'}, {1, 3, '-'}, {2, 3, '-'}}));
-    EXPECT_EQ(sequence(2, 2, true, 2),
-              (std::vector<Step>{{1, 1, '+'}, {2, 1, '+'}, {2, 1, '-'}, {1, 1, '-'},
-                                 {1, 2, '+'}, {2, 2, '+'}, {2, 2, '-'}, {1, 2, '-'}}));
+    EXPECT_EQ(sequence(3, 2, true, 0), (std::vector<Step>{{1, 1, '+'},
+                                                          {1, 2, '+'},
+                                                          {1, 3, '+'},
+                                                          {1, 3, '-'},
+                                                          {1, 2, '-'},
+                                                          {1, 1, '-'},
+                                                          {2, 1, '+'},
+                                                          {2, 2, '+'},
+                                                          {2, 3, '+'},
+                                                          {2, 3, '-'},
+                                                          {2, 2, '-'},
+                                                          {2, 1, '-'}}));
+    EXPECT_EQ(sequence(3, 2, true, 1), (std::vector<Step>{{1, 1, '+'},
+                                                          {2, 1, '+'},
+                                                          {1, 2, '+'},
+                                                          {1, 1, '-'},
+                                                          {2, 2, '+'},
+                                                          {2, 1, '-'},
+                                                          {1, 3, '+'},
+                                                          {1, 2, '-'},
+                                                          {2, 3, '+'},
+                                                          {2, 2, '-'},
+                                                          {1, 3, '-'},
+                                                          {2, 3, '-'}}));
+    EXPECT_EQ(sequence(2, 2, true, 2), (std::vector<Step>{{1, 1, '+'},
+                                                          {2, 1, '+'},
+                                                          {2, 1, '-'},
+                                                          {1, 1, '-'},
+                                                          {1, 2, '+'},
+                                                          {2, 2, '+'},
+                                                          {2, 2, '-'},
+                                                          {1, 2, '-'}}));
     EXPECT_EQ(sequence(2, 3, false, 1),
-              (std::vector<Step>{{1, 1, '+'}, {2, 1, '+'}, {3, 1, '+'}, {1, 2, '+'}, {2, 2, '+'}, {3, 2, '+'}}));
+              (std::vector<Step>{
+                  {1, 1, '+'}, {2, 1, '+'}, {3, 1, '+'}, {1, 2, '+'}, {2, 2, '+'}, {3, 2, '+'}}));
 }
 
 // Every reading of every procedure lands in its own cell, and every cell gets one.
@@ -47,10 +71,11 @@ TEST(MapIndex, VisitsEveryCellExactlyOnce) {
                 for (int cycles = 1; cycles <= 5; ++cycles) {
                     const auto steps = sequence(positions, cycles, bidirectional, procedure);
                     const std::set<Step> distinct(steps.begin(), steps.end());
-                    const size_t expected = static_cast<size_t>(positions * cycles * (bidirectional ? 2 : 1));
+                    const size_t expected =
+                        static_cast<size_t>(positions * cycles * (bidirectional ? 2 : 1));
                     ASSERT_EQ(steps.size(), expected);
-                    ASSERT_EQ(distinct.size(), expected) << procedure << " " << bidirectional << " "
-                                                         << positions << "x" << cycles;
+                    ASSERT_EQ(distinct.size(), expected)
+                        << procedure << " " << bidirectional << " " << positions << "x" << cycles;
                     for (const auto& [c, p, d] : distinct) {
                         ASSERT_TRUE(c >= 1 && c <= cycles && p >= 1 && p <= positions);
                         ASSERT_TRUE(bidirectional || d == '+');
@@ -76,7 +101,8 @@ TEST(Channel, SizesCountsAndColumns) {
     EXPECT_EQ(channel.ResultColumn(132), channel.Results().ColumnValues(32));
 
     MeasuredValue* run = channel.CycleColumn(2, 1);
-    for (int p = 0; p < 5; ++p) run[p].Store(p * p);
+    for (int p = 0; p < 5; ++p)
+        run[p].Store(p * p);
     EXPECT_EQ(channel.DifferenceValue(2, 1, 1), 0.0 - 16.0); // against the last position
     EXPECT_EQ(channel.DifferenceValue(2, 4, 1), 9.0 - 4.0);
     EXPECT_EQ(channel.DifferenceValue(2, 6, 1), 0.0);
@@ -120,7 +146,8 @@ TEST(Channel, TemplateRebuiltFromTheNominalPositions) {
         EXPECT_EQ(rebuilt.GetInt(5), 2);
         EXPECT_EQ(rebuilt.GetInt(6), 1);
         EXPECT_TRUE(rebuilt.HasFlag(t_kivvorlage::Unidirectional));
-        for (int q = 0; q < c.positions; ++q) EXPECT_EQ(rebuilt.PointValue(q, 0), source.PointValue(q, 0));
+        for (int q = 0; q < c.positions; ++q)
+            EXPECT_EQ(rebuilt.PointValue(q, 0), source.PointValue(q, 0));
     }
 }
 

@@ -1,10 +1,10 @@
 #include "support/channelfixture.h"
 
-#include "support/testfolder.h"
 #include "base/datetime.h"
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"
 #include "data/kivdaten.h"
+#include "support/testfolder.h"
 #include "values/messwertdatei.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,9 @@
 
 namespace {
 
-double fixedNow() { return EncodeDateTime({2026, 12, 12, 9, 30, 0}); }
+double fixedNow() {
+    return EncodeDateTime({2026, 12, 12, 9, 30, 0});
+}
 
 // A record with both channels, missing readings and its own styles.
 void fillRecord(t_kivdaten& record) {
@@ -110,7 +112,8 @@ TEST_F(RecordFile, ChannelSeriesLayout) {
     const std::string block = text.substr(second);
     const size_t line2 = block.find("\r\n") + 2;
     EXPECT_EQ(block.substr(line2, 8), "6 2 0 0 ") << block;
-    EXPECT_NE(block.find("\r\n0 #0 #0 #0 #0 #0\r\n90 #0 #0 #0 #0 #0\r\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("\r\n0 #0 #0 #0 #0 #0\r\n90 #0 #0 #0 #0 #0\r\n"), std::string::npos)
+        << block;
 }
 
 TEST_F(RecordFile, LoadFileRefusesOtherFilesAndChangesNothing) {
@@ -120,7 +123,8 @@ TEST_F(RecordFile, LoadFileRefusesOtherFilesAndChangesNothing) {
         const char* what;
         void (*spoil)(t_messwertdatei&);
     } cases[] = {
-        {"two series", [](t_messwertdatei& f) {
+        {"two series",
+         [](t_messwertdatei& f) {
              auto kept = std::make_unique<t_messwertdatei>(false);
              (void)kept;
              f.Reset(false);
@@ -128,7 +132,8 @@ TEST_F(RecordFile, LoadFileRefusesOtherFilesAndChangesNothing) {
              f.NewSeries(0);
          }},
         {"header number", [](t_messwertdatei& f) { f.Series(1)->seriesNumber = 3741; }},
-        {"no channel", [](t_messwertdatei& f) {
+        {"no channel",
+         [](t_messwertdatei& f) {
              f.Series(2)->SetIntegerParameter(1, 0);
              f.Series(3)->SetIntegerParameter(1, 0);
          }},
@@ -160,9 +165,11 @@ TEST(Record, ParametersLayoutsAndChannels) {
     record.SetParameter(6, 6);
     EXPECT_EQ(record.ChartView(), 0);
     record.SetRecordLayout(0, 0);
-    EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()), std::make_pair(40, 40));
+    EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()),
+              std::make_pair(40, 40));
     record.SetRecordLayout(30, -1);
-    EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()), std::make_pair(30, 30));
+    EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()),
+              std::make_pair(30, 30));
     record.SetTime(0, 10.0);
     record.SetTime(1, 10.5);
     EXPECT_EQ(record.Duration(), 0.5);

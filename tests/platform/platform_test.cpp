@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,7 +55,8 @@ TEST(FakeServices, ClockDifferencesSurviveTheWrapAround) {
 
 TEST(ProgramLocation, OptionEnvironmentExecutableConfig) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("kiv-location-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("kiv-location-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "exe");
     const std::string exe = (root / "exe").string();
@@ -81,14 +82,17 @@ TEST(ProgramLocation, OptionEnvironmentExecutableConfig) {
 
 TEST(TextCodec, EveryByteSurvivesTheRoundTrip) {
     std::string all;
-    for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+    for (int c = 1; c < 256; ++c)
+        all.push_back(static_cast<char>(c));
     const QString unicode = platform::qt::toQString(all);
     EXPECT_EQ(platform::qt::fromQString(unicode), all);
     EXPECT_EQ(platform::qt::toQString("\x80\xB0"), QString::fromUtf8("€°"));
     EXPECT_EQ(platform::qt::fromQString(QString::fromUtf8("µ→")), "\xB5?"); // no code: "?"
 }
 
-double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double processorSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 TEST(QtServices, WaitDispatchingRunsTimersWithoutSpinning) {
     platform::qt::QtServices services;

@@ -85,7 +85,7 @@ TEST(FakeSerialPort, OpenIsExclusiveAndMissingPortsAreNotFound) {
     first.reset(); // closing frees the device
     EXPECT_TRUE(second->open(4));
 
-    EXPECT_FALSE(second->open(9)); // nothing connected there
+    EXPECT_FALSE(second->open(9));  // nothing connected there
     EXPECT_FALSE(second->isOpen()); // the failed open closed COM 4 first
     EXPECT_EQ(second->lastError(), SerialError::NotFound);
     EXPECT_EQ(second->errorText(), "Port not found");
@@ -190,7 +190,8 @@ TEST(FakeSerialPort, InjectedFailures) {
 // ---- COM numbers to device paths ----
 
 TEST(ComPortDevicePath, ResolverFirstThenUsbThenOnboard) {
-    platform::SetComPortResolver([](int n) { return n == 5 ? std::string("/dev/pts/77") : std::string(); });
+    platform::SetComPortResolver(
+        [](int n) { return n == 5 ? std::string("/dev/pts/77") : std::string(); });
     EXPECT_EQ(platform::ComPortDevicePath(5), "/dev/pts/77");
     for (int n : {1, 12}) {
         const std::string usb = "/dev/ttyUSB" + std::to_string(n - 1);
@@ -292,7 +293,8 @@ TEST_F(QtSerialPortOnPty, HandlerThatWaitsGetsOneMoreRoundForWhatArrivedMeanwhil
         --depth;
     });
     sendFromDevice("A");
-    ASSERT_TRUE(platformtest::dispatchUntil(services_, [&] { return received == "AB"; })) << received;
+    ASSERT_TRUE(platformtest::dispatchUntil(services_, [&] { return received == "AB"; }))
+        << received;
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(maxDepth, 1);
 }

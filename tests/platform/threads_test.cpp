@@ -71,7 +71,8 @@ TEST(QtWorkerThread, StopWhileAHandOverIsPendingDoesNotDeadlock) {
         if (!self.callOnWindowThread([&] { ran = true; })) ++results;
     }));
     // The window thread is busy here and dispatches nothing, so the hand-over stays pending.
-    while (!handingOver) std::this_thread::yield();
+    while (!handingOver)
+        std::this_thread::yield();
     std::this_thread::sleep_for(5ms);
     worker->stop();
     EXPECT_FALSE(worker->isRunning());
@@ -127,18 +128,19 @@ TEST(PeriodicSchedule, LatePeriodsAreSkippedNotQueued) {
         std::uint64_t skipped;
     };
     const Case cases[] = {
-        {2, 2, 2, 4, 0},   // the callback took no time
-        {2, 3, 2, 4, 0},   // ended before the next period
-        {2, 4, 2, 4, 0},   // ended just as the next period came: it is still run
-        {2, 5, 2, 6, 1},   // ran over one period
-        {2, 7, 2, 8, 2},   // ran over two (4 and 6)
+        {2, 2, 2, 4, 0}, // the callback took no time
+        {2, 3, 2, 4, 0}, // ended before the next period
+        {2, 4, 2, 4, 0}, // ended just as the next period came: it is still run
+        {2, 5, 2, 6, 1}, // ran over one period
+        {2, 7, 2, 8, 2}, // ran over two (4 and 6)
         {10, 1000, 2, 1000, 494},
     };
     for (const Case& c : cases) {
         const auto next = platform::nextPeriodAfter(t0 + std::chrono::milliseconds(c.dueMs),
                                                     t0 + std::chrono::milliseconds(c.nowMs),
                                                     std::chrono::milliseconds(c.periodMs));
-        EXPECT_EQ(next.deadline, t0 + std::chrono::milliseconds(c.nextMs)) << c.dueMs << "/" << c.nowMs;
+        EXPECT_EQ(next.deadline, t0 + std::chrono::milliseconds(c.nextMs))
+            << c.dueMs << "/" << c.nowMs;
         EXPECT_EQ(next.skipped, c.skipped) << c.dueMs << "/" << c.nowMs;
     }
 }
@@ -159,14 +161,17 @@ TEST(ThreadPeriodicTimer, CallbacksNeverOverlapSkipWhileBusyAndMayStopTheTimer) 
         if (std::this_thread::get_id() == caller) offCallerThread = false;
         const int n = ++calls;
         if (n == 1)
-            while (!release) std::this_thread::yield(); // runs over many periods
-        if (n == 4) timer.stop(); // from the callback: only requests the end
+            while (!release)
+                std::this_thread::yield(); // runs over many periods
+        if (n == 4) timer.stop();          // from the callback: only requests the end
         --inside;
     }));
-    while (calls < 1) std::this_thread::yield();
+    while (calls < 1)
+        std::this_thread::yield();
     std::this_thread::sleep_for(30ms); // at least 15 periods pass meanwhile
     release = true;
-    while (timer.isActive()) std::this_thread::yield();
+    while (timer.isActive())
+        std::this_thread::yield();
     EXPECT_EQ(calls.load(), 4);
     EXPECT_GE(timer.skippedPeriods(), 1u); // the periods missed while busy were dropped
     EXPECT_FALSE(overlapped);
@@ -179,13 +184,15 @@ TEST(ThreadPeriodicTimer, SerialisedWithTheCriticalSection) {
     std::atomic<int> calls{0};
     platform::ThreadPeriodicTimer timer;
     ASSERT_TRUE(timer.start(2, [&] { ++calls; }));
-    while (calls < 1) std::this_thread::yield();
+    while (calls < 1)
+        std::this_thread::yield();
     {
         std::lock_guard lock(platform::criticalSection());
         std::lock_guard nested(platform::criticalSection()); // the holder may nest its sections
         const std::uint64_t skippedBefore = timer.skippedPeriods();
         const int callsBefore = calls;
-        while (timer.skippedPeriods() == skippedBefore) std::this_thread::yield();
+        while (timer.skippedPeriods() == skippedBefore)
+            std::this_thread::yield();
         EXPECT_EQ(calls.load(), callsBefore); // no callback while the section is held
         timer.stop(); // stopping while holding the section must not wait for a callback
     }

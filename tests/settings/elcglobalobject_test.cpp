@@ -1,8 +1,8 @@
 #include "settings/elcglobalobject.h"
 
-#include "support/globalsettings_expect.h"
 #include "settings/inifile.h"
 #include "settings/reginifile.h"
+#include "support/globalsettings_expect.h"
 #include "support/testfolder.h"
 
 #include <gtest/gtest.h>

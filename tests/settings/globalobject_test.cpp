@@ -1,9 +1,9 @@
 #include "settings/scanglobalobject.h"
 
-#include "support/globalsettings_expect.h"
 #include "settings/global2dgrafikparameter.h"
 #include "settings/inifile.h"
 #include "settings/reginifile.h"
+#include "support/globalsettings_expect.h"
 #include "support/testfolder.h"
 
 #include <gtest/gtest.h>

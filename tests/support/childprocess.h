@@ -12,7 +12,8 @@
 class ChildProcess {
 public:
     // `joinStderr`: the child's standard error goes into the same pipe as its output.
-    ChildProcess(const std::string& program, const std::vector<std::string>& args, bool joinStderr) {
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 bool joinStderr) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -23,7 +24,8 @@ public:
             ::close(in[1]);
             ::close(out[0]);
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
@@ -75,7 +77,8 @@ public:
     void Finish(int ms) {
         if (pid_ <= 0) return;
         int status = 0;
-        for (int waited = 0; waited < ms && ::waitpid(pid_, &status, WNOHANG) == 0; waited += 10) ::usleep(10000);
+        for (int waited = 0; waited < ms && ::waitpid(pid_, &status, WNOHANG) == 0; waited += 10)
+            ::usleep(10000);
         if (::waitpid(pid_, &status, WNOHANG) == 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, &status, 0);

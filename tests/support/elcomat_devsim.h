@@ -7,7 +7,8 @@
 
 class ElcomatDevsim {
 public:
-    ElcomatDevsim(const std::string& program, const std::vector<std::string>& args) : child_(program, args, false) {
+    ElcomatDevsim(const std::string& program, const std::vector<std::string>& args)
+        : child_(program, args, false) {
         if (!child_.Started()) return;
         child_.ReadLine(path_);
         // Its answers to our commands are not needed; keep the pipe from filling up.
@@ -26,7 +27,8 @@ public:
     void Send(const std::string& command) {
         child_.Write(command + "\n");
         char discard[256];
-        while (::read(child_.Output(), discard, sizeof discard) > 0) {}
+        while (::read(child_.Output(), discard, sizeof discard) > 0) {
+        }
     }
 
 private:

@@ -26,7 +26,9 @@ public:
     int Entries() const {
         int n = 0;
         std::error_code ec;
-        for (auto it = std::filesystem::directory_iterator(path_, ec); !ec && it != std::filesystem::directory_iterator(); ++it) ++n;
+        for (auto it = std::filesystem::directory_iterator(path_, ec);
+             !ec && it != std::filesystem::directory_iterator(); ++it)
+            ++n;
         return n;
     }
 

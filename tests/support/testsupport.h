@@ -17,7 +17,8 @@ inline bool dispatchUntil(platform::Services& services, const std::function<bool
                           int guardMs = 10000) {
     const std::uint32_t start = services.clock().milliseconds();
     while (!done()) {
-        if (services.clock().milliseconds() - start > static_cast<std::uint32_t>(guardMs)) return done();
+        if (services.clock().milliseconds() - start > static_cast<std::uint32_t>(guardMs))
+            return done();
         services.waitDispatching(5);
     }
     return true;
@@ -30,7 +31,8 @@ public:
     explicit DeadlockGuard(std::string what, int guardMs = 20000)
         : thread_([this, what = std::move(what), guardMs] {
               std::unique_lock lock(mutex_);
-              if (!ended_.wait_for(lock, std::chrono::milliseconds(guardMs), [this] { return done_; })) {
+              if (!ended_.wait_for(lock, std::chrono::milliseconds(guardMs),
+                                   [this] { return done_; })) {
                   std::fprintf(stderr, "deadlock: %s did not end\n", what.c_str());
                   std::_Exit(3);
               }

@@ -50,11 +50,10 @@ TEST(Item, ValueLineRules) {
         std::vector<double> values;
         int id;
     } cases[] = {
-        {"3;1;2;3;4;5", {1, 2, 3}, 3},       // surplus pieces ignored
-        {"3;1", {1, 0, 0}, 3},               // missing pieces stay 0
-        {"3;1;x;3", {1, 0, 0}, 3},           // a piece that does not parse ends the line
-        {"x;1;2", {0, 0, 0}, 0},
-        {"", {0, 0, 0}, 0},
+        {"3;1;2;3;4;5", {1, 2, 3}, 3}, // surplus pieces ignored
+        {"3;1", {1, 0, 0}, 3},         // missing pieces stay 0
+        {"3;1;x;3", {1, 0, 0}, 3},     // a piece that does not parse ends the line
+        {"x;1;2", {0, 0, 0}, 0},       {"", {0, 0, 0}, 0},
     };
     for (const auto& c : cases) {
         t_item item;
@@ -62,7 +61,8 @@ TEST(Item, ValueLineRules) {
         item.SetValue(2, 99); // cleared by the value line
         item.SetLine(1, c.line);
         EXPECT_EQ(item.id, c.id) << c.line;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(item.GetValue(i), c.values[static_cast<size_t>(i)]) << c.line;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(item.GetValue(i), c.values[static_cast<size_t>(i)]) << c.line;
     }
 }
 
@@ -88,7 +88,7 @@ TEST(ItemList, InsertionCodesAndSortingKeepTheCurrentRecord) {
     EXPECT_EQ(list.InsertItem(std::make_unique<SubItem>(), -1), -1);
     list.Select(0);
     EXPECT_EQ(list.InsertItem(named("a"), -1), 0); // sorted before "b"
-    EXPECT_EQ(list.Current()->name, "b");           // still the same record
+    EXPECT_EQ(list.Current()->name, "b");          // still the same record
     EXPECT_EQ(list.InsertItem(named("ABC", 2), -1), 1);
     EXPECT_EQ(list.InsertItem(named("abc", 1), -1), 1); // case-insensitive, then by id
     list.RefreshNames();
@@ -108,7 +108,8 @@ TEST(ItemList, SaveAndLoadTheSection) {
     {
         t_itemlist list(file, 1, std::make_unique<t_item>(), "Things");
         list.Save(10, 0);
-        EXPECT_NE(ReadBytes(file).find("Count=0\r\nSelect=-1"), std::string::npos) << ReadBytes(file);
+        EXPECT_NE(ReadBytes(file).find("Count=0\r\nSelect=-1"), std::string::npos)
+            << ReadBytes(file);
         list.InsertItem(named("O'Brien"), -1);
         list.InsertItem(named("Zeta"), -1);
         list.Select(1);

@@ -14,7 +14,8 @@ namespace {
 
 std::vector<double> positionsOf(const t_kivvorlage& t) {
     std::vector<double> out;
-    for (int i = 0; i < t.GetInt(1); ++i) out.push_back(t.PointValue(i, 0));
+    for (int i = 0; i < t.GetInt(1); ++i)
+        out.push_back(t.PointValue(i, 0));
     return out;
 }
 
@@ -31,7 +32,8 @@ TEST(Polygon, SurfacesRangeAndLines) {
     }
     p.SetValue(0, 36);
     EXPECT_EQ(p.LineCount(), 6);
-    for (int s = 0; s < 36; ++s) p.SetError(s, s + 1, -(s + 1) / 10.0);
+    for (int s = 0; s < 36; ++s)
+        p.SetError(s, s + 1, -(s + 1) / 10.0);
     EXPECT_EQ(p.GetLine(5), "31;32;33;34;35;36;-3.1;-3.2;-3.3;-3.4;-3.5;-3.6");
     EXPECT_EQ(p.GetValue(100), 10.0);
     p.SetValue(0, 7);
@@ -63,9 +65,20 @@ TEST(Template, DefaultsRangesAndDisplayNames) {
         double value;
         double stored;
     } cases[] = {
-        {5, 21, 5}, {5, 20, 20}, {5, 0.5, 20}, {5, 1.5, 2},  // cycles: integers 1..20, halves to even
-        {1, 101, 6}, {1, 1, 6}, {6, 3, 0}, {6, 2, 2},
-        {7, 0, 5}, {7, 0.25, 0.25}, {9, 32, 1}, {0, 4, 0}, {0, 3, 3},
+        {5, 21, 5},
+        {5, 20, 20},
+        {5, 0.5, 20},
+        {5, 1.5, 2}, // cycles: integers 1..20, halves
+                     // to even
+        {1, 101, 6},
+        {1, 1, 6},
+        {6, 3, 0},
+        {6, 2, 2},
+        {7, 0, 5},
+        {7, 0.25, 0.25},
+        {9, 32, 1},
+        {0, 4, 0},
+        {0, 3, 3},
     };
     for (const auto& c : cases) {
         t.SetValue(c.index, c.value);
@@ -80,7 +93,9 @@ TEST(Template, DefaultsRangesAndDisplayNames) {
     pitch.SetFlag(t_kivvorlage::LogY, true);
     pitch.SetFlag(t_kivvorlage::Unidirectional, true);
     pitch.SetFlag(t_kivvorlage::NoCorrection, true);
-    EXPECT_EQ(pitch.DisplayName(), "Pitch circle - KOR=[-] ZYK=5 N=6 CH=XY\xB0 POS=QPGS\xB0 SP=10\xB0 DP=15\xB0 unidir.");
+    EXPECT_EQ(
+        pitch.DisplayName(),
+        "Pitch circle - KOR=[-] ZYK=5 N=6 CH=XY\xB0 POS=QPGS\xB0 SP=10\xB0 DP=15\xB0 unidir.");
     EXPECT_EQ(positionsOf(pitch), (std::vector<double>{10, 25, 40, 55, 70, 85}));
     EXPECT_EQ(pitch.GetValue(100), 85.0);
 }
@@ -90,7 +105,8 @@ TEST(Template, PolygonSurfacesAlongThePositions) {
     auto poly = std::make_unique<t_kivpolygon>();
     poly->SetValue(0, 12);
     poly->name = "P12";
-    for (int s = 0; s < 12; ++s) poly->SetError(s, s, 100 + s);
+    for (int s = 0; s < 12; ++s)
+        poly->SetError(s, s, 100 + s);
     polygons.InsertItem(std::move(poly), -1);
 
     t_kivvorlage t;
@@ -113,7 +129,8 @@ TEST(Template, PolygonSurfacesAlongThePositions) {
     for (const auto& c : cases) {
         t.surfaceOrder = c.order;
         t.firstSurface = c.first;
-        EXPECT_EQ(t.SurfaceOf(c.position), c.surface) << c.order << "/" << c.first << "/" << c.position;
+        EXPECT_EQ(t.SurfaceOf(c.position), c.surface)
+            << c.order << "/" << c.first << "/" << c.position;
         EXPECT_EQ(t.PointValue(c.position, 3), c.surface);
         EXPECT_EQ(t.PointValue(c.position, 4), 100 + c.surface);
     }
@@ -149,8 +166,12 @@ TEST(Template, VariablePitchGrowsAndSortsPositions) {
 }
 
 // Calibration values as a certificate gives them: a few decimals.
-double xError(int s) { return (s * 37 % 41 - 20) / 100.0; }
-double yError(int s) { return (s * 53 % 29 - 14) / 1000.0; }
+double xError(int s) {
+    return (s * 37 % 41 - 20) / 100.0;
+}
+double yError(int s) {
+    return (s * 53 % 29 - 14) / 1000.0;
+}
 
 // A realistic pair of files: every value must survive saving and loading.
 TEST(TemplateFiles, RoundTripKeepsEveryValue) {
@@ -162,7 +183,8 @@ TEST(TemplateFiles, RoundTripKeepsEveryValue) {
         p->SetValue(0, 24);
         p->name = "Polygon 24 'A'";
         p->comment = "calibrated 2026";
-        for (int s = 0; s < 24; ++s) p->SetError(s, xError(s), yError(s));
+        for (int s = 0; s < 24; ++s)
+            p->SetError(s, xError(s), yError(s));
         polygons.InsertItem(std::move(p), -1);
         polygons.Save(10, 0);
 
@@ -177,7 +199,8 @@ TEST(TemplateFiles, RoundTripKeepsEveryValue) {
                 t->SetValue(5, 3);
                 t->SetValue(6, kind);
                 for (int i = 0; i < n; ++i)
-                    t->SetPoint(i, kind == 2 ? 1.5 * i * i : t->PointValue(i, 0), 0.1 * i, -0.2 * i);
+                    t->SetPoint(i, kind == 2 ? 1.5 * i * i : t->PointValue(i, 0), 0.1 * i,
+                                -0.2 * i);
                 t->recordTemplate = "[PROGRAMM]\\STANDARD.PVL";
                 t->name = "T" + std::to_string(kind) + "_" + std::to_string(n);
                 templates.InsertItem(std::move(t), -1);
@@ -213,9 +236,10 @@ TEST(TemplateFiles, RoundTripKeepsEveryValue) {
             EXPECT_EQ(t->GetInt(5), 3);
             EXPECT_EQ(t->recordTemplate, "[PROGRAMM]\\STANDARD.PVL");
             for (int i = 0; i < n; ++i) {
-                const double expected = kind == 2 ? 1.5 * i * i
-                                                  : (kind == 0 ? i * (360.0 / (n - 1)) : 5.5 + 7.25 * i);
-                EXPECT_NEAR(t->PointValue(i, 0), expected, kind == 0 ? 1e-3 * i : 1e-12) << t->name << " " << i;
+                const double expected =
+                    kind == 2 ? 1.5 * i * i : (kind == 0 ? i * (360.0 / (n - 1)) : 5.5 + 7.25 * i);
+                EXPECT_NEAR(t->PointValue(i, 0), expected, kind == 0 ? 1e-3 * i : 1e-12)
+                    << t->name << " " << i;
                 EXPECT_DOUBLE_EQ(t->PointValue(i, 1), 0.1 * i) << t->name << " " << i;
                 EXPECT_DOUBLE_EQ(t->PointValue(i, 2), -0.2 * i) << t->name << " " << i;
             }
@@ -238,14 +262,17 @@ TEST(TemplateFiles, OldLineCountKeepsDerivedPositions) {
                "Item0_3=__\r\nItem0_4=__\r\n"
                "Item0_5=0;11;22;33;44;55;66;77;88;99;1;1;1;1;1;1;1;1;1;1;2;2;2;2;2;2;2;2;2;2\r\n"
                // kind 1, N = 4: no block at all
-               "Item1_1=_'Pitch';''_\r\nItem1_2=0;1;4;0;10;20;5;0;5;5;1;0;0\r\nItem1_3=__\r\nItem1_4=__\r\n"
+               "Item1_1=_'Pitch';''_\r\nItem1_2=0;1;4;0;10;20;5;0;5;5;1;0;0\r\nItem1_3=__\r\nItem1_"
+               "4=__\r\n"
                // kind 2, N = 3: no block at all
-               "Item2_1=_'Var3';''_\r\nItem2_2=0;2;3;0;7;20;5;0;5;5;1;0;0\r\nItem2_3=__\r\nItem2_4=__\r\n");
+               "Item2_1=_'Var3';''_\r\nItem2_2=0;2;3;0;7;20;5;0;5;5;1;0;0\r\nItem2_3=__\r\nItem2_4="
+               "__\r\n");
     t_kivvorlagenliste templates(mvl);
     templates.Load(10, 0);
     ASSERT_EQ(templates.Count(), 3);
     const auto* variable = static_cast<const t_kivvorlage*>(templates.FindByName("Variable"));
-    EXPECT_EQ(positionsOf(*variable), (std::vector<double>{0, 11, 22, 33, 44, 55, 66, 77, 88, 99, 109, 119}));
+    EXPECT_EQ(positionsOf(*variable),
+              (std::vector<double>{0, 11, 22, 33, 44, 55, 66, 77, 88, 99, 109, 119}));
     EXPECT_EQ(variable->PointValue(9, 1), 1.0);
     EXPECT_EQ(variable->PointValue(10, 1), 0.0);
     const auto* pitch = static_cast<const t_kivvorlage*>(templates.FindByName("Pitch"));
@@ -282,7 +309,8 @@ TEST(TemplateFiles, PolygonWithoutUsableSurfacesIsDroppedAndLogged) {
     t->name = "uses broken";
     templates.InsertItem(std::move(t), -1);
     templates.ResolvePolygons(polygons);
-    EXPECT_FALSE(static_cast<t_kivvorlage*>(templates.ItemAt(0))->HasFlag(t_kivvorlage::UsesPolygon));
+    EXPECT_FALSE(
+        static_cast<t_kivvorlage*>(templates.ItemAt(0))->HasFlag(t_kivvorlage::UsesPolygon));
 }
 
 } // namespace

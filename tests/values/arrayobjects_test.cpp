@@ -11,7 +11,8 @@ namespace {
 
 TEST(ArrayObject, SetCountRefusesOversizedBlocksAndKeepsTheArray) {
     t_doublearrayobject a(4, -1);
-    for (int i = 1; i <= 4; ++i) a.Set(i, i * 1.5);
+    for (int i = 1; i <= 4; ++i)
+        a.Set(i, i * 1.5);
     EXPECT_TRUE(a.SetCount(8191)); // 65528 bytes
     EXPECT_EQ(a.Capacity(), 8191);
     EXPECT_EQ(a.Get(4), 6.0);
@@ -50,7 +51,8 @@ TEST(ArrayObject, CopyInAndElementAddress) {
     EXPECT_EQ(a.ElementAddress(6), nullptr);
     EXPECT_EQ(a.ElementAddress(2) - a.ElementAddress(1), 4);
     a.Set(0, 3); // every element
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(a.Get(i), 3);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(a.Get(i), 3);
     a.Set(9, 1); // ignored
     EXPECT_EQ(a.Get(9), 0);
 }
@@ -103,7 +105,8 @@ TEST(NumericArray, RecomputeTakesTheFirstOccurrence) {
 TEST(NumericArray, ClipRangeAndFindExtremes) {
     t_doublearrayobject a(6, -1);
     const double v[] = {4, 2, 9, 2, 9, 1};
-    for (int i = 0; i < 6; ++i) a.Set(i + 1, v[i]);
+    for (int i = 0; i < 6; ++i)
+        a.Set(i + 1, v[i]);
     a.SetUsed(5);
     int to = 0;
     EXPECT_TRUE(a.ClipRange(1, to, 0));
@@ -130,7 +133,8 @@ TEST(NumericArray, ClipRangeAndFindExtremes) {
 TEST(RingArray, SpecExampleAndOverwrites) {
     t_doubleringarray r(3, -1);
     EXPECT_FALSE(r.State(0));
-    for (double x : {1.0, 5.0, 2.0, 7.0}) r.Add(x);
+    for (double x : {1.0, 5.0, 2.0, 7.0})
+        r.Add(x);
     EXPECT_TRUE(r.State(0));
     EXPECT_TRUE(r.State(1));
     EXPECT_EQ(r.Get(1), 7.0);
@@ -190,8 +194,10 @@ TEST(RingArray, MatchesARecomputedWindowAfterManyOverwrites) {
             ASSERT_EQ(r.Minimum(), *lo) << capacity << " " << n;
             ASSERT_EQ(r.Maximum(), *hi) << capacity << " " << n;
             long double sum = 0;
-            for (double v : window) sum += v;
-            ASSERT_NEAR(r.Mean(), static_cast<double>(sum / window.size()), 1e-12) << capacity << " " << n;
+            for (double v : window)
+                sum += v;
+            ASSERT_NEAR(r.Mean(), static_cast<double>(sum / window.size()), 1e-12)
+                << capacity << " " << n;
         }
         EXPECT_EQ(r.Used(), capacity);
     }
@@ -199,7 +205,8 @@ TEST(RingArray, MatchesARecomputedWindowAfterManyOverwrites) {
 
 TEST(RingArray, AssignKeepsTheRingConsistent) {
     t_doubleringarray a(3, -1);
-    for (double x : {1.0, 2.0, 3.0, 4.0}) a.Add(x);
+    for (double x : {1.0, 2.0, 3.0, 4.0})
+        a.Add(x);
     t_doubleringarray b(1, -1);
     ASSERT_TRUE(b.Assign(a));
     b.Add(10); // overwrites the 2 at position 2

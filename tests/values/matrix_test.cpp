@@ -15,14 +15,17 @@ struct FakeSeries : t_messwertarrayliste {
 // Column c, row r holds 100 c + r (valid).
 void number(t_messwertmatrix& m) {
     for (int c = 0; c < m.Columns(); ++c)
-        for (int r = 0; r < m.Rows(); ++r) m.Cell(c, r)->Store(100.0 * c + r);
+        for (int r = 0; r < m.Rows(); ++r)
+            m.Cell(c, r)->Store(100.0 * c + r);
 }
 
 struct Shape {
     int columns, rows, status;
 };
 
-Shape shape(const t_matrix& m) { return {m.Columns(), m.Rows(), m.Status()}; }
+Shape shape(const t_matrix& m) {
+    return {m.Columns(), m.Rows(), m.Status()};
+}
 
 TEST(MeasuredValueMatrix, ResizesAfterTheRules) {
     struct Case {
@@ -30,12 +33,12 @@ TEST(MeasuredValueMatrix, ResizesAfterTheRules) {
         bool ok;
         Shape after;
     } cases[] = {
-        {4, 0, true, {0, 0, 0}},         // zero rows force zero columns
-        {0, 5, true, {0, 0, 0}},         // zero columns force zero rows
-        {-1, 10, true, {3, 10, 0}},      // keeps the column count
-        {5, -1, true, {5, 4, 0}},        // keeps the row count
-        {3, 7280, true, {3, 7280, 0}},   // largest column: 65520 bytes
-        {3, 7281, false, {3, 4, -1}},    // 65529 bytes: refused, unchanged
+        {4, 0, true, {0, 0, 0}},       // zero rows force zero columns
+        {0, 5, true, {0, 0, 0}},       // zero columns force zero rows
+        {-1, 10, true, {3, 10, 0}},    // keeps the column count
+        {5, -1, true, {5, 4, 0}},      // keeps the row count
+        {3, 7280, true, {3, 7280, 0}}, // largest column: 65520 bytes
+        {3, 7281, false, {3, 4, -1}},  // 65529 bytes: refused, unchanged
         {-1, 2000000000, false, {3, 4, -1}},
         {3, 4, true, {3, 4, 0}},
     };
@@ -202,9 +205,9 @@ TEST(MeasuredValueMatrix, AssignCloneAndColumnCopy) {
     t_messwertmatrix other(2, 6);
     EXPECT_TRUE(other.CopyColumn(m, 3, 1));
     EXPECT_EQ(other.Cell(1, 5)->Value(), 305.0);
-    EXPECT_FALSE(other.CopyColumn(m, 4, 1));      // no such source column
+    EXPECT_FALSE(other.CopyColumn(m, 4, 1)); // no such source column
     t_messwertmatrix shorter(1, 5);
-    EXPECT_FALSE(shorter.CopyColumn(m, 0, 0));    // other column size
+    EXPECT_FALSE(shorter.CopyColumn(m, 0, 0)); // other column size
 
     t_matrix raw(2, 4, 3);
     EXPECT_FALSE(other.Assign(raw)); // 4-byte elements cannot become measured values

@@ -45,12 +45,19 @@ TEST(MeasuredValue, WritesTheTextForm) {
         int decimals;
         const char* text;
     } cases[] = {
-        {2.5, 3, -1, "2.5"},      {2.5, 2, -1, "#02#2.5"}, {0, 0, -1, "#0"},
-        {2.5, 1, -1, "01#2.5"},   {12.5, 0x83, -1, "83#12.5"}, {-1.25, 0xFE, -1, "#FE#-1.25"},
-        {2.5, 3, 3, "2.500"},     {7, 0, -1, "#7"},          {0.1, 3, -1, "0.1"},
+        {2.5, 3, -1, "2.5"},
+        {2.5, 2, -1, "#02#2.5"},
+        {0, 0, -1, "#0"},
+        {2.5, 1, -1, "01#2.5"},
+        {12.5, 0x83, -1, "83#12.5"},
+        {-1.25, 0xFE, -1, "#FE#-1.25"},
+        {2.5, 3, 3, "2.500"},
+        {7, 0, -1, "#7"},
+        {0.1, 3, -1, "0.1"},
         {3, 0x43, -1, "43#3"},
     };
-    for (const Case& c : cases) EXPECT_EQ(cell(c.value, c.flags).ValueToText(c.decimals), c.text) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(cell(c.value, c.flags).ValueToText(c.decimals), c.text) << c.text;
     MeasuredValue stored{};
     stored.Store(2.5);
     EXPECT_EQ(stored.ValueToText(), "2.5");
@@ -65,13 +72,13 @@ TEST(MeasuredValue, ReadsTheTextForm) {
         double value;
         std::uint8_t flags;
     } cases[] = {
-        {"12.5", true, 12.5, 3},    {"#0", true, 0, 0},        {"#0!", true, 0, 0},
-        {"#02#0", true, 0, 2},      {"01#3", true, 3, 1},      {"x#3", false, 0, 0},
-        {"02#5", true, 5, 2},       {"#03#5", true, 5, 2},     {"  \t-7.25 \t", true, -7.25, 3},
-        {"ff#1", true, 1, 0xFF},    {"#", false, 0, 0},        {"", false, 0, 0},
-        {"  ", false, 0, 0},        {"0G#1", false, 0, 0},     {"01#", false, 0, 0},
-        {"1#2", false, 0, 0},       {"001#2", false, 0, 0},    {"01#2#3", false, 0, 0},
-        {"abc", false, 0, 0},       {"#12.5", true, 12.5, 0},  {"1,5", false, 0, 0},
+        {"12.5", true, 12.5, 3}, {"#0", true, 0, 0},       {"#0!", true, 0, 0},
+        {"#02#0", true, 0, 2},   {"01#3", true, 3, 1},     {"x#3", false, 0, 0},
+        {"02#5", true, 5, 2},    {"#03#5", true, 5, 2},    {"  \t-7.25 \t", true, -7.25, 3},
+        {"ff#1", true, 1, 0xFF}, {"#", false, 0, 0},       {"", false, 0, 0},
+        {"  ", false, 0, 0},     {"0G#1", false, 0, 0},    {"01#", false, 0, 0},
+        {"1#2", false, 0, 0},    {"001#2", false, 0, 0},   {"01#2#3", false, 0, 0},
+        {"abc", false, 0, 0},    {"#12.5", true, 12.5, 0}, {"1,5", false, 0, 0},
         {"#0!x", false, 0, 0},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // Switches the date and time checks for one scope.
 struct Checks {
     Checks(bool date, bool time) : savedDate(Runtime().dateCheck), savedTime(Runtime().timeCheck) {
@@ -71,17 +70,21 @@ const std::string kVersion3 = "NUVM 3.0 1 24.05.2004 14:03:10 2\n"
                               "0 1.5\n"
                               "#0 01#2.5\n";
 
-std::string v3(const std::string& find, const std::string& by) { return replaced(kVersion3, find, by); }
+std::string v3(const std::string& find, const std::string& by) {
+    return replaced(kVersion3, find, by);
+}
 
 std::string v3(std::initializer_list<std::pair<std::string, std::string>> edits) {
     std::string text = kVersion3;
-    for (const auto& [find, by] : edits) text = replaced(text, find, by);
+    for (const auto& [find, by] : edits)
+        text = replaced(text, find, by);
     return text;
 }
 
 std::string valuesLine(int count) {
     std::string line;
-    for (int i = 0; i < count; ++i) line += i ? " 1" : "1";
+    for (int i = 0; i < count; ++i)
+        line += i ? " 1" : "1";
     return line + "\n";
 }
 
@@ -149,8 +152,9 @@ TEST(MeasuredValueFile, ReadsOrRefusesEachLineAfterItsRules) {
          [](const t_messwertdatei& f) { EXPECT_EQ(f.Series(1)->ValueAt(0, 1)->Value(), -1.25); }},
         {"comma and point", v3("0 1.5", "0 1.2,5"), false},
         {"bare line feeds and a last line without one", v3("#0 01#2.5\n", "#0 01#2.5"), true},
-        {"carriage returns", std::string("NUVM 3.0 1 24.05.2004 14:03:10 1\r\nNUVB\r\n0 1 0 0 "
-                                         "25.05.2004 15:04:11\r\n6 2\r\n\r\n\r\n\r\n"),
+        {"carriage returns",
+         std::string("NUVM 3.0 1 24.05.2004 14:03:10 1\r\nNUVB\r\n0 1 0 0 "
+                     "25.05.2004 15:04:11\r\n6 2\r\n\r\n\r\n\r\n"),
          true,
          [](const t_messwertdatei& f) {
              EXPECT_EQ(f.Series(1)->name, "");
@@ -170,7 +174,8 @@ TEST(MeasuredValueFile, ReadsOrRefusesEachLineAfterItsRules) {
         {"text after the time", v3("15:04:11", "15:04:11 x"), false},
         {"more values per line than a block holds", v3("2 2 0 5", "7281 2 0 5"), false},
         {"a line of 7280 values",
-         v3({{"2 2 0 5", "7280 2 0 5"}, {"0 1.5\n#0 01#2.5\n", valuesLine(7280) + valuesLine(7280)}}),
+         v3({{"2 2 0 5", "7280 2 0 5"},
+             {"0 1.5\n#0 01#2.5\n", valuesLine(7280) + valuesLine(7280)}}),
          true, [](const t_messwertdatei& f) { EXPECT_EQ(f.Series(1)->ValuesPerArray(), 7280); }},
         // Line counts.
         {"T does not match L + X + 3", v3("8 3", "9 3"), false},
@@ -298,7 +303,8 @@ TEST(MeasuredValueFile, ReadsVersion1) {
         {"a label line without number", replaced(text, "grd 1", "grd")},
         {"trailing comment lines beyond the file", replaced(text, "1 2 03.04.98", "1 9 03.04.98")},
     };
-    for (const auto& c : refused) EXPECT_EQ(parse(c.text), nullptr) << c.what;
+    for (const auto& c : refused)
+        EXPECT_EQ(parse(c.text), nullptr) << c.what;
 }
 
 // A small file with every kind of line, as it must appear byte for byte.
@@ -306,7 +312,9 @@ TEST(MeasuredValueFile, WritesTheLayoutExactly) {
     t_messwertdatei file;
     file.date = "24.05.2004";
     file.time = "14:03:10";
-    file.headerLines = {"Pr\xFC" "fling 7", ""};
+    file.headerLines = {"Pr\xFC"
+                        "fling 7",
+                        ""};
     t_messwertreihe& header = file.NewSeries(t_messwertreihe::kRecordHeaderSeries);
     header.date = "24.05.2004";
     header.time = "14:05:00";
@@ -331,7 +339,8 @@ TEST(MeasuredValueFile, WritesTheLayoutExactly) {
     }
     channel.ValueAt(1, 4)->flags = 1;
     EXPECT_EQ(write(file), "NUVM 3.0 2 24.05.2004 14:03:10 3\r\n"
-                           "Pr\xFC" "fling 7\r\n"
+                           "Pr\xFC"
+                           "fling 7\r\n"
                            "\r\n"
                            "NUVB \r\n"
                            "0 0 3740 3 24.05.2004 14:05:00\r\n"
@@ -357,9 +366,11 @@ TEST(MeasuredValueFile, RoundTripIsByteIdentical) {
     t_messwertreihe& header = file.NewSeries(3740);
     header.Reset(3740, true);
     header.flags = 0x00020001;
-    header.comments = {"remarks\tsecond", "", "", ";----------", "Messstartzeit=24.05.2004 14:03:10",
-                       "  indented = value  "};
-    for (int n = 1; n <= 20; ++n) header.SetIntegerParameter(n, n % 3 == 0 ? 0 : -n * 1000);
+    header.comments = {
+        "remarks\tsecond",     "", "", ";----------", "Messstartzeit=24.05.2004 14:03:10",
+        "  indented = value  "};
+    for (int n = 1; n <= 20; ++n)
+        header.SetIntegerParameter(n, n % 3 == 0 ? 0 : -n * 1000);
     header.SetRealParameter(19, 1e-3);
     t_messwertreihe& channel = file.NewSeries(0);
     channel.name = "Kanal Y";
@@ -381,7 +392,7 @@ TEST(MeasuredValueFile, RoundTripIsByteIdentical) {
         }
         channel.AddArray(std::move(array));
     }
-    channel.AddArray({}); // a freed array is written as empty values
+    channel.AddArray({});             // a freed array is written as empty values
     file.NewSeries(0).Reset(0, true); // an inactive channel: no values at all
 
     const TestFolder folder;
@@ -408,7 +419,8 @@ TEST(MeasuredValueFile, RoundTripIsByteIdentical) {
             EXPECT_EQ(a.flags, b.flags);
             EXPECT_NEAR(a.Value(), b.Value(), 1e-11);
         }
-    for (int k = 0; k < 44; ++k) EXPECT_EQ(back.ValueAt(50, k)->flags, 0);
+    for (int k = 0; k < 44; ++k)
+        EXPECT_EQ(back.ValueAt(50, k)->flags, 0);
     EXPECT_EQ(read->Series(1)->comments, header.comments);
     EXPECT_EQ(read->Series(1)->IntegerParameter(20), -20000);
     EXPECT_EQ(read->Series(1)->flags, 0x00020001u);
@@ -439,13 +451,15 @@ TEST(MeasuredValueFile, RefusesToWriteWhatWouldNotReadBack) {
         {"negative series number", [](t_messwertdatei& f) { f.Series(1)->seriesNumber = -1; }},
         {"flags with bit 31", [](t_messwertdatei& f) { f.Series(1)->flags = 0x80000000u; }},
         {"not a number", [](t_messwertdatei& f) { f.Series(1)->Item(0)->Store(std::nan("")); }},
-        {"infinite", [](t_messwertdatei& f) {
+        {"infinite",
+         [](t_messwertdatei& f) {
              f.Series(1)->Item(0)->Store(std::numeric_limits<double>::infinity());
          }},
         {"beyond fixed-point text", [](t_messwertdatei& f) { f.Series(1)->Item(0)->Store(1e15); }},
         {"real parameter not a number",
          [](t_messwertdatei& f) { f.Series(1)->SetRealParameter(4, std::nan("")); }},
-        {"more values per array than a block", [](t_messwertdatei& f) {
+        {"more values per array than a block",
+         [](t_messwertdatei& f) {
              t_messwertreihe& s = *f.Series(1);
              s.Clear();
              s.SetValuesPerArray(kMaxValuesPerBlock + 1);
@@ -474,7 +488,8 @@ TEST(MeasuredValueFile, FailedSaveKeepsThePreviousFile) {
     t_messwertreihe& s = file.NewSeries(0);
     s.Reset(0, true);
     s.SetValuesPerArray(44);
-    for (int i = 0; i < 200; ++i) s.AddArray(s.NewArray());
+    for (int i = 0; i < 200; ++i)
+        s.AddArray(s.NewArray());
     std::string text;
     ASSERT_TRUE(file.Write(text));
 
@@ -535,23 +550,50 @@ TEST(MeasuredValueFile, ReadingReportsWhyItFailed) {
 // The file's own value text must be exactly the general text form (which is far slower),
 // for every flags byte and every kind of number; rounding ties included.
 TEST(MeasuredValueFile, ValueTextMatchesTheGeneralForm) {
-    std::vector<double> numbers = {0.0, -0.0, 1.0, -1.0, 2.5, 90.0, 359.99, 0.1, 1.0 / 3.0,
-                                   -2.0 / 3.0, 1.0 / 4096, -3.0 / 4096, 5e-12, 4.9e-12, -5e-12,
-                                   1e-300, 4.9e-324, 998.99999999999, 998.999999999995,
-                                   998.9999999999999, 999.0, 999.999999999995, 1000.0,
-                                   123456.789, 12345678901234.5, 99999999999999.99, 1e14, 1e15,
-                                   -1e20, std::nan(""), std::numeric_limits<double>::infinity()};
+    std::vector<double> numbers = {0.0,
+                                   -0.0,
+                                   1.0,
+                                   -1.0,
+                                   2.5,
+                                   90.0,
+                                   359.99,
+                                   0.1,
+                                   1.0 / 3.0,
+                                   -2.0 / 3.0,
+                                   1.0 / 4096,
+                                   -3.0 / 4096,
+                                   5e-12,
+                                   4.9e-12,
+                                   -5e-12,
+                                   1e-300,
+                                   4.9e-324,
+                                   998.99999999999,
+                                   998.999999999995,
+                                   998.9999999999999,
+                                   999.0,
+                                   999.999999999995,
+                                   1000.0,
+                                   123456.789,
+                                   12345678901234.5,
+                                   99999999999999.99,
+                                   1e14,
+                                   1e15,
+                                   -1e20,
+                                   std::nan(""),
+                                   std::numeric_limits<double>::infinity()};
     std::mt19937_64 random(11);
     for (int i = 0; i < 20000; ++i) {
         const int decimals = static_cast<int>(random() % 16);
-        const double scaled = static_cast<double>(static_cast<std::int64_t>(random() % 2000000001) - 1000000000);
+        const double scaled =
+            static_cast<double>(static_cast<std::int64_t>(random() % 2000000001) - 1000000000);
         numbers.push_back(scaled / std::pow(10.0, decimals));
         numbers.push_back(static_cast<double>(random() % 999000) / 1000.0 + 0.1 - 0.3);
         std::uint64_t bits = random();
         double any = 0;
         std::memcpy(&any, &bits, sizeof any);
         numbers.push_back(any);
-        numbers.push_back(static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) / 8192.0);
+        numbers.push_back(
+            static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) / 8192.0);
         // Next to a rounding tie of the 11th decimal.
         numbers.push_back(static_cast<double>(random() % 99900000000000ULL * 10 + 5) / 1e12);
     }
@@ -576,9 +618,10 @@ TEST(MeasuredValueFile, ValueTextMatchesTheGeneralForm) {
     }
     EXPECT_EQ(mismatches, 0);
     // Tokens of other forms read exactly as the general reading does.
-    for (const char* token : {"+1.5", ".5", "5.", "-.5", "1E3", "-1.5E-2", "007", "-0", "#0!",
-                              "#02#0", "01#3", "x#3", "1#2", "#", "", "-", "1.2.3", "0x10",
-                              "1e3", "inf", "nan", " 1", "1\t", "ab#1", "#ab#1"}) {
+    for (const char* token :
+         {"+1.5",  ".5",   "5.",  "-.5", "1E3", "-1.5E-2", "007",  "-0",    "#0!",
+          "#02#0", "01#3", "x#3", "1#2", "#",   "",        "-",    "1.2.3", "0x10",
+          "1e3",   "inf",  "nan", " 1",  "1\t", "ab#1",    "#ab#1"}) {
         MeasuredValue general{}, fast{};
         general.value = fast.value = 7.0;
         const bool ok = general.ValueFromText(token);

@@ -36,7 +36,8 @@ TEST(RunStatistics, SpecExamples) {
     EXPECT_EQ(s.deviation, 0.0);
     EXPECT_EQ(s.range, 0.0);
 
-    for (auto& cell : c) cell.Invalidate();
+    for (auto& cell : c)
+        cell.Invalidate();
     EXPECT_FALSE(RunStatistics(c, 1, 3, &s));
     EXPECT_EQ(s.count, 0);
     EXPECT_EQ(s.mean, 0.0);
@@ -50,8 +51,8 @@ TEST(RunStatistics, SpecExamples) {
 
 TEST(RunStatistics, FlagsRangesAndFaults) {
     auto c = cells({9, 1, 5, 7});
-    c[0].Invalidate();       // flags 2
-    c[2].ClearStoredBit();   // flags 1
+    c[0].Invalidate();     // flags 2
+    c[2].ClearStoredBit(); // flags 1
     t_statistics s;
     ASSERT_TRUE(RunStatistics(c, 1, 4, &s)); // valid only
     EXPECT_EQ(s.count, 3);

@@ -22,7 +22,8 @@ struct Point {
 };
 
 void fill(t_xycollection& c, std::initializer_list<Point> points) {
-    for (const Point& p : points) c.AddPoint(p.x, p.y);
+    for (const Point& p : points)
+        c.AddPoint(p.x, p.y);
 }
 
 // A point that records its flag changes.
@@ -137,7 +138,8 @@ TEST(PointCollection, SeriesBothWaysAndUsablePoints) {
     t_xycollection back;
     ASSERT_TRUE(back.FromSeries(series.get()));
     ASSERT_EQ(back.Count(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(back.ItemAt(i)->Compare(c.ItemAt(i)), 0) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(back.ItemAt(i)->Compare(c.ItemAt(i)), 0) << i;
     back.SetDimension(3);
     EXPECT_FALSE(back.FromSeries(series.get())); // two values per array for three coordinates
     EXPECT_FALSE(back.FromSeries(nullptr));
@@ -187,7 +189,7 @@ TEST(PointCollection, RegressionAndEndPoints) {
     t_xycollection same;
     fill(same, {{2, 1}, {2, 5}});
     EXPECT_FALSE(same.Regression(1, -1, 0.0, false)); // no spread in x
-    EXPECT_FALSE(same.EndPointLine());                 // shared x
+    EXPECT_FALSE(same.EndPointLine());                // shared x
 
     t_xycollection noisy;
     fill(noisy, {{0, 0.5}, {10, 20.25}, {20, 39.75}, {30, 60.5}, {45, 89.0}});
@@ -195,7 +197,8 @@ TEST(PointCollection, RegressionAndEndPoints) {
     ASSERT_TRUE(line);
     // Reference from the centred formula.
     double mx = 21, my = 0;
-    for (int i = 0; i < 5; ++i) my += noisy.ValueOf(i, 2) / 5;
+    for (int i = 0; i < 5; ++i)
+        my += noisy.ValueOf(i, 2) / 5;
     double sxy = 0, sxx = 0;
     for (int i = 0; i < 5; ++i) {
         sxy += (noisy.ValueOf(i, 1) - mx) * (noisy.ValueOf(i, 2) - my);
@@ -265,8 +268,10 @@ TEST(MinimumZoneLine, MatchesAConvexSearchOverAllSlopes) {
         for (int i = 0; i < 12; ++i) {
             const Point p{i * 30.0, trend * i + noise(random)};
             c.AddPoint(p.x, p.y);
-            if (i == 5) c.ItemAt(i)->SetFlag(1, false); // not stored: not used
-            else usable.push_back(p);
+            if (i == 5)
+                c.ItemAt(i)->SetFlag(1, false); // not stored: not used
+            else
+                usable.push_back(p);
         }
         const auto line = c.MinimumZoneLine(0, -1);
         ASSERT_TRUE(line);
@@ -283,8 +288,10 @@ TEST(MinimumZoneLine, MatchesAConvexSearchOverAllSlopes) {
         double a = -10, b = 10;
         for (int k = 0; k < 200; ++k) {
             const double m1 = a + (b - a) / 3, m2 = b - (b - a) / 3;
-            if (bandWidth(usable, m1) < bandWidth(usable, m2)) b = m2;
-            else a = m1;
+            if (bandWidth(usable, m1) < bandWidth(usable, m2))
+                b = m2;
+            else
+                a = m1;
         }
         EXPECT_NEAR(line->zone, bandWidth(usable, (a + b) / 2), 1e-9) << round;
     }

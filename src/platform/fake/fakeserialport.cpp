@@ -28,7 +28,9 @@ FakeSerialDevice* FakeSerialDevices::find(int comNumber) {
     return it == devices_.end() ? nullptr : it->second.get();
 }
 
-FakeSerialPort::~FakeSerialPort() { close(); }
+FakeSerialPort::~FakeSerialPort() {
+    close();
+}
 
 bool FakeSerialPort::open(int comNumber) {
     close();
@@ -119,7 +121,8 @@ int FakeSerialPort::outputQueue() {
 
 int FakeSerialPort::read(char* buffer, int maxBytes) {
     if (!usable()) return -1;
-    const auto n = std::min<std::size_t>(device_->input_.size(), static_cast<std::size_t>(std::max(maxBytes, 0)));
+    const auto n = std::min<std::size_t>(device_->input_.size(),
+                                         static_cast<std::size_t>(std::max(maxBytes, 0)));
     if (n > 0) std::memcpy(buffer, device_->input_.data(), n);
     device_->input_.erase(0, n);
     setError(SerialError::None);

@@ -4,9 +4,13 @@
 
 namespace platform::fake {
 
-FakeTimer::FakeTimer(FakeServices& owner) : owner_(owner) { owner_.timers_.push_back(this); }
+FakeTimer::FakeTimer(FakeServices& owner) : owner_(owner) {
+    owner_.timers_.push_back(this);
+}
 
-FakeTimer::~FakeTimer() { std::erase(owner_.timers_, this); }
+FakeTimer::~FakeTimer() {
+    std::erase(owner_.timers_, this);
+}
 
 void FakeTimer::start(int intervalMs) {
     interval_ = std::max(1, intervalMs);
@@ -14,12 +18,16 @@ void FakeTimer::start(int intervalMs) {
     due_ = owner_.clock_.milliseconds() + static_cast<std::uint32_t>(interval_);
 }
 
-void FakeTimer::stop() { active_ = false; }
+void FakeTimer::stop() {
+    active_ = false;
+}
 
 FakeServices::FakeServices() = default;
 FakeServices::~FakeServices() = default;
 
-std::unique_ptr<Timer> FakeServices::createTimer() { return std::make_unique<FakeTimer>(*this); }
+std::unique_ptr<Timer> FakeServices::createTimer() {
+    return std::make_unique<FakeTimer>(*this);
+}
 
 FakeTimer* FakeServices::nextDue(std::uint32_t until) {
     const std::uint32_t now = clock_.milliseconds();
@@ -80,7 +88,8 @@ void FakeServices::stepWorkers(int rounds) {
         // A step may stop or destroy workers, its own included.
         const std::vector<FakeWorkerThread*> snapshot = workers_;
         for (FakeWorkerThread* worker : snapshot) {
-            if (std::find(workers_.begin(), workers_.end(), worker) != workers_.end()) worker->step();
+            if (std::find(workers_.begin(), workers_.end(), worker) != workers_.end())
+                worker->step();
         }
     }
 }
@@ -89,7 +98,9 @@ FakeWorkerThread::FakeWorkerThread(FakeServices& owner) : owner_(owner) {
     owner_.workers_.push_back(this);
 }
 
-FakeWorkerThread::~FakeWorkerThread() { std::erase(owner_.workers_, this); }
+FakeWorkerThread::~FakeWorkerThread() {
+    std::erase(owner_.workers_, this);
+}
 
 bool FakeWorkerThread::start(Step step, int intervalMs, Priority priority) {
     if (!step) return false;

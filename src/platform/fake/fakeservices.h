@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/services.h"
 #include "platform/fake/fakeserialport.h"
+#include "platform/services.h"
 
 #include <deque>
 #include <functional>

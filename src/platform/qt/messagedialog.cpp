@@ -22,10 +22,14 @@ QString displayText(const std::string& text) {
 
 QStyle::StandardPixmap pixmapFor(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Warning: return QStyle::SP_MessageBoxWarning;
-    case MessageIcon::Error: return QStyle::SP_MessageBoxCritical;
-    case MessageIcon::Question: return QStyle::SP_MessageBoxQuestion;
-    default: return QStyle::SP_MessageBoxInformation;
+    case MessageIcon::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case MessageIcon::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case MessageIcon::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    default:
+        return QStyle::SP_MessageBoxInformation;
     }
 }
 
@@ -83,8 +87,8 @@ MessageDialog::MessageDialog(const MessageBoxRequest& request, QWidget* parent)
     label->setObjectName(QStringLiteral("Message"));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(marginX + (hasIcon ? iconSize + spacingX : 0), marginY,
-                       textRect.width() + 1, textBlockH);
+    label->setGeometry(marginX + (hasIcon ? iconSize + spacingX : 0), marginY, textRect.width() + 1,
+                       textBlockH);
 
     int x = (clientW - buttonsW) / 2;
     const int y = marginY + textBlockH + spacingY;
@@ -110,7 +114,9 @@ void MessageDialog::finishWith(int resultCode) {
     done(QDialog::Accepted);
 }
 
-void MessageDialog::reject() { finishWith(cancelResult_); }
+void MessageDialog::reject() {
+    finishWith(cancelResult_);
+}
 
 int MessageBoxes::show(const MessageBoxRequest& request) {
     // Unattended runs (scripts, tests of the whole program) cannot press a button: the box

@@ -30,8 +30,8 @@ bool QtClipboard::setText(const std::string& text) {
 bool QtClipboard::setImage(const RgbImage& image) {
     QClipboard* clipboard = board();
     if (!clipboard || !image.isValid()) return false;
-    const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                      static_cast<qsizetype>(image.width) * 4, QImage::Format_RGB32);
+    const QImage view(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                      image.height, static_cast<qsizetype>(image.width) * 4, QImage::Format_RGB32);
     clipboard->setImage(view.copy()); // the clipboard keeps its own pixels
     return true;
 }

@@ -29,50 +29,89 @@ void release(const std::string& device) {
 
 SerialError fromQt(QSerialPort::SerialPortError error) {
     switch (error) {
-    case QSerialPort::NoError: return SerialError::None;
-    case QSerialPort::DeviceNotFoundError: return SerialError::NotFound;
+    case QSerialPort::NoError:
+        return SerialError::None;
+    case QSerialPort::DeviceNotFoundError:
+        return SerialError::NotFound;
     case QSerialPort::PermissionError:
-    case QSerialPort::OpenError: return SerialError::AccessDenied;
-    case QSerialPort::WriteError: return SerialError::WriteFault;
-    case QSerialPort::ReadError: return SerialError::ReadFault;
-    case QSerialPort::UnsupportedOperationError: return SerialError::InvalidParameter;
-    case QSerialPort::NotOpenError: return SerialError::NotOpen;
+    case QSerialPort::OpenError:
+        return SerialError::AccessDenied;
+    case QSerialPort::WriteError:
+        return SerialError::WriteFault;
+    case QSerialPort::ReadError:
+        return SerialError::ReadFault;
+    case QSerialPort::UnsupportedOperationError:
+        return SerialError::InvalidParameter;
+    case QSerialPort::NotOpenError:
+        return SerialError::NotOpen;
     case QSerialPort::ResourceError:
     case QSerialPort::TimeoutError:
-    case QSerialPort::UnknownError: break;
+    case QSerialPort::UnknownError:
+        break;
     }
     return SerialError::DeviceFailure;
 }
 
 QSerialPort::Parity toQt(Parity parity) {
     switch (parity) {
-    case Parity::None: break;
-    case Parity::Odd: return QSerialPort::OddParity;
-    case Parity::Even: return QSerialPort::EvenParity;
-    case Parity::Mark: return QSerialPort::MarkParity;
-    case Parity::Space: return QSerialPort::SpaceParity;
+    case Parity::None:
+        break;
+    case Parity::Odd:
+        return QSerialPort::OddParity;
+    case Parity::Even:
+        return QSerialPort::EvenParity;
+    case Parity::Mark:
+        return QSerialPort::MarkParity;
+    case Parity::Space:
+        return QSerialPort::SpaceParity;
     }
     return QSerialPort::NoParity;
 }
 
 QSerialPort::FlowControl toQt(FlowControl flow) {
     switch (flow) {
-    case FlowControl::None: break;
-    case FlowControl::XonXoff: return QSerialPort::SoftwareControl;
-    case FlowControl::RtsCts: return QSerialPort::HardwareControl;
+    case FlowControl::None:
+        break;
+    case FlowControl::XonXoff:
+        return QSerialPort::SoftwareControl;
+    case FlowControl::RtsCts:
+        return QSerialPort::HardwareControl;
     }
     return QSerialPort::NoFlowControl;
 }
 
 constexpr std::array<std::pair<speed_t, int>, 31> kSpeeds{{
-    {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},
-    {B150, 150},       {B200, 200},       {B300, 300},       {B600, 600},
-    {B1200, 1200},     {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
-    {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
-    {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B500000, 500000},
-    {B576000, 576000}, {B921600, 921600}, {B1000000, 1000000}, {B1152000, 1152000},
-    {B1500000, 1500000}, {B2000000, 2000000}, {B2500000, 2500000}, {B3000000, 3000000},
-    {B3500000, 3500000}, {B4000000, 4000000}, {B0, 0},
+    {B50, 50},
+    {B75, 75},
+    {B110, 110},
+    {B134, 134},
+    {B150, 150},
+    {B200, 200},
+    {B300, 300},
+    {B600, 600},
+    {B1200, 1200},
+    {B1800, 1800},
+    {B2400, 2400},
+    {B4800, 4800},
+    {B9600, 9600},
+    {B19200, 19200},
+    {B38400, 38400},
+    {B57600, 57600},
+    {B115200, 115200},
+    {B230400, 230400},
+    {B460800, 460800},
+    {B500000, 500000},
+    {B576000, 576000},
+    {B921600, 921600},
+    {B1000000, 1000000},
+    {B1152000, 1152000},
+    {B1500000, 1500000},
+    {B2000000, 2000000},
+    {B2500000, 2500000},
+    {B3000000, 3000000},
+    {B3500000, 3500000},
+    {B4000000, 4000000},
+    {B0, 0},
 }};
 
 } // namespace
@@ -87,7 +126,9 @@ QtSerialPort::QtSerialPort() {
                      });
 }
 
-QtSerialPort::~QtSerialPort() { close(); }
+QtSerialPort::~QtSerialPort() {
+    close();
+}
 
 bool QtSerialPort::open(int comNumber) {
     close();
@@ -141,7 +182,8 @@ bool QtSerialPort::failWithPortError(SerialError unexplained) {
 }
 
 bool QtSerialPort::applyToPort(const LineSettings& s) {
-    QSerialPort::StopBits stop = s.stopBits == StopBits::Two ? QSerialPort::TwoStop : QSerialPort::OneStop;
+    QSerialPort::StopBits stop =
+        s.stopBits == StopBits::Two ? QSerialPort::TwoStop : QSerialPort::OneStop;
     return port_.setBaudRate(s.baudRate) &&
            port_.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits)) &&
            port_.setParity(toQt(s.parity)) && port_.setStopBits(stop) &&
@@ -185,18 +227,32 @@ std::optional<LineSettings> QtSerialPort::lineSettings() {
     for (const auto& [code, rate] : kSpeeds)
         if (code == speed) s.baudRate = rate;
     switch (tio.c_cflag & CSIZE) {
-    case CS5: s.dataBits = 5; break;
-    case CS6: s.dataBits = 6; break;
-    case CS7: s.dataBits = 7; break;
-    default: s.dataBits = 8; break;
+    case CS5:
+        s.dataBits = 5;
+        break;
+    case CS6:
+        s.dataBits = 6;
+        break;
+    case CS7:
+        s.dataBits = 7;
+        break;
+    default:
+        s.dataBits = 8;
+        break;
     }
-    if (!(tio.c_cflag & PARENB)) s.parity = Parity::None;
-    else if (tio.c_cflag & CMSPAR) s.parity = (tio.c_cflag & PARODD) ? Parity::Mark : Parity::Space;
-    else s.parity = (tio.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
+    if (!(tio.c_cflag & PARENB))
+        s.parity = Parity::None;
+    else if (tio.c_cflag & CMSPAR)
+        s.parity = (tio.c_cflag & PARODD) ? Parity::Mark : Parity::Space;
+    else
+        s.parity = (tio.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
     s.stopBits = (tio.c_cflag & CSTOPB) ? StopBits::Two : StopBits::One;
-    if (tio.c_cflag & CRTSCTS) s.flowControl = FlowControl::RtsCts;
-    else if (tio.c_iflag & (IXON | IXOFF)) s.flowControl = FlowControl::XonXoff;
-    else s.flowControl = FlowControl::None;
+    if (tio.c_cflag & CRTSCTS)
+        s.flowControl = FlowControl::RtsCts;
+    else if (tio.c_iflag & (IXON | IXOFF))
+        s.flowControl = FlowControl::XonXoff;
+    else
+        s.flowControl = FlowControl::None;
     setError(SerialError::None);
     return s;
 }

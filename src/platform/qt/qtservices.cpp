@@ -1,8 +1,8 @@
 #include "platform/qt/qtservices.h"
 
-#include "platform/threadperiodictimer.h"
 #include "platform/qt/qtserialport.h"
 #include "platform/qt/qtworkerthread.h"
+#include "platform/threadperiodictimer.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -38,7 +38,9 @@ void FixNumberConventions() {
     QLocale::setDefault(c);
 }
 
-std::unique_ptr<Timer> QtServices::createTimer() { return std::make_unique<QtTimer>(); }
+std::unique_ptr<Timer> QtServices::createTimer() {
+    return std::make_unique<QtTimer>();
+}
 
 void QtServices::waitDispatching(int ms) {
     if (ms <= 0) {
@@ -52,7 +54,9 @@ void QtServices::waitDispatching(int ms) {
     loop.exec();
 }
 
-std::unique_ptr<SerialPort> QtServices::createSerialPort() { return std::make_unique<QtSerialPort>(); }
+std::unique_ptr<SerialPort> QtServices::createSerialPort() {
+    return std::make_unique<QtSerialPort>();
+}
 
 std::unique_ptr<WorkerThread> QtServices::createWorkerThread() {
     return std::make_unique<QtWorkerThread>();

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/services.h"
 #include "platform/qt/messagedialog.h"
 #include "platform/qt/qtclipboard.h"
+#include "platform/services.h"
 
 #include <QElapsedTimer>
 

@@ -33,13 +33,20 @@ bool onWindowThread() {
 
 QThread::Priority toQt(WorkerThread::Priority priority) {
     switch (priority) {
-    case WorkerThread::Priority::Idle: return QThread::IdlePriority;
-    case WorkerThread::Priority::Lowest: return QThread::LowestPriority;
-    case WorkerThread::Priority::Low: return QThread::LowPriority;
-    case WorkerThread::Priority::Normal: break;
-    case WorkerThread::Priority::High: return QThread::HighPriority;
-    case WorkerThread::Priority::Highest: return QThread::HighestPriority;
-    case WorkerThread::Priority::TimeCritical: return QThread::TimeCriticalPriority;
+    case WorkerThread::Priority::Idle:
+        return QThread::IdlePriority;
+    case WorkerThread::Priority::Lowest:
+        return QThread::LowestPriority;
+    case WorkerThread::Priority::Low:
+        return QThread::LowPriority;
+    case WorkerThread::Priority::Normal:
+        break;
+    case WorkerThread::Priority::High:
+        return QThread::HighPriority;
+    case WorkerThread::Priority::Highest:
+        return QThread::HighestPriority;
+    case WorkerThread::Priority::TimeCritical:
+        return QThread::TimeCriticalPriority;
     }
     return QThread::NormalPriority;
 }
@@ -66,19 +73,20 @@ bool QtWorkerThread::start(Step step, int intervalMs, Priority priority) {
     // A fresh state per run: calls still posted by an earlier run find it stopped.
     auto shared = std::make_shared<Shared>();
     const auto interval = std::chrono::milliseconds(std::max(0, intervalMs));
-    std::unique_ptr<QThread> thread(QThread::create([this, shared, step = std::move(step), interval] {
-        for (;;) {
-            {
-                std::lock_guard lock(shared->mutex);
+    std::unique_ptr<QThread> thread(
+        QThread::create([this, shared, step = std::move(step), interval] {
+            for (;;) {
+                {
+                    std::lock_guard lock(shared->mutex);
+                    if (shared->stopping) return;
+                }
+                step(*this);
+                std::unique_lock lock(shared->mutex);
+                if (interval.count() > 0)
+                    shared->changed.wait_for(lock, interval, [&] { return shared->stopping; });
                 if (shared->stopping) return;
             }
-            step(*this);
-            std::unique_lock lock(shared->mutex);
-            if (interval.count() > 0)
-                shared->changed.wait_for(lock, interval, [&] { return shared->stopping; });
-            if (shared->stopping) return;
-        }
-    }));
+        }));
     shared_ = shared;
     thread_ = std::move(thread);
     thread_->start(toQt(priority));
@@ -89,7 +97,8 @@ void QtWorkerThread::stop() {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stopping = true;
-        if (shared_->current && shared_->current->state == HandOver::State::Running && onWindowThread())
+        if (shared_->current && shared_->current->state == HandOver::State::Running &&
+            onWindowThread())
             shared_->current->released = true;
     }
     shared_->changed.notify_all();

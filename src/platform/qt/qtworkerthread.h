@@ -24,7 +24,8 @@ public:
     struct HandOver;
 
 private:
-    std::shared_ptr<Shared> shared_; // outlives this object while the thread or a posted call needs it
+    std::shared_ptr<Shared>
+        shared_; // outlives this object while the thread or a posted call needs it
     std::unique_ptr<QThread> thread_;
 };
 

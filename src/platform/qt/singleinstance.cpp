@@ -14,6 +14,8 @@ SingleInstanceLock::~SingleInstanceLock() {
     if (lock_->isLocked()) lock_->unlock();
 }
 
-bool SingleInstanceLock::acquire() { return lock_->tryLock(0); }
+bool SingleInstanceLock::acquire() {
+    return lock_->tryLock(0);
+}
 
 } // namespace platform::qt
