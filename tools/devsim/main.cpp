@@ -18,365 +18,21 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <termios.h>
-#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 #include "devsim/frames.h"
 #include "devsim/instrument.h"
+#include "devsim/options.h"
 #include "devsim/table.h"
 
 namespace devsim {
 namespace {
 
-constexpr const char* kUsage = R"(usage: kiv-devsim elcomat [--model 1|4|6|7|10|14] [options]
-       kiv-devsim da400 [--unit arcsec|mrad] [options]
-
-Opens a pseudo-terminal, prints its path on the first line of standard output and answers on
-it like the instrument: the ELCOMAT with framed bytes at 2400 baud (models 1, 4, 6, 7) or text
-lines at 19200 baud (models 10, 14), the TH-DA 400 with text lines at 9600 baud. Point the
-program's serial port at the printed path.
-
-Instrument options:
-  --model CODE        ELCOMAT model (default 10)
-  --unit arcsec|mrad  TH-DA 400 display unit (default arcsec)
-  --rate HZ           readings per second (default 20 ELCOMAT, 10 TH-DA 400; capped at what
-                      the baud rate carries)
-  --x VALUE, --y VALUE  readings in seconds of arc (default 0; the program takes a TH-DA 400
-                      field of exactly 0 as no reading)
-  --noise SIGMA       Gaussian noise of each reading, seconds of arc (default 0)
-  --seed N            seed of every random choice (default 1)
-  --over x|y|xy       start with these axes over range
-  --garbage P         probability per reading of a burst of 1 to 8 random bytes before it
-  --idle              start with the output off (ELCOMAT waits for "A" or 0x40, TH-DA 400
-                      for "C")
-  --reset-ms MS       how long an ELCOMAT reset keeps it silent (default 1000)
-  --no-signal silence|frames
-                      what a blocked beam sends: nothing (default), or for the text protocol
-                      lines that carry no value
-  --strict-line       garble the readings while the reader's baud rate or character format
-                      differs from the instrument's
-  --ignore-stdin      read no commands; run until SIGTERM
-
-Rotary table (--table): the table visits the positions in the order of the procedure, blocks
-the beam while it moves and then dwells; it starts --wait seconds after a reader opened the
-terminal. Deviations in seconds of arc.
-  --positions N       number of positions (default 12)   --start DEG  first position (0)
-  --step DEG          angle step (default 360/N)         --angles A,B,...  explicit positions
-  --cycles C          (default 2)        --direction uni|bi          (default bi)
-  --procedure linear|pilgrim|pendulum    (default linear)
-  --wait S (default 5)   --move S (default 2)   --dwell S (default 8)
-  --sys A1[,A2]       systematic curve A1 sin(angle) + A2 sin(2 angle)
-  --reversal R        positive approaches read R/2 higher, negative ones R/2 lower
-  --scatter S         sigma of the positioning error of each visit
-  --faces E1,E2,...   polygon face errors by position (repeating)
-  --settle A[,TAU]    transient A exp(-t/TAU) after each move, sign of the approach (TAU 0.5)
-  --wobble A          Y deviation A sin(angle)
-
-Commands on standard input, one per line (answered with "ok: ..." or "error: ..."):
-  x VALUE | y VALUE   set a reading          noise SIGMA     set the noise
-  beam MS [silent|frames]                    block the beam for MS milliseconds
-  over x|y|xy|off     over range             garbage N       send N random bytes now
-  raw HEX...          send these bytes now (e.g. raw 02 10 27 00 F0 D8 FF 03)
-  stop | start        the instrument's own output switch
-  rate HZ             readings per second    status          show the state
-  help                this list              quit            end (so do EOF and SIGTERM)
-)";
-
 constexpr const char* kCommandHelp =
     "commands: x V, y V, noise S, beam MS [silent|frames], over x|y|xy|off, garbage N, "
     "raw HEX..., stop, start, rate HZ, status, help, quit";
-
-struct Options {
-    InstrumentSettings instrument;
-    double rate = 0.0; // 0: the instrument's default
-    double x = 0.0, y = 0.0, noise = 0.0;
-    std::uint64_t seed = 1;
-    bool overX = false, overY = false;
-    double garbage = 0.0;
-    NoSignal noSignal = NoSignal::Silence;
-    bool strictLine = false;
-    bool ignoreStdin = false;
-    bool table = false;
-    TablePlan plan;
-    DeviationModel deviation;
-};
-
-// --- small parsing helpers -----------------------------------------------------------------
-
-std::optional<double> ToDouble(std::string_view text) {
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto r = std::from_chars(text.data(), end, value);
-    if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<long long> ToInteger(std::string_view text) {
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), end, value);
-    if (text.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
-    return value;
-}
-
-std::optional<std::vector<double>> ToList(std::string_view text) {
-    std::vector<double> values;
-    while (!text.empty()) {
-        const auto comma = text.find(',');
-        const auto value = ToDouble(text.substr(0, comma));
-        if (!value) return std::nullopt;
-        values.push_back(*value);
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-        if (text.empty()) return std::nullopt;
-    }
-    if (values.empty()) return std::nullopt;
-    return values;
-}
-
-// Axes named by "x", "y", "xy" (or "off"/"none" for neither).
-std::optional<std::pair<bool, bool>> ToAxes(std::string_view text) {
-    if (text == "x") return std::pair{true, false};
-    if (text == "y") return std::pair{false, true};
-    if (text == "xy" || text == "yx" || text == "both") return std::pair{true, true};
-    if (text == "off" || text == "none") return std::pair{false, false};
-    return std::nullopt;
-}
-
-// Fills `options` from the command line; returns an error text, empty on success.
-std::string ParseOptions(int argc, char** argv, Options& options, bool& help) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return {};
-        }
-    if (args.empty()) return "name the instrument: elcomat or da400";
-    auto& inst = options.instrument;
-    if (args[0] == "elcomat") {
-        inst.protocol = Protocol::ElcomatText;
-        inst.model = *ElcomatModelFor(10);
-    } else if (args[0] == "da400") {
-        inst.protocol = Protocol::Da400;
-    } else {
-        return "unknown instrument '" + args[0] + "' (elcomat or da400)";
-    }
-    const bool elcomat = inst.protocol != Protocol::Da400;
-
-    int positions = 12;
-    std::optional<double> step;
-    double start = 0.0;
-    std::optional<std::vector<double>> angles;
-    bool tableOption = false;
-
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        bool hasValue = false;
-        if (const auto eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-            hasValue = true;
-        }
-        const auto next = [&]() -> std::optional<std::string> {
-            if (hasValue) return value;
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        const auto number = [&](double& target) -> std::string {
-            const auto text = next();
-            const auto v = text ? ToDouble(*text) : std::nullopt;
-            if (!v) return name + " needs a number";
-            target = *v;
-            return {};
-        };
-        const auto positive = [&](double& target) -> std::string {
-            if (auto e = number(target); !e.empty()) return e;
-            return target > 0 ? std::string() : name + " must be above 0";
-        };
-        const auto nonNegative = [&](double& target) -> std::string {
-            if (auto e = number(target); !e.empty()) return e;
-            return target >= 0 ? std::string() : name + " must not be negative";
-        };
-        const auto flag = [&]() -> std::string {
-            return hasValue ? name + " takes no value" : std::string();
-        };
-        std::string error;
-        static const std::vector<std::string> kTableOptions = {
-            "--positions", "--step",  "--start",  "--angles", "--cycles", "--direction",
-            "--procedure", "--wait",  "--move",   "--dwell",  "--sys",    "--reversal",
-            "--scatter",   "--faces", "--settle", "--wobble"};
-        for (const auto& t : kTableOptions)
-            if (name == t) tableOption = true;
-
-        if (name == "--model") {
-            const auto text = next();
-            const auto code = text ? ToInteger(*text) : std::nullopt;
-            const auto model = code ? ElcomatModelFor(static_cast<int>(*code)) : std::nullopt;
-            if (!elcomat)
-                error = "--model is for the elcomat";
-            else if (!model)
-                error = "--model must be 1, 4, 6, 7, 10 or 14";
-            else {
-                inst.model = *model;
-                inst.protocol = model->text ? Protocol::ElcomatText : Protocol::ElcomatBytes;
-            }
-        } else if (name == "--unit") {
-            const auto text = next();
-            if (elcomat)
-                error = "--unit is for the da400";
-            else if (text == "arcsec")
-                inst.unit = Da400Unit::ArcSeconds;
-            else if (text == "mrad")
-                inst.unit = Da400Unit::Milliradians;
-            else
-                error = "--unit must be arcsec or mrad";
-        } else if (name == "--rate") {
-            error = positive(options.rate);
-        } else if (name == "--x") {
-            error = number(options.x);
-        } else if (name == "--y") {
-            error = number(options.y);
-        } else if (name == "--noise") {
-            error = nonNegative(options.noise);
-        } else if (name == "--seed") {
-            const auto text = next();
-            const auto seed = text ? ToInteger(*text) : std::nullopt;
-            if (!seed || *seed < 0)
-                error = "--seed needs a number from 0 on";
-            else
-                options.seed = static_cast<std::uint64_t>(*seed);
-        } else if (name == "--over") {
-            const auto text = next();
-            const auto axes = text ? ToAxes(*text) : std::nullopt;
-            if (!axes)
-                error = "--over must be x, y or xy";
-            else
-                std::tie(options.overX, options.overY) = *axes;
-        } else if (name == "--garbage") {
-            error = nonNegative(options.garbage);
-            if (error.empty() && options.garbage > 1) error = "--garbage is a probability, 0 to 1";
-        } else if (name == "--idle") {
-            error = flag();
-            inst.startIdle = true;
-        } else if (name == "--reset-ms") {
-            double ms = 0;
-            error = nonNegative(ms);
-            inst.resetSeconds = ms / 1000.0;
-        } else if (name == "--no-signal") {
-            const auto text = next();
-            if (text == "silence")
-                options.noSignal = NoSignal::Silence;
-            else if (text == "frames")
-                options.noSignal = NoSignal::Frames;
-            else
-                error = "--no-signal must be silence or frames";
-        } else if (name == "--strict-line") {
-            error = flag();
-            options.strictLine = true;
-        } else if (name == "--ignore-stdin") {
-            error = flag();
-            options.ignoreStdin = true;
-        } else if (name == "--table") {
-            error = flag();
-            options.table = true;
-        } else if (name == "--positions") {
-            double n = 0;
-            error = positive(n);
-            if (error.empty() && (n != std::floor(n) || n > 7280))
-                error = "--positions must be a whole number up to 7280";
-            positions = static_cast<int>(n);
-        } else if (name == "--step") {
-            double v = 0;
-            error = number(v);
-            step = v;
-        } else if (name == "--start") {
-            error = number(start);
-        } else if (name == "--angles") {
-            const auto text = next();
-            angles = text ? ToList(*text) : std::nullopt;
-            if (!angles) error = "--angles needs a comma-separated list of numbers";
-        } else if (name == "--cycles") {
-            double c = 0;
-            error = positive(c);
-            if (error.empty() && (c != std::floor(c) || c > 1000))
-                error = "--cycles must be a whole number up to 1000";
-            options.plan.cycles = static_cast<int>(c);
-        } else if (name == "--direction") {
-            const auto text = next();
-            if (text == "uni")
-                options.plan.bidirectional = false;
-            else if (text == "bi")
-                options.plan.bidirectional = true;
-            else
-                error = "--direction must be uni or bi";
-        } else if (name == "--procedure") {
-            const auto text = next();
-            if (text == "linear")
-                options.plan.procedure = Procedure::Linear;
-            else if (text == "pilgrim")
-                options.plan.procedure = Procedure::QuasiPilgrim;
-            else if (text == "pendulum")
-                options.plan.procedure = Procedure::Pendulum;
-            else
-                error = "--procedure must be linear, pilgrim or pendulum";
-        } else if (name == "--wait") {
-            error = nonNegative(options.plan.wait);
-        } else if (name == "--move") {
-            error = positive(options.plan.move);
-        } else if (name == "--dwell") {
-            error = positive(options.plan.dwell);
-        } else if (name == "--sys") {
-            const auto text = next();
-            const auto list = text ? ToList(*text) : std::nullopt;
-            if (!list || list->size() > 2)
-                error = "--sys needs A1 or A1,A2";
-            else {
-                options.deviation.harmonic1 = (*list)[0];
-                options.deviation.harmonic2 = list->size() > 1 ? (*list)[1] : 0.0;
-            }
-        } else if (name == "--reversal") {
-            error = number(options.deviation.reversal);
-        } else if (name == "--scatter") {
-            error = nonNegative(options.deviation.scatter);
-        } else if (name == "--faces") {
-            const auto text = next();
-            const auto list = text ? ToList(*text) : std::nullopt;
-            if (!list)
-                error = "--faces needs a comma-separated list of numbers";
-            else
-                options.deviation.faceErrors = *list;
-        } else if (name == "--settle") {
-            const auto text = next();
-            const auto list = text ? ToList(*text) : std::nullopt;
-            if (!list || list->size() > 2 || (list->size() == 2 && (*list)[1] <= 0))
-                error = "--settle needs A or A,TAU with TAU above 0";
-            else {
-                options.deviation.settleAmplitude = (*list)[0];
-                if (list->size() == 2) options.deviation.settleTime = (*list)[1];
-            }
-        } else if (name == "--wobble") {
-            error = number(options.deviation.wobble);
-        } else {
-            error = "unknown option '" + args[i] + "'";
-        }
-        if (!error.empty()) return error;
-    }
-    if (tableOption && !options.table) return "table options need --table";
-    if (angles && (step || start != 0.0)) return "--angles replaces --start and --step";
-    if (angles) {
-        options.plan.angles = *angles;
-    } else {
-        const double delta = step.value_or(360.0 / positions);
-        for (int p = 0; p < positions; ++p)
-            options.plan.angles.push_back(start + p * delta);
-    }
-    return {};
-}
 
 // --- output --------------------------------------------------------------------------------
 
@@ -865,16 +521,16 @@ int Simulator::Run() {
 }
 
 int Main(int argc, char** argv) {
-    Options options;
-    bool help = false;
-    if (const auto error = ParseOptions(argc, argv, options, help); !error.empty()) {
-        std::fprintf(stderr, "kiv-devsim: %s\n\n%s", error.c_str(), kUsage);
+    const CommandLine line = ParseCommandLine({argv + 1, argv + argc});
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "kiv-devsim: %s\n\n%s", line.error.c_str(), Usage().c_str());
         return 2;
     }
-    if (help) {
-        std::fputs(kUsage, stdout);
+    if (line.help) {
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
+    const Options& options = line.options;
 
     std::signal(SIGPIPE, SIG_IGN);
     if (pipe(gSignalPipe) != 0) {
