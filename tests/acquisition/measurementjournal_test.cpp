@@ -82,8 +82,7 @@ TEST(MeasurementJournal, ADamagedTailIsDropped) {
     ASSERT_TRUE(journal.Append(reading(1, 1.25)));
     ASSERT_TRUE(journal.Append(reading(2, 2.5)));
     journal.Close();
-    std::ifstream in(journal.Path(), std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string whole = ReadBytes(journal.Path());
     const size_t secondLine = whole.rfind("R 2 ");
 
     struct Case {

@@ -8,6 +8,7 @@
 #include "platform/serialport.h"
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
+#include "support/testfolder.h"
 #include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
 
@@ -18,21 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The program's services with message boxes that are recorded and answered with Ok.
 class RecordingServices : public platform::qt::QtServices, private platform::MessageBoxPresenter {
@@ -136,7 +123,7 @@ TEST_F(MainForm, WindowPositionSurvivesARestart) {
         EXPECT_TRUE(form->close());
         EXPECT_EQ(status(*form), "Status:   Program will be closed... ");
     }
-    const std::string saved = readFile(ini());
+    const std::string saved = ReadBytes(ini());
     EXPECT_NE(saved.find("[Windowposition]"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Window1=100,120,700,500"), std::string::npos) << saved;
 
@@ -145,26 +132,26 @@ TEST_F(MainForm, WindowPositionSurvivesARestart) {
 }
 
 TEST_F(MainForm, ClosingTidiesTheConfiguration) {
-    writeFile(ini(),
-              "\r\n\r\n[Application]\r\nStartCount=3\r\n\r\n\r\nLogFile=0\r\n[Other]\r\nA=1\r\n");
+    WriteBytes(ini(),
+               "\r\n\r\n[Application]\r\nStartCount=3\r\n\r\n\r\nLogFile=0\r\n[Other]\r\nA=1\r\n");
     configure();
     auto form = startWindow();
     ASSERT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
-    const std::string tidy = readFile(ini());
+    const std::string tidy = ReadBytes(ini());
     EXPECT_EQ(tidy.rfind("[Application]", 0), 0u) << tidy; // leading blank lines gone
     EXPECT_NE(tidy.find("StartCount=4\r\nLogFile=0\r\n\r\n[Other]"), std::string::npos) << tidy;
     EXPECT_EQ(tidy.find("\r\n\r\n\r\n"), std::string::npos) << tidy;
 }
 
 TEST_F(MainForm, ApplicationSwitchesAndInit) {
-    writeFile(ini(),
-              "[Application]\r\nStartCount=5\r\nDateCheck=0\r\nTimeCheck=7\r\nLogFile=1\r\n");
+    WriteBytes(ini(),
+               "[Application]\r\nStartCount=5\r\nDateCheck=0\r\nTimeCheck=7\r\nLogFile=1\r\n");
     configure();
     EXPECT_EQ(application.startCount, 5);
     EXPECT_FALSE(Runtime().dateCheck);
     EXPECT_TRUE(Runtime().timeCheck); // 7 is clamped to 1
-    EXPECT_NE(readFile(ini()).find("StartCount=6"), std::string::npos);
+    EXPECT_NE(ReadBytes(ini()).find("StartCount=6"), std::string::npos);
     EXPECT_NE(configuration.log(), nullptr);
 
     // "/INIT" deletes the configuration before it is read: every switch is at its default.
@@ -175,11 +162,11 @@ TEST_F(MainForm, ApplicationSwitchesAndInit) {
     EXPECT_EQ(application.startCount, 0);
     EXPECT_TRUE(Runtime().dateCheck);
     EXPECT_EQ(fresh.log(), nullptr);
-    const std::string after = readFile(ini());
+    const std::string after = ReadBytes(ini());
     EXPECT_NE(after.find("StartCount=1"), std::string::npos) << after;
     EXPECT_EQ(after.find("DateCheck"), std::string::npos) << after;
     // Serial ports named in the configuration.
-    writeFile(ini(), "[Hardware\\Ports]\r\nCOM3=/dev/pts/42\r\n");
+    WriteBytes(ini(), "[Hardware\\Ports]\r\nCOM3=/dev/pts/42\r\n");
     EXPECT_EQ(platform::ComPortDevicePath(3), "/dev/pts/42");
     EXPECT_EQ(platform::ComPortDevicePath(250).rfind("/dev/tty", 0), 0u);
 }
@@ -195,7 +182,7 @@ TEST_F(MainForm, GlobalSettingsAreSavedOnClosingAndLoadedAtStart) {
         EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel, 0), 0);
         ASSERT_TRUE(form->close());
     }
-    EXPECT_NE(readFile(ini()).find("MY.PVL"), std::string::npos);
+    EXPECT_NE(ReadBytes(ini()).find("MY.PVL"), std::string::npos);
     auto form = startWindow();
     EXPECT_EQ(form->globalSettings()->defaultRecordTemplate, "MY.PVL");
     EXPECT_TRUE(form->globalSettings()->Flag2(19));
@@ -209,17 +196,17 @@ TEST_F(MainForm, FirstStartCreatesThePolygonAndTemplateFiles) {
                                         "folder.\r\nThis file will be created.",
                                         "The measuring record template file KIV.MVL not found in "
                                         "the program folder.\r\nThis file will be created."}));
-    EXPECT_NE(readFile(ProgramFile("POL")).find("[Polygons]\r\nCount=0"), std::string::npos);
-    EXPECT_NE(readFile(ProgramFile("MVL")).find("[Messvorlagen]\r\nCount=0"), std::string::npos);
+    EXPECT_NE(ReadBytes(ProgramFile("POL")).find("[Polygons]\r\nCount=0"), std::string::npos);
+    EXPECT_NE(ReadBytes(ProgramFile("MVL")).find("[Messvorlagen]\r\nCount=0"), std::string::npos);
 }
 
 TEST_F(MainForm, TemplatesAreLinkedToTheirPolygons) {
-    writeFile(ProgramFile("POL"),
-              "[Polygons]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'P8';''_\r\n"
-              "Item0_2=0;8;0;0;0;0;0\r\nItem0_3=1;2;3;4;5;6;7;8;0;0;0;0;0;0;0;0\r\n");
-    writeFile(ProgramFile("MVL"),
-              "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'T';''_\r\n"
-              "Item0_2=0;0;9;0;0;45;5;0;5;5;9;0;0\r\nItem0_3=__\r\nItem0_4=_P8_\r\n");
+    WriteBytes(ProgramFile("POL"),
+               "[Polygons]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'P8';''_\r\n"
+               "Item0_2=0;8;0;0;0;0;0\r\nItem0_3=1;2;3;4;5;6;7;8;0;0;0;0;0;0;0;0\r\n");
+    WriteBytes(ProgramFile("MVL"),
+               "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'T';''_\r\n"
+               "Item0_2=0;0;9;0;0;45;5;0;5;5;9;0;0\r\nItem0_3=__\r\nItem0_4=_P8_\r\n");
     configure();
     auto form = startWindow();
     EXPECT_TRUE(services.texts.empty());

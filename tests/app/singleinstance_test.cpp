@@ -1,6 +1,7 @@
 // Starts the real program twice on one configuration folder.
+#include "support/testfolder.h"
+
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -8,11 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QProcessEnvironment unattended() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -24,17 +20,18 @@ QProcessEnvironment unattended() {
 TEST(SingleInstance, SecondStartIsRefusedAndTouchesNothing) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QString ini = QDir(home.path()).filePath("kiv.INI");
+    const std::string ini = QDir(home.path()).filePath("kiv.INI").toStdString();
+    const auto started = [&] { return ReadBytes(ini).find("StartCount=1") != std::string::npos; };
 
     QProcess first;
     first.setProcessEnvironment(unattended());
     first.start(KIV_PROGRAM, {"--home", home.path()});
     ASSERT_TRUE(first.waitForStarted(5000));
     // The first instance has taken the configuration once it has counted its start.
-    for (int i = 0; i < 100 && !readAll(ini).contains("StartCount=1"); ++i)
+    for (int i = 0; i < 100 && !started(); ++i)
         QThread::msleep(50);
-    ASSERT_TRUE(readAll(ini).contains("StartCount=1")) << "first instance did not start";
-    const QByteArray before = readAll(ini);
+    ASSERT_TRUE(started()) << "first instance did not start";
+    const std::string before = ReadBytes(ini);
 
     QProcess second;
     second.setProcessEnvironment(unattended());
@@ -46,7 +43,7 @@ TEST(SingleInstance, SecondStartIsRefusedAndTouchesNothing) {
     EXPECT_TRUE(message.contains("There is a instance of KIV alreaydy running on your PC."))
         << message.toStdString();
     EXPECT_TRUE(message.contains("This KIV instance is closed now.")) << message.toStdString();
-    EXPECT_EQ(readAll(ini), before); // not even "/INIT" may delete it
+    EXPECT_EQ(ReadBytes(ini), before); // not even "/INIT" may delete it
 
     first.terminate();
     first.waitForFinished(5000);

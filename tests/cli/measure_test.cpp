@@ -1,5 +1,6 @@
 #include "support/childprocess.h"
 #include "support/runprogram.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,14 +117,9 @@ private:
     ChildProcess child_;
 };
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The measured values of a file, without the date and time stamps of the run.
 std::string readings(const std::filesystem::path& path) {
-    std::string text = readFile(path), kept;
+    std::string text = ReadBytes(path), kept;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
         if (line.find("zeit=") == std::string::npos && line.find(':') == std::string::npos)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -70,9 +69,7 @@ TEST_F(KivRecord, TemplatesFromTheConfigurationAndTheCommandLine) {
 TEST_F(KivRecord, TemplatesNamedWithAWindowsPath) {
     // Measurements of earlier installations name their template with a Windows path: its bare
     // name is looked for in the program folder, and the shipped template stands in for its own.
-    std::ifstream in(kFixture, std::ios::binary);
-    const std::string fixture((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    const std::string fixture = ReadBytes(kFixture);
     const std::string stored = "Protokollvorlage=STANDARD.PVL";
     const size_t at = fixture.find(stored);
     ASSERT_NE(at, std::string::npos);

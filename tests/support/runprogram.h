@@ -1,9 +1,9 @@
 #pragma once
+#include "support/testfolder.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,10 +29,7 @@ inline ProgramOutput RunProgram(const std::string& commandLine) {
         const int status = pclose(pipe);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::ifstream in(errFile, std::ios::binary);
-    std::ostringstream err;
-    err << in.rdbuf();
-    run.err = err.str();
+    run.err = ReadBytes(errFile);
     std::remove(errFile);
     return run;
 }
