@@ -13,6 +13,14 @@
 
 namespace {
 
+// The keys of an ELCOMAT's own settings in its sensor section.
+constexpr char kWaitsKey[] = "Wartezeiten";
+constexpr char kRemoteViaDsrKey[] = "Remote-via-DSR";
+constexpr char kRemoteViaRingKey[] = "Remote-via-Ring";
+constexpr char kRemoteViaTimerKey[] = "Remote-via-Timer";
+constexpr char kClockIntervalKey[] = "Messwert-Takt";
+constexpr char kTimeoutKey[] = "Messwert-Timeout";
+
 // The remote switch is served by one ELCOMAT at a time; the timer thread reads these only
 // while holding the critical section, the window thread changes them only holding it.
 t_elcomat* g_remoteTarget = nullptr;
@@ -75,11 +83,11 @@ int ChooseElcomatModel(int kind, const std::string& file, const std::string& sec
     t_reginifile ini(kind, section, file);
     // Room for one item more than allowed, so a longer list shows in the count.
     std::array<std::int32_t, 3> entries{0, 0, 0};
-    const int n = ini.ReadIntegerList("ELC-2000", 3, entries);
+    const int n = ini.ReadIntegerList(kElcomatRangeKey, 3, entries);
     if (n == 1 && entries[0] == 1) return 6;
     if (n == 2 && entries[0] == 1) return entries[1] == 1 ? 1 : 6;
-    const bool text = ini.ReadBool("ELC-Textprotokoll", true);
-    const bool high = ini.ReadBool("ELC-HighResolution", false);
+    const bool text = ini.ReadBool(kElcomatTextProtocolKey, true);
+    const bool high = ini.ReadBool(kElcomatHighResolutionKey, false);
     if (text) return high ? 14 : 10;
     return high ? 4 : 7;
 }
@@ -173,26 +181,26 @@ void t_elcomat::LoadSettings(int kind, const std::string& file, const std::strin
     t_reginifile ini(kind, section, file);
     // Unreadable items stay out of every range and so leave their wait as it is.
     std::array<std::int32_t, 4> stored{-1, -1, -1, -1};
-    if (ini.ReadIntegerList("Wartezeiten", 4, stored) == 3) {
+    if (ini.ReadIntegerList(kWaitsKey, 4, stored) == 3) {
         static constexpr std::array<std::pair<int, int>, 3> ranges{
             {{500, 10000}, {0, 5000}, {0, 1000}}};
         for (std::size_t i = 0; i < 3; ++i)
             if (stored[i] >= ranges[i].first && stored[i] <= ranges[i].second)
                 waits[i] = static_cast<std::uint16_t>(stored[i]);
     }
-    remoteViaDsr = ini.ReadBool("Remote-via-DSR", remoteViaDsr);
-    remoteViaRing = ini.ReadBool("Remote-via-Ring", remoteViaRing);
-    remoteViaTimer = ini.ReadBool("Remote-via-Timer", remoteViaTimer);
+    remoteViaDsr = ini.ReadBool(kRemoteViaDsrKey, remoteViaDsr);
+    remoteViaRing = ini.ReadBool(kRemoteViaRingKey, remoteViaRing);
+    remoteViaTimer = ini.ReadBool(kRemoteViaTimerKey, remoteViaTimer);
 }
 
 void t_elcomat::SaveSettings(int kind, const std::string& file, const std::string& section) const {
     t_rs232_messsensor::SaveSettings(kind, file, section);
     t_reginifile ini(kind, section, file);
     const std::array<std::int32_t, 3> stored{waits[0], waits[1], waits[2]};
-    ini.WriteIntegerList("Wartezeiten", 3, false, stored);
-    ini.WriteBool("Remote-via-DSR", remoteViaDsr);
-    ini.WriteBool("Remote-via-Ring", remoteViaRing);
-    ini.WriteBool("Remote-via-Timer", remoteViaTimer);
+    ini.WriteIntegerList(kWaitsKey, 3, false, stored);
+    ini.WriteBool(kRemoteViaDsrKey, remoteViaDsr);
+    ini.WriteBool(kRemoteViaRingKey, remoteViaRing);
+    ini.WriteBool(kRemoteViaTimerKey, remoteViaTimer);
 }
 
 // --- commands --------------------------------------------------------------------------------
@@ -446,17 +454,16 @@ t_wek_elcomat::t_wek_elcomat(int modelCode, int depth, bool simulationOn)
 void t_wek_elcomat::LoadSettings(int kind, const std::string& file, const std::string& section) {
     t_elcomat::LoadSettings(kind, file, section);
     t_reginifile ini(kind, section, file);
-    Clock().SetInterval(ini.ReadInteger("Messwert-Takt", Clock().Interval(), 1000, 20));
-    SetTiming(0,
-              ini.ReadInteger("Messwert-Timeout", static_cast<std::int32_t>(timeout), 4000, 100));
+    Clock().SetInterval(ini.ReadInteger(kClockIntervalKey, Clock().Interval(), 1000, 20));
+    SetTiming(0, ini.ReadInteger(kTimeoutKey, static_cast<std::int32_t>(timeout), 4000, 100));
 }
 
 void t_wek_elcomat::SaveSettings(int kind, const std::string& file,
                                  const std::string& section) const {
     t_elcomat::SaveSettings(kind, file, section);
     t_reginifile ini(kind, section, file);
-    ini.WriteInteger("Messwert-Takt", const_cast<t_wek_elcomat*>(this)->Clock().Interval());
-    ini.WriteInteger("Messwert-Timeout", static_cast<std::int32_t>(timeout));
+    ini.WriteInteger(kClockIntervalKey, const_cast<t_wek_elcomat*>(this)->Clock().Interval());
+    ini.WriteInteger(kTimeoutKey, static_cast<std::int32_t>(timeout));
 }
 
 double t_wek_elcomat::Sawtooth(double secondsOfDay) const {

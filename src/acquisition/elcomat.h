@@ -39,6 +39,12 @@ private:
     std::int32_t frameLength_ = 3;
 };
 
+// The keys of section "Hardware\Elcomat" that name the model: the measurement stores them when
+// the model is changed, ChooseElcomatModel reads them.
+inline constexpr char kElcomatRangeKey[] = "ELC-2000";
+inline constexpr char kElcomatTextProtocolKey[] = "ELC-Textprotokoll";
+inline constexpr char kElcomatHighResolutionKey[] = "ELC-HighResolution";
+
 // The model code chosen by section "Hardware\Elcomat": "ELC-2000" picks the short-range
 // instruments, else "ELC-Textprotokoll" and "ELC-HighResolution" decide.
 int ChooseElcomatModel(int kind, const std::string& file, const std::string& section);

@@ -776,11 +776,11 @@ void t_kiv_messung::StoreElcomatModel(int modelCode) {
     const t_elcomatdaten model(modelCode);
     {
         t_reginifile store(storeKind_, kElcomatSection, storeFile_);
-        store.WriteBool("ELC-HighResolution", model.fineResolution());
-        store.WriteBool("ELC-Textprotokoll", model.textProtocol());
+        store.WriteBool(kElcomatHighResolutionKey, model.fineResolution());
+        store.WriteBool(kElcomatTextProtocolKey, model.textProtocol());
         const std::array<std::int32_t, 2> range{model.shortRange() ? 1 : 0,
                                                 model.twoAxis() ? 2 : 1};
-        store.WriteIntegerList("ELC-2000", 2, false, range);
+        store.WriteIntegerList(kElcomatRangeKey, 2, false, range);
     }
     // The instrument's model is fixed when it is built: build it anew from what was just
     // stored, and bind the data channels to the new instrument's channels.

@@ -7,6 +7,13 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// The key of the channels' span limits in a sensor's section.
+constexpr char kSpanLimitsKey[] = "Spannweiten";
+
+} // namespace
+
 t_messsensor::t_messsensor(std::string name, int channelCount)
     : name_(std::move(name)), channelCount_(std::clamp(channelCount, 1, kMaxChannels)) {
     for (int i = 0; i < channelCount_; ++i)
@@ -177,7 +184,7 @@ void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file,
     const int n = sensor.ChannelCount();
     // One more element than channels, so a longer list shows up in the count.
     std::vector<double> limits(static_cast<size_t>(n) + 1, -1.0);
-    if (ini.ReadRealList("Spannweiten", n + 1, limits) != n) return;
+    if (ini.ReadRealList(kSpanLimitsKey, n + 1, limits) != n) return;
     for (int i = 1; i <= n; ++i) {
         const double limit = limits[static_cast<size_t>(i - 1)];
         if (limit >= 0.0 && limit <= 100.0) sensor.Channel(i)->SetParameter(1, limit);
@@ -190,5 +197,5 @@ void SaveSpanLimits(const t_messsensor& sensor, int kind, const std::string& fil
     std::vector<double> limits;
     for (int i = 1; i <= sensor.ChannelCount(); ++i)
         limits.push_back(sensor.Channel(i)->SpanLimit());
-    ini.WriteRealList("Spannweiten", static_cast<int>(limits.size()), limits, 1);
+    ini.WriteRealList(kSpanLimitsKey, static_cast<int>(limits.size()), limits, 1);
 }

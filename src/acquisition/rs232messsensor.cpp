@@ -3,6 +3,13 @@
 #include "platform/services.h"
 #include "settings/reginifile.h"
 
+namespace {
+
+// The key of the configured port in a sensor's section.
+constexpr char kPortKey[] = "RS232-Parameter";
+
+} // namespace
+
 t_rs232_messsensor::t_rs232_messsensor(std::string name, bool simulationOn, int channelCount)
     : t_messsensor(std::move(name), channelCount), port_(std::make_unique<t_rs232>()) {
     simulation = simulationOn;
@@ -17,7 +24,7 @@ void t_rs232_messsensor::LoadSettings(int kind, const std::string& file,
                                       const std::string& section) {
     if (hasPort) {
         t_reginifile ini(kind, section, file);
-        configuredPort = ini.ReadInteger("RS232-Parameter", configuredPort, 20, 0);
+        configuredPort = ini.ReadInteger(kPortKey, configuredPort, 20, 0);
     }
     LoadSpanLimits(*this, kind, file, section);
 }
@@ -26,7 +33,7 @@ void t_rs232_messsensor::SaveSettings(int kind, const std::string& file,
                                       const std::string& section) const {
     if (hasPort) {
         t_reginifile ini(kind, section, file);
-        ini.WriteInteger("RS232-Parameter", port_->portNumber);
+        ini.WriteInteger(kPortKey, port_->portNumber);
     }
     SaveSpanLimits(*this, kind, file, section);
 }

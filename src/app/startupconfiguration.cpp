@@ -9,6 +9,13 @@
 
 #include <cstdio>
 
+namespace {
+
+// How often the program was started, in section [Application].
+constexpr char kStartCountKey[] = "StartCount";
+
+} // namespace
+
 t_startupconfiguration::t_startupconfiguration() = default;
 t_startupconfiguration::~t_startupconfiguration() {
     if (log_) SetLogSink(nullptr);
@@ -28,9 +35,9 @@ void t_startupconfiguration::Apply(const ProgramArguments& commandLine,
         log_->Create(ProgramFile("LOG"), false, true);
         SetLogSink([log = log_.get()](const std::string& line) { log->WriteLine(line); });
     }
-    int starts = ini.ReadInteger("StartCount", 0, 0, 0);
+    int starts = ini.ReadInteger(kStartCountKey, 0, 0, 0);
     if (starts < 0) starts = 0;
     runtime.startCount = starts;
     application.startCount = starts;
-    ini.WriteInteger("StartCount", starts + 1);
+    ini.WriteInteger(kStartCountKey, starts + 1);
 }

@@ -6,6 +6,14 @@
 
 #include <cmath>
 
+namespace {
+
+// What a grid's key is followed by in the keys of its pen and of its layout.
+constexpr char kPenKeySuffix[] = "-Param1";
+constexpr char kLayoutKeySuffix[] = "-Param2";
+
+} // namespace
+
 t_gridobject::t_gridobject() : t_drawobject(t_pen{0, 1, kStandardColours[kDefaultColourIndex]}) {}
 
 void t_gridobject::Assign(const t_drawobject& other) {
@@ -70,7 +78,7 @@ double t_gridobject::Distance(int which) const {
 
 bool t_gridobject::Load(const t_reginifile& store, std::string_view key) {
     const std::string k(key);
-    const auto items = charttext::Split(store.ReadText(k + "-Param2"), ',');
+    const auto items = charttext::Split(store.ReadText(k + kLayoutKeySuffix), ',');
     if (items.size() != 7) return false;
     charttext::ReadReal(items[0], anchor_[0]);
     charttext::ReadReal(items[1], distance_[0]);
@@ -82,15 +90,16 @@ bool t_gridobject::Load(const t_reginifile& store, std::string_view key) {
         const int mode = ParseInteger(items[static_cast<size_t>(4 + i)], 0, 0, 2, &valid);
         if (valid) *modes[i] = mode;
     }
-    t_drawobject::Load(store, k + "-Param1");
+    t_drawobject::Load(store, k + kPenKeySuffix);
     RequestRedraw();
     return true;
 }
 
 void t_gridobject::Save(t_reginifile& store, std::string_view key) const {
     const std::string k(key);
-    t_drawobject::Save(store, k + "-Param1");
-    store.WriteText(k + "-Param2", FormatString("%g,%g,%g,%g,%d,%d,%d",
-                                                {anchor_[0], distance_[0], anchor_[1], distance_[1],
-                                                 showMode_, distanceMode_[0], distanceMode_[1]}));
+    t_drawobject::Save(store, k + kPenKeySuffix);
+    store.WriteText(
+        k + kLayoutKeySuffix,
+        FormatString("%g,%g,%g,%g,%d,%d,%d", {anchor_[0], distance_[0], anchor_[1], distance_[1],
+                                              showMode_, distanceMode_[0], distanceMode_[1]}));
 }

@@ -6,6 +6,13 @@
 
 #include <cmath>
 
+namespace {
+
+// What a line's key is followed by in the key of its pen.
+constexpr char kPenKeySuffix[] = "-Grafik";
+
+} // namespace
+
 t_lineargraph::t_lineargraph(const t_pen& pen) : t_2dgrafikobject(pen) {}
 
 void t_lineargraph::Assign(const t_drawobject& other) {
@@ -42,7 +49,7 @@ void t_lineargraph::SetVertical(bool vertical) {
 }
 
 bool t_lineargraph::Load(const t_reginifile& store, std::string_view key) {
-    t_drawobject::Load(store, std::string(key) + "-Grafik");
+    t_drawobject::Load(store, std::string(key) + kPenKeySuffix);
     const auto items = charttext::Split(store.ReadText(key), ',');
     if (items.size() != 3) return false;
     double slope = slope_, intercept = intercept_;
@@ -60,6 +67,6 @@ bool t_lineargraph::Load(const t_reginifile& store, std::string_view key) {
 }
 
 void t_lineargraph::Save(t_reginifile& store, std::string_view key) const {
-    t_drawobject::Save(store, std::string(key) + "-Grafik");
+    t_drawobject::Save(store, std::string(key) + kPenKeySuffix);
     store.WriteText(key, FormatString("%f,%f,%d", {slope_, intercept_, vertical_ ? 1 : 0}));
 }

@@ -9,6 +9,38 @@
 
 namespace {
 
+// The keys of this layer in the settings store, by section: the main section,
+constexpr char kApplicationLayoutKey[] = "Application-Layout";
+constexpr char kDataFolder2DKey[] = "Daten-Verzeichnis-2D";
+constexpr char kConfigurationFileKey[] = "Standard-ConfigDatei";
+// the measuring flow's section,
+constexpr char kDisplayDecimalsKey[] = "Messanzeige-Dezimale";
+constexpr char kDisplayUnitsKey[] = "Messanzeige-Units";
+constexpr char kStatusWindowWidthsKey[] = "Messanzeige-Breite";
+constexpr char kStatusWindowHeightsKey[] = "Messanzeige-Hoehe";
+constexpr char kDisplayColorsKey[] = "Messanzeige-Farben";
+constexpr char kTableColumnWidthsKey[] = "Messanzeige-Tabelle-Breiten";
+constexpr const char* kWaitingTimeKeys[] = {"Messautomatik-Wartezeit0", "Messautomatik-Wartezeit1"};
+constexpr char kMinimumIntervalKey[] = "Messung-Startzeit";
+constexpr char kMeasuringDirectionKey[] = "Messrichtung";
+constexpr char kChannelInversionKey[] = "Winkelinvertierung";
+constexpr char kDepthsKey[] = "Messung-Mittelwert";
+constexpr char kMeasurementParametersKey[] = "Messung-Automatik";
+constexpr const char* kAcousticSignalKeys[] = {"Messung-Signal1", "Messung-Signal2"};
+constexpr char kClipboardDepthKey[] = "Messung-Clipboard-Mittelwert";
+constexpr char kClearClipboardKey[] = "Messung-Clipboard-Loeschen";
+constexpr char kSensorsKey[] = "Messsensoren";
+constexpr char kSensorPortsKey[] = "Messsensorports";
+constexpr char kChannelCodesKey[] = "Messkanaele";
+// the record's subsection,
+constexpr char kRecordFolder2DKey[] = "Protokoll-Verzeichnis-2D";
+constexpr char kRegressionSelectionKey[] = "Messung-Regression-ID";
+constexpr char kRegressionSubKey[] = "Messung-Regression-Sub";
+constexpr char kReportParametersKey[] = "Report-Parameter";
+// and the evaluation's section.
+constexpr char kEvaluationSection[] = "Auswertung";
+constexpr char kSignRulesKey[] = "Auswertung-VZ-Regel";
+
 struct SensorTables {
     std::array<bool, kSensorSlots + 1> available{};
     std::array<std::string, kSensorSlots + 1> names;
@@ -182,58 +214,57 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
     t_scanglobalobject::Load(kind, file, option);
     {
         t_reginifile store(kind, section, file);
-        store.ReadIntegerList("Application-Layout", 10, applicationLayout);
-        if (const auto stored = ReadTextIfPresent(store, "Daten-Verzeichnis-2D"))
+        store.ReadIntegerList(kApplicationLayoutKey, 10, applicationLayout);
+        if (const auto stored = ReadTextIfPresent(store, kDataFolder2DKey))
             dataFolder2D.AssignText(0, InternalPath(*stored));
-        if (const auto stored = ReadTextIfPresent(store, "Standard-ConfigDatei"))
+        if (const auto stored = ReadTextIfPresent(store, kConfigurationFileKey))
             configurationFile = InternalPath(*stored);
 
         store.SetPath(2, flowSection);
-        readEachInRange(store, "Messanzeige-Dezimale", displayDecimals, 0, 4);
-        readEachInRange(store, "Messanzeige-Units", displayUnits, 0, 5);
-        store.ReadIntegerList("Messanzeige-Breite", 2, statusWindowWidths);
-        store.ReadIntegerList("Messanzeige-Hoehe", 2, statusWindowHeights);
-        store.ReadIntegerList("Messanzeige-Farben", 4, displayColors);
-        store.ReadIntegerList("Messanzeige-Tabelle-Breiten", 2, tableColumnWidths);
-        waitingTimes[0].Load(store, "Messautomatik-Wartezeit0");
-        waitingTimes[1].Load(store, "Messautomatik-Wartezeit1");
-        minimumInterval.Load(store, "Messung-Startzeit");
-        readFlags(store, "Messrichtung", measuringDirection);
-        readFlags(store, "Winkelinvertierung", channelInversion);
+        readEachInRange(store, kDisplayDecimalsKey, displayDecimals, 0, 4);
+        readEachInRange(store, kDisplayUnitsKey, displayUnits, 0, 5);
+        store.ReadIntegerList(kStatusWindowWidthsKey, 2, statusWindowWidths);
+        store.ReadIntegerList(kStatusWindowHeightsKey, 2, statusWindowHeights);
+        store.ReadIntegerList(kDisplayColorsKey, 4, displayColors);
+        store.ReadIntegerList(kTableColumnWidthsKey, 2, tableColumnWidths);
+        waitingTimes[0].Load(store, kWaitingTimeKeys[0]);
+        waitingTimes[1].Load(store, kWaitingTimeKeys[1]);
+        minimumInterval.Load(store, kMinimumIntervalKey);
+        readFlags(store, kMeasuringDirectionKey, measuringDirection);
+        readFlags(store, kChannelInversionKey, channelInversion);
         std::array<std::int32_t, 3> depths{}, sensors{}, ports{};
         for (size_t i = 0; i < 3; ++i) {
             depths[i] = entries_[i].depth;
             sensors[i] = entries_[i].sensor;
             ports[i] = entries_[i].port;
         }
-        store.ReadIntegerList("Messung-Mittelwert", 3, depths);
-        store.ReadRealList("Messung-Automatik", 10, measurementParameters);
+        store.ReadIntegerList(kDepthsKey, 3, depths);
+        store.ReadRealList(kMeasurementParametersKey, 10, measurementParameters);
         for (size_t s = 0; s < 2; ++s) {
-            if (const auto text =
-                    ReadTextIfPresent(store, "Messung-Signal" + std::to_string(s + 1)))
+            if (const auto text = ReadTextIfPresent(store, kAcousticSignalKeys[s]))
                 acousticSignals[s].FromText(*text);
             // Sound files are not played; such a signal is silent from now on.
             if (acousticSignals[s].mode == 3) acousticSignals[s].mode = 0;
         }
-        clipboardDepth = store.ReadInteger("Messung-Clipboard-Mittelwert", clipboardDepth, 100, 1);
-        clearClipboard = store.ReadBool("Messung-Clipboard-Loeschen", clearClipboard);
-        store.ReadIntegerList("Messsensoren", 3, sensors);
-        store.ReadIntegerList("Messsensorports", 3, ports);
-        store.ReadIntegerList("Messkanaele", 3, channelCodes_);
+        clipboardDepth = store.ReadInteger(kClipboardDepthKey, clipboardDepth, 100, 1);
+        clearClipboard = store.ReadBool(kClearClipboardKey, clearClipboard);
+        store.ReadIntegerList(kSensorsKey, 3, sensors);
+        store.ReadIntegerList(kSensorPortsKey, 3, ports);
+        store.ReadIntegerList(kChannelCodesKey, 3, channelCodes_);
         for (size_t i = 0; i < 3; ++i)
             entries_[i] = {sensors[i], ports[i], depths[i]};
 
         store.SetPath(2, subsection);
-        if (const auto stored = ReadTextIfPresent(store, "Protokoll-Verzeichnis-2D"))
+        if (const auto stored = ReadTextIfPresent(store, kRecordFolder2DKey))
             recordFolder2D.AssignText(0, InternalPath(*stored));
-        readRegression(store, "Messung-Regression-ID", regressionSelection, 2);
-        readRegression(store, "Messung-Regression-Sub", regressionSub, 1);
+        readRegression(store, kRegressionSelectionKey, regressionSelection, 2);
+        readRegression(store, kRegressionSubKey, regressionSub, 1);
         if (regressionSelection[2][1] == 1) regressionSelection[2][1] = 2;
         for (RegressionTable* table : {&regressionSelection, &regressionSub})
             for (size_t row = 0; row < 2; ++row)
                 (*table)[row][1] = (*table)[row][2] = (*table)[row][0];
         std::array<std::int32_t, 10> report = reportParameters;
-        if (store.ReadIntegerList("Report-Parameter", 10, report) == 10) {
+        if (store.ReadIntegerList(kReportParametersKey, 10, report) == 10) {
             auto take = [&](size_t i, int minimum, int maximum) {
                 if (report[i] >= minimum && report[i] <= maximum) reportParameters[i] = report[i];
             };
@@ -245,9 +276,9 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
                 take(i, 0, 1000);
         }
 
-        store.SetPath(1, "Auswertung");
+        store.SetPath(1, kEvaluationSection);
         std::array<std::int32_t, 2> rules{signRules_[0], signRules_[1]};
-        store.ReadIntegerList("Auswertung-VZ-Regel", 2, rules);
+        store.ReadIntegerList(kSignRulesKey, 2, rules);
         signRules_[0] = validRule(rules[0]);
         signRules_[1] = validRule(rules[1]);
     }
@@ -261,22 +292,23 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
     bool written = t_scanglobalobject::Save(kind, file, option);
     {
         t_reginifile store(kind, section, file);
-        store.WriteIntegerList("Application-Layout", 10, false, applicationLayout);
-        store.WriteText("Daten-Verzeichnis-2D", ExternalPath(dataFolder2D.Text()));
-        store.WriteText("Standard-ConfigDatei", ExternalPath(configurationFile));
+        store.WriteIntegerList(kApplicationLayoutKey, 10, false, applicationLayout);
+        store.WriteText(kDataFolder2DKey, ExternalPath(dataFolder2D.Text()));
+        store.WriteText(kConfigurationFileKey, ExternalPath(configurationFile));
 
         store.SetPath(2, flowSection);
-        store.WriteIntegerList("Messanzeige-Dezimale", 4, false, displayDecimals);
-        store.WriteIntegerList("Messanzeige-Units", 3, false, displayUnits);
-        store.WriteIntegerList("Messanzeige-Breite", 2, false, statusWindowWidths);
-        store.WriteIntegerList("Messanzeige-Hoehe", 2, false, statusWindowHeights);
-        store.WriteIntegerList("Messanzeige-Farben", 4, true, displayColors);
-        store.WriteIntegerList("Messanzeige-Tabelle-Breiten", 2, false, tableColumnWidths);
-        waitingTimes[0].Save(store, "Messautomatik-Wartezeit0");
-        waitingTimes[1].Save(store, "Messautomatik-Wartezeit1");
-        minimumInterval.Save(store, "Messung-Startzeit");
-        store.WriteBoolList("Messrichtung", 2, std::span<const std::uint8_t>(measuringDirection));
-        store.WriteBoolList("Winkelinvertierung", 6,
+        store.WriteIntegerList(kDisplayDecimalsKey, 4, false, displayDecimals);
+        store.WriteIntegerList(kDisplayUnitsKey, 3, false, displayUnits);
+        store.WriteIntegerList(kStatusWindowWidthsKey, 2, false, statusWindowWidths);
+        store.WriteIntegerList(kStatusWindowHeightsKey, 2, false, statusWindowHeights);
+        store.WriteIntegerList(kDisplayColorsKey, 4, true, displayColors);
+        store.WriteIntegerList(kTableColumnWidthsKey, 2, false, tableColumnWidths);
+        waitingTimes[0].Save(store, kWaitingTimeKeys[0]);
+        waitingTimes[1].Save(store, kWaitingTimeKeys[1]);
+        minimumInterval.Save(store, kMinimumIntervalKey);
+        store.WriteBoolList(kMeasuringDirectionKey, 2,
+                            std::span<const std::uint8_t>(measuringDirection));
+        store.WriteBoolList(kChannelInversionKey, 6,
                             std::span<const std::uint8_t>(channelInversion));
         std::array<std::int32_t, 3> depths{}, sensors{}, ports{};
         for (size_t i = 0; i < 3; ++i) {
@@ -284,26 +316,27 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
             sensors[i] = entries_[i].sensor;
             ports[i] = entries_[i].port;
         }
-        store.WriteIntegerList("Messung-Mittelwert", 3, false, depths);
+        store.WriteIntegerList(kDepthsKey, 3, false, depths);
         // Automatic decimals: one decimal would turn a measuring interval of 0.05 s into 0.1
         // (and 0.01 into 0), and the flow control would run on values the operator never set.
-        store.WriteRealList("Messung-Automatik", 10, measurementParameters, kAutomaticDecimals);
-        store.WriteText("Messung-Signal1", acousticSignals[0].ToText());
-        store.WriteText("Messung-Signal2", acousticSignals[1].ToText());
-        store.WriteInteger("Messung-Clipboard-Mittelwert", clipboardDepth);
-        store.WriteBool("Messung-Clipboard-Loeschen", clearClipboard);
-        store.WriteIntegerList("Messsensoren", 3, false, sensors);
-        store.WriteIntegerList("Messsensorports", 3, false, ports);
-        store.WriteIntegerList("Messkanaele", 3, false, channelCodes_);
+        store.WriteRealList(kMeasurementParametersKey, 10, measurementParameters,
+                            kAutomaticDecimals);
+        store.WriteText(kAcousticSignalKeys[0], acousticSignals[0].ToText());
+        store.WriteText(kAcousticSignalKeys[1], acousticSignals[1].ToText());
+        store.WriteInteger(kClipboardDepthKey, clipboardDepth);
+        store.WriteBool(kClearClipboardKey, clearClipboard);
+        store.WriteIntegerList(kSensorsKey, 3, false, sensors);
+        store.WriteIntegerList(kSensorPortsKey, 3, false, ports);
+        store.WriteIntegerList(kChannelCodesKey, 3, false, channelCodes_);
 
         store.SetPath(2, subsection);
-        store.WriteText("Protokoll-Verzeichnis-2D", ExternalPath(recordFolder2D.Text()));
-        writeRegression(store, "Messung-Regression-ID", regressionSelection);
-        writeRegression(store, "Messung-Regression-Sub", regressionSub);
-        store.WriteIntegerList("Report-Parameter", 10, false, reportParameters);
+        store.WriteText(kRecordFolder2DKey, ExternalPath(recordFolder2D.Text()));
+        writeRegression(store, kRegressionSelectionKey, regressionSelection);
+        writeRegression(store, kRegressionSubKey, regressionSub);
+        store.WriteIntegerList(kReportParametersKey, 10, false, reportParameters);
 
-        store.SetPath(1, "Auswertung");
-        store.WriteIntegerList("Auswertung-VZ-Regel", 2, false, signRules_);
+        store.SetPath(1, kEvaluationSection);
+        store.WriteIntegerList(kSignRulesKey, 2, false, signRules_);
         written = store.Flush() && written;
     }
     written = measuredValueTable3.Save(kind, file, TableSection(3)) && written;

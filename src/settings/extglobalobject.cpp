@@ -3,6 +3,16 @@
 #include "settings/reginifile.h"
 #include "settings/valuetext.h"
 
+namespace {
+
+// The keys of this layer in the settings store.
+constexpr char kDefaultCorrectionFileKey[] = "Standard-Korrekturdatei";
+constexpr char kCorrectionFileModeKey[] = "Korrekturdateiabzug";
+constexpr char kTemplateNumberKey[] = "Messvorlage-Nr";
+constexpr char kRecordHeaderDecimalsKey[] = "Protokoll-Kopfdezimale";
+
+} // namespace
+
 t_extglobalobject::t_extglobalobject(std::string_view name, std::string_view installationFolder)
     : t_globalobject(name, installationFolder) {}
 
@@ -32,14 +42,15 @@ void t_extglobalobject::Load(int kind, std::string_view file, int option) {
     {
         t_reginifile store(kind, section, file);
         if (correctionFileMode >= 0) {
-            if (const auto stored = ReadTextIfPresent(store, "Standard-Korrekturdatei"))
+            if (const auto stored = ReadTextIfPresent(store, kDefaultCorrectionFileKey))
                 defaultCorrectionFile = InternalPath(*stored);
-            correctionFileMode = store.ReadInteger("Korrekturdateiabzug", correctionFileMode, 2, 0);
+            correctionFileMode =
+                store.ReadInteger(kCorrectionFileModeKey, correctionFileMode, 2, 0);
         }
-        templateNumber = store.ReadInteger("Messvorlage-Nr", templateNumber);
+        templateNumber = store.ReadInteger(kTemplateNumberKey, templateNumber);
         store.SetPath(2, subsection);
         std::array<std::int32_t, 2> decimals = recordHeaderDecimals;
-        if (store.ReadIntegerList("Protokoll-Kopfdezimale", 2, decimals) == 2)
+        if (store.ReadIntegerList(kRecordHeaderDecimalsKey, 2, decimals) == 2)
             recordHeaderDecimals = decimals;
     }
     for (int group = 1; group <= 2; ++group)
@@ -52,12 +63,12 @@ bool t_extglobalobject::Save(int kind, std::string_view file, int option) const 
     {
         t_reginifile store(kind, section, file);
         if (correctionFileMode >= 0) {
-            store.WriteText("Standard-Korrekturdatei", ExternalPath(defaultCorrectionFile));
-            store.WriteInteger("Korrekturdateiabzug", correctionFileMode);
+            store.WriteText(kDefaultCorrectionFileKey, ExternalPath(defaultCorrectionFile));
+            store.WriteInteger(kCorrectionFileModeKey, correctionFileMode);
         }
-        store.WriteInteger("Messvorlage-Nr", templateNumber);
+        store.WriteInteger(kTemplateNumberKey, templateNumber);
         store.SetPath(2, subsection);
-        store.WriteIntegerList("Protokoll-Kopfdezimale", 2, false, recordHeaderDecimals);
+        store.WriteIntegerList(kRecordHeaderDecimalsKey, 2, false, recordHeaderDecimals);
         written = store.Flush() && written;
     }
     for (int group = 1; group <= 2; ++group)

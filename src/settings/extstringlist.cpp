@@ -6,6 +6,12 @@
 
 namespace {
 
+// The keys of a list stored item by item (store mode 0).
+constexpr char kMaxCountKey[] = "MaxCount";
+constexpr char kCountKey[] = "Count";
+constexpr char kSelectKey[] = "Select";
+constexpr char kItemKeyPrefix[] = "Item";
+
 constexpr char kNumberedTemplate[] = "E?";
 constexpr std::uint32_t kHistoryOptions = kListUnique | kListTrim | kListStoreSelect;
 // A damaged "Count" of an unlimited list must not make loading run for hours.
@@ -28,7 +34,7 @@ t_extstringlist::~t_extstringlist() {
         Save();
     } else {
         t_reginifile store(0, section_, file_);
-        store.WriteInteger("Select", current_);
+        store.WriteInteger(kSelectKey, current_);
     }
 }
 
@@ -88,11 +94,11 @@ void t_extstringlist::Load() {
     }
     Clear();
     const t_reginifile store(0, section_, file_);
-    int count = std::clamp(store.ReadInteger("Count", 0), 0, kMaxStoredCount);
+    int count = std::clamp(store.ReadInteger(kCountKey, 0), 0, kMaxStoredCount);
     if (maximumCount_ > 0) count = std::min(count, maximumCount_);
     for (int i = 0; i < count; ++i)
-        Add(store.ReadText("Item" + std::to_string(i)));
-    current_ = clampIndex(store.ReadInteger("Select", -1));
+        Add(store.ReadText(kItemKeyPrefix + std::to_string(i)));
+    current_ = clampIndex(store.ReadInteger(kSelectKey, -1));
 }
 
 void t_extstringlist::Save() const {
@@ -103,9 +109,9 @@ void t_extstringlist::Save() const {
     }
     t_reginifile store(0, section_, file_);
     store.EraseSection();
-    store.WriteInteger("MaxCount", maximumCount_);
-    store.WriteInteger("Count", Count());
+    store.WriteInteger(kMaxCountKey, maximumCount_);
+    store.WriteInteger(kCountKey, Count());
     for (int i = 0; i < Count(); ++i)
-        store.WriteText("Item" + std::to_string(i), Get(i));
-    store.WriteInteger("Select", current_);
+        store.WriteText(kItemKeyPrefix + std::to_string(i), Get(i));
+    store.WriteInteger(kSelectKey, current_);
 }

@@ -8,6 +8,13 @@
 
 namespace {
 
+// The keys of a chart's attributes in their section.
+constexpr char kLineStylesKey[] = "Messung-Linienstile";
+constexpr char kLineWidthsKey[] = "Messung-Liniendicken";
+constexpr char kLineColorsKey[] = "Messung-Linienfarben";
+constexpr char kLinesShownKey[] = "Messung-Linienanzeige";
+constexpr char kLimitsKey[] = "Messvorlagen-Grenzwerte";
+
 constexpr std::int32_t rgb(int red, int green, int blue) {
     return blue * 65536 + green * 256 + red;
 }
@@ -51,10 +58,10 @@ void t_global2dgrafikparameter::Load(int kind, std::string_view file, std::strin
         colors[i] = entries_[i].color;
         shown[i] = entries_[i].shown ? 1 : 0;
     }
-    store.ReadIntegerList("Messung-Linienstile", usedCount_, styles);
-    store.ReadIntegerList("Messung-Liniendicken", usedCount_, widths);
-    store.ReadIntegerList("Messung-Linienfarben", usedCount_, colors);
-    store.ReadIntegerList("Messung-Linienanzeige", usedCount_, shown);
+    store.ReadIntegerList(kLineStylesKey, usedCount_, styles);
+    store.ReadIntegerList(kLineWidthsKey, usedCount_, widths);
+    store.ReadIntegerList(kLineColorsKey, usedCount_, colors);
+    store.ReadIntegerList(kLinesShownKey, usedCount_, shown);
     for (size_t i = 0; i < n; ++i) {
         entries_[i].lineStyle = styles[i];
         entries_[i].lineWidth = widths[i];
@@ -62,8 +69,7 @@ void t_global2dgrafikparameter::Load(int kind, std::string_view file, std::strin
         entries_[i].shown = shown[i] != 0;
     }
     std::array<double, 2> limits = this->limits;
-    if (store.ReadRealList("Messvorlagen-Grenzwerte", 2, limits) == 2 && limits[1] >= 1 &&
-        limits[1] <= limits[0])
+    if (store.ReadRealList(kLimitsKey, 2, limits) == 2 && limits[1] >= 1 && limits[1] <= limits[0])
         this->limits = limits;
 }
 
@@ -79,10 +85,10 @@ bool t_global2dgrafikparameter::Save(int kind, std::string_view file,
         colors[i] = entries_[i].color;
         shown[i] = entries_[i].shown ? 1 : 0;
     }
-    store.WriteIntegerList("Messung-Linienstile", usedCount_, false, styles);
-    store.WriteIntegerList("Messung-Liniendicken", usedCount_, false, widths);
-    store.WriteIntegerList("Messung-Linienfarben", usedCount_, true, colors);
-    store.WriteBoolList("Messung-Linienanzeige", usedCount_, std::span<const std::uint8_t>(shown));
-    store.WriteRealList("Messvorlagen-Grenzwerte", 2, limits, kAutomaticDecimals);
+    store.WriteIntegerList(kLineStylesKey, usedCount_, false, styles);
+    store.WriteIntegerList(kLineWidthsKey, usedCount_, false, widths);
+    store.WriteIntegerList(kLineColorsKey, usedCount_, true, colors);
+    store.WriteBoolList(kLinesShownKey, usedCount_, std::span<const std::uint8_t>(shown));
+    store.WriteRealList(kLimitsKey, 2, limits, kAutomaticDecimals);
     return store.Flush();
 }

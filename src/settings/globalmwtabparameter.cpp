@@ -7,6 +7,11 @@
 
 namespace {
 
+// The keys of a value table in its section (beside its titles' keys).
+constexpr char kTextFileKey[] = "Messwerttabelle-Textfile";
+constexpr char kParametersKey[] = "Messwerttabelle-Parameter";
+constexpr char kDecimalsKey[] = "Messwerttabelle-Dezimale";
+
 bool inColumns(int number) {
     return number >= 1 && number <= t_globalmwtabparameter::kColumns;
 }
@@ -71,10 +76,10 @@ void t_globalmwtabparameter::Load(int kind, std::string_view file, std::string_v
     for (int n = 1; n <= titleCount_; ++n)
         if (const auto title = ReadTextIfPresent(store, titleKey(n)))
             titles_[static_cast<size_t>(n - 1)] = decodeTitle(*title);
-    if (const auto name = ReadTextIfPresent(store, "Messwerttabelle-Textfile")) textFile = *name;
-    store.ReadIntegerList("Messwerttabelle-Parameter", kColumns, parameters_);
+    if (const auto name = ReadTextIfPresent(store, kTextFileKey)) textFile = *name;
+    store.ReadIntegerList(kParametersKey, kColumns, parameters_);
     std::array<std::int32_t, kColumns> decimals = decimals_;
-    store.ReadIntegerList("Messwerttabelle-Dezimale", kColumns, decimals);
+    store.ReadIntegerList(kDecimalsKey, kColumns, decimals);
     for (int n = 1; n <= kColumns; ++n)
         SetDecimals(n, decimals[static_cast<size_t>(n - 1)]);
 }
@@ -84,8 +89,8 @@ bool t_globalmwtabparameter::Save(int kind, std::string_view file, std::string_v
     t_reginifile store(kind, section, file);
     for (int n = 1; n <= titleCount_; ++n)
         store.WriteText(titleKey(n), encodeTitle(titles_[static_cast<size_t>(n - 1)]));
-    store.WriteText("Messwerttabelle-Textfile", textFile);
-    store.WriteIntegerList("Messwerttabelle-Parameter", kColumns, false, parameters_);
-    store.WriteIntegerList("Messwerttabelle-Dezimale", kColumns, false, decimals_);
+    store.WriteText(kTextFileKey, textFile);
+    store.WriteIntegerList(kParametersKey, kColumns, false, parameters_);
+    store.WriteIntegerList(kDecimalsKey, kColumns, false, decimals_);
     return store.Flush();
 }

@@ -5,6 +5,16 @@
 
 namespace {
 
+// The keys of this layer in the settings store.
+constexpr char kFlagsKey[] = "Global-Flags";
+constexpr char kDataFolderKey[] = "Daten-Verzeichnis";
+constexpr char kTextFolderKey[] = "Text-Verzeichnis";
+constexpr char kRecordFolderKey[] = "Protokoll-Verzeichnis";
+constexpr char kRecordTemplateFolderKey[] = "Protokollvorlagen-Verzeichnis";
+constexpr char kDefaultRecordTemplateKey[] = "Standard-Protokollvorlage";
+constexpr char kRecordRefreshKey[] = "Protokoll-Aktualisierung";
+constexpr char kRecordDecimalCharKey[] = "Protokoll-Dezimalzeichen";
+
 std::string withoutTrailingSeparator(std::string_view folder) {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.remove_suffix(1);
@@ -78,30 +88,30 @@ void t_globalobject::Load(int kind, std::string_view file, int) {
     t_reginifile store(kind, section, file);
     if (flagStore)
         flags_.SetBits(static_cast<std::uint32_t>(
-            store.ReadInteger("Global-Flags", static_cast<std::int32_t>(flags_.Bits()))));
-    if (dataFolder.stored) loadPath(*this, store, "Daten-Verzeichnis", dataFolder);
-    if (textFolder.stored) loadPath(*this, store, "Text-Verzeichnis", textFolder);
+            store.ReadInteger(kFlagsKey, static_cast<std::int32_t>(flags_.Bits()))));
+    if (dataFolder.stored) loadPath(*this, store, kDataFolderKey, dataFolder);
+    if (textFolder.stored) loadPath(*this, store, kTextFolderKey, textFolder);
     store.SetPath(2, subsection);
-    loadPath(*this, store, "Protokoll-Verzeichnis", recordFolder);
-    loadPath(*this, store, "Protokollvorlagen-Verzeichnis", recordTemplateFolder);
-    if (const auto stored = ReadTextIfPresent(store, "Standard-Protokollvorlage"))
+    loadPath(*this, store, kRecordFolderKey, recordFolder);
+    loadPath(*this, store, kRecordTemplateFolderKey, recordTemplateFolder);
+    if (const auto stored = ReadTextIfPresent(store, kDefaultRecordTemplateKey))
         defaultRecordTemplate = InternalPath(*stored);
-    recordRefresh = store.ReadBool("Protokoll-Aktualisierung", recordRefresh);
-    if (const auto stored = ReadTextIfPresent(store, "Protokoll-Dezimalzeichen"))
+    recordRefresh = store.ReadBool(kRecordRefreshKey, recordRefresh);
+    if (const auto stored = ReadTextIfPresent(store, kRecordDecimalCharKey))
         recordDecimalChar = *stored == "," ? ',' : '.';
 }
 
 bool t_globalobject::Save(int kind, std::string_view file, int) const {
     t_reginifile store(kind, section, file);
-    if (flagStore) store.WriteInteger("Global-Flags", static_cast<std::int32_t>(flags_.Bits()));
-    if (dataFolder.stored) store.WriteText("Daten-Verzeichnis", ExternalPath(dataFolder.Text()));
-    if (textFolder.stored) store.WriteText("Text-Verzeichnis", ExternalPath(textFolder.Text()));
+    if (flagStore) store.WriteInteger(kFlagsKey, static_cast<std::int32_t>(flags_.Bits()));
+    if (dataFolder.stored) store.WriteText(kDataFolderKey, ExternalPath(dataFolder.Text()));
+    if (textFolder.stored) store.WriteText(kTextFolderKey, ExternalPath(textFolder.Text()));
     store.SetPath(2, subsection);
-    store.WriteText("Protokoll-Verzeichnis", ExternalPath(recordFolder.Text()));
-    store.WriteText("Protokollvorlagen-Verzeichnis", ExternalPath(recordTemplateFolder.Text()));
-    store.WriteText("Standard-Protokollvorlage", ExternalPath(defaultRecordTemplate));
-    store.WriteBool("Protokoll-Aktualisierung", recordRefresh);
-    store.WriteChar("Protokoll-Dezimalzeichen", recordDecimalChar);
+    store.WriteText(kRecordFolderKey, ExternalPath(recordFolder.Text()));
+    store.WriteText(kRecordTemplateFolderKey, ExternalPath(recordTemplateFolder.Text()));
+    store.WriteText(kDefaultRecordTemplateKey, ExternalPath(defaultRecordTemplate));
+    store.WriteBool(kRecordRefreshKey, recordRefresh);
+    store.WriteChar(kRecordDecimalCharKey, recordDecimalChar);
     return store.Flush();
 }
 

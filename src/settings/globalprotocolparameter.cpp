@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr char kNameKey[] = "Protokollvorgabe-Name";
+constexpr char kCommentKey[] = "Protokollvorgabe-Kommentar";
 constexpr char kDataTemplate[] = "Protokollvorgabe-Daten?";
 constexpr char kDataCountKey[] = "Protokollvorgabe-Daten-Count";
 constexpr char kWildcardKey[] = "Protokollvorgabe-Platzhalter";
@@ -27,10 +29,8 @@ void t_globalprotocolparameter::Assign(const t_globalprotocolparameter& other) {
 
 void t_globalprotocolparameter::Load(int kind, std::string_view file, std::string_view section) {
     const t_reginifile store(kind, section, file);
-    if (const auto text = ReadTextIfPresent(store, "Protokollvorgabe-Name"))
-        name = cut(*text, kMaxName);
-    if (const auto text = ReadTextIfPresent(store, "Protokollvorgabe-Kommentar"))
-        comment = cut(*text, kMaxComment);
+    if (const auto text = ReadTextIfPresent(store, kNameKey)) name = cut(*text, kMaxName);
+    if (const auto text = ReadTextIfPresent(store, kCommentKey)) comment = cut(*text, kMaxComment);
     if (ReadTextIfPresent(store, kWildcardKey)) wildcardTypes.LoadCommaList(store, kWildcardKey);
     // Missing keys keep what the object has: the list is read only when its count is there.
     if (ReadTextIfPresent(store, kDataCountKey)) data.LoadNumbered(store, kDataTemplate);
@@ -39,8 +39,8 @@ void t_globalprotocolparameter::Load(int kind, std::string_view file, std::strin
 bool t_globalprotocolparameter::Save(int kind, std::string_view file,
                                      std::string_view section) const {
     t_reginifile store(kind, section, file);
-    store.WriteText("Protokollvorgabe-Name", cut(name, kMaxName));
-    store.WriteText("Protokollvorgabe-Kommentar", cut(comment, kMaxComment));
+    store.WriteText(kNameKey, cut(name, kMaxName));
+    store.WriteText(kCommentKey, cut(comment, kMaxComment));
     wildcardTypes.SaveCommaList(store, kWildcardKey);
     // Not erased first: the section holds the owner's other keys as well; the stored count
     // tells how many texts are valid.

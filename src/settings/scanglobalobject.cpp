@@ -3,6 +3,20 @@
 #include "base/numbertext.h"
 #include "settings/reginifile.h"
 
+namespace {
+
+// The keys of this layer in the settings store.
+constexpr char kFlags2Key[] = "Global-Flags2";
+constexpr char kHardwareIdKey[] = "Hardware-ID";
+constexpr char kHomePositionMaxDeviationKey[] = "Homeposition-MaxAbweichung";
+constexpr char kOnTheFlyLeadInKey[] = "Messung-OnTheFly-Vorlaufweg";
+constexpr char kSmoothingAutomaticKey[] = "Glaettung-Automatik";
+constexpr char kSmoothingMethodKey[] = "Glaettung-Verfahren";
+constexpr char kExtremeValueFilterIdKey[] = "Extremwertfilter-Id";
+constexpr char kExtremeValueFilterValueKey[] = "Extremwertfilter-Wert";
+
+} // namespace
+
 t_scanglobalobject::t_scanglobalobject(std::string_view name, std::string_view installationFolder,
                                        bool switch3, bool switch4, bool switch5, bool switch6)
     : t_extglobalobject(name, installationFolder) {
@@ -50,32 +64,33 @@ void t_scanglobalobject::Load(int kind, std::string_view file, int option) {
     t_extglobalobject::Load(kind, file, option);
     const t_reginifile store(kind, flowSection, file);
     flags2_.SetBits(static_cast<std::uint32_t>(
-        store.ReadInteger("Global-Flags2", static_cast<std::int32_t>(flags2_.Bits()))));
-    store.ReadCardinalList("Hardware-ID", 4, hardwareId);
+        store.ReadInteger(kFlags2Key, static_cast<std::int32_t>(flags2_.Bits()))));
+    store.ReadCardinalList(kHardwareIdKey, 4, hardwareId);
     homePositionMaxDeviation =
-        store.ReadReal("Homeposition-MaxAbweichung", 1000, 0, homePositionMaxDeviation);
-    onTheFlyLeadIn = store.ReadReal("Messung-OnTheFly-Vorlaufweg", 100, 0, onTheFlyLeadIn);
-    smoothingAutomatic = store.ReadInteger("Glaettung-Automatik", smoothingAutomatic, 10, -10);
-    SetSmoothingMethod(store.ReadInteger("Glaettung-Verfahren", smoothingMethod_));
+        store.ReadReal(kHomePositionMaxDeviationKey, 1000, 0, homePositionMaxDeviation);
+    onTheFlyLeadIn = store.ReadReal(kOnTheFlyLeadInKey, 100, 0, onTheFlyLeadIn);
+    smoothingAutomatic = store.ReadInteger(kSmoothingAutomaticKey, smoothingAutomatic, 10, -10);
+    SetSmoothingMethod(store.ReadInteger(kSmoothingMethodKey, smoothingMethod_));
     if (extremeValueFilterId != -1) {
-        extremeValueFilterId = store.ReadInteger("Extremwertfilter-Id", extremeValueFilterId, 3, 0);
+        extremeValueFilterId =
+            store.ReadInteger(kExtremeValueFilterIdKey, extremeValueFilterId, 3, 0);
         extremeValueFilterValue =
-            store.ReadReal("Extremwertfilter-Wert", 1000, 0.001, extremeValueFilterValue);
+            store.ReadReal(kExtremeValueFilterValueKey, 1000, 0.001, extremeValueFilterValue);
     }
 }
 
 bool t_scanglobalobject::Save(int kind, std::string_view file, int option) const {
     const bool written = t_extglobalobject::Save(kind, file, option);
     t_reginifile store(kind, flowSection, file);
-    store.WriteInteger("Global-Flags2", static_cast<std::int32_t>(flags2_.Bits()));
-    store.WriteCardinalList("Hardware-ID", 4, hardwareId);
-    store.WriteReal("Homeposition-MaxAbweichung", kAutomaticDecimals, homePositionMaxDeviation);
-    store.WriteReal("Messung-OnTheFly-Vorlaufweg", kAutomaticDecimals, onTheFlyLeadIn);
-    store.WriteInteger("Glaettung-Automatik", smoothingAutomatic);
-    store.WriteInteger("Glaettung-Verfahren", smoothingMethod_);
+    store.WriteInteger(kFlags2Key, static_cast<std::int32_t>(flags2_.Bits()));
+    store.WriteCardinalList(kHardwareIdKey, 4, hardwareId);
+    store.WriteReal(kHomePositionMaxDeviationKey, kAutomaticDecimals, homePositionMaxDeviation);
+    store.WriteReal(kOnTheFlyLeadInKey, kAutomaticDecimals, onTheFlyLeadIn);
+    store.WriteInteger(kSmoothingAutomaticKey, smoothingAutomatic);
+    store.WriteInteger(kSmoothingMethodKey, smoothingMethod_);
     if (extremeValueFilterId != -1) {
-        store.WriteInteger("Extremwertfilter-Id", extremeValueFilterId);
-        store.WriteReal("Extremwertfilter-Wert", kAutomaticDecimals, extremeValueFilterValue);
+        store.WriteInteger(kExtremeValueFilterIdKey, extremeValueFilterId);
+        store.WriteReal(kExtremeValueFilterValueKey, kAutomaticDecimals, extremeValueFilterValue);
     }
     return store.Flush() && written;
 }

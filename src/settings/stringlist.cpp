@@ -71,6 +71,10 @@ bool splitTemplate(std::string_view keyTemplate, std::string& front, std::string
     return true;
 }
 
+// What a numbered list's key front is followed by in the keys of its count and its selection.
+constexpr char kCountSuffix[] = "-Count";
+constexpr char kSelectSuffix[] = "-Select";
+
 std::string metaKey(const std::string& front, const char* what, const std::string& back) {
     std::string key = front + what;
     if (!back.empty()) key += "-" + back;
@@ -384,8 +388,8 @@ int t_stringlist::LoadNumbered(const t_reginifile& store, std::string_view keyTe
     Clear();
     int count = -1; // not stored: read until a key is missing or empty
     if (Option(8))
-        count =
-            std::clamp(store.ReadInteger(metaKey(front, "-Count", back), 0), 0, kMaxNumberedCount);
+        count = std::clamp(store.ReadInteger(metaKey(front, kCountSuffix, back), 0), 0,
+                           kMaxNumberedCount);
     if (!Option(10)) {
         for (int j = 1; count < 0 ? j <= kMaxNumberedCount : j <= count; ++j) {
             const std::optional<std::string> text =
@@ -394,7 +398,8 @@ int t_stringlist::LoadNumbered(const t_reginifile& store, std::string_view keyTe
             insertWithRules(-1, text.value_or(std::string()), nullptr, nullptr);
         }
     }
-    if (Option(9)) current_ = clampIndex(store.ReadInteger(metaKey(front, "-Select", back), -1));
+    if (Option(9))
+        current_ = clampIndex(store.ReadInteger(metaKey(front, kSelectSuffix, back), -1));
     return Count();
 }
 
@@ -403,7 +408,7 @@ int t_stringlist::SaveNumbered(t_reginifile& store, bool eraseFirst,
     std::string front, back;
     if (!splitTemplate(keyTemplate, front, back)) return 0;
     if (eraseFirst) store.EraseSection();
-    if (Option(8)) store.WriteInteger(metaKey(front, "-Count", back), Count());
+    if (Option(8)) store.WriteInteger(metaKey(front, kCountSuffix, back), Count());
     int written = 0;
     if (!Option(10)) {
         for (const Entry& entry : entries_) {
@@ -412,6 +417,6 @@ int t_stringlist::SaveNumbered(t_reginifile& store, bool eraseFirst,
                             std::string_view(entry.text).substr(0, kMaxListValueLength));
         }
     }
-    if (Option(9)) store.WriteInteger(metaKey(front, "-Select", back), current_);
+    if (Option(9)) store.WriteInteger(metaKey(front, kSelectSuffix, back), current_);
     return written;
 }

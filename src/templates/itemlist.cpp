@@ -8,6 +8,15 @@
 #include <algorithm>
 #include <typeinfo>
 
+namespace {
+
+// The keys of a list in its section; line j of record i is "Item<i>_<j>".
+constexpr char kCountKey[] = "Count";
+constexpr char kSelectKey[] = "Select";
+constexpr char kItemLineKey[] = "Item%d_%d";
+
+} // namespace
+
 t_itemlist::t_itemlist(std::string fileName, int sortMode, std::unique_ptr<t_item> prototype,
                        std::string section)
     : fileName_(std::move(fileName)), sortMode_(sortMode), section_(std::move(section)),
@@ -155,20 +164,20 @@ void t_itemlist::RecordDropped(const t_item& record) {
 void t_itemlist::Load(int storage, int mode) {
     t_reginifile ini(storage, section_, fileName_);
     if (mode == 1) {
-        Select(ini.ReadInteger("Select", -1));
+        Select(ini.ReadInteger(kSelectKey, -1));
         return;
     }
     if (mode != 0) return;
     Clear();
-    const int count = ini.ReadInteger("Count", 0);
+    const int count = ini.ReadInteger(kCountKey, 0);
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<t_item> record = NewItem(true);
         for (int j = 0; j < record->LineCount(); ++j) // SetLine may change the line count
-            record->SetLine(j, ini.ReadText(FormatString("Item%d_%d", {i, j + 1})));
+            record->SetLine(j, ini.ReadText(FormatString(kItemLineKey, {i, j + 1})));
         if (record->AcceptLoaded()) items_.push_back(std::move(record));
     }
     if (!items_.empty()) current_ = 0;
-    Select(ini.ReadInteger("Select", -1));
+    Select(ini.ReadInteger(kSelectKey, -1));
     const t_item* current = Current();
     for (int i = Count() - 1; i >= 0; --i) {
         if (items_[static_cast<size_t>(i)]->IsValid(1)) continue;
@@ -185,17 +194,17 @@ void t_itemlist::Load(int storage, int mode) {
 void t_itemlist::Save(int storage, int mode) const {
     t_reginifile ini(storage, section_, fileName_);
     if (mode == 1) {
-        ini.WriteInteger("Select", current_);
+        ini.WriteInteger(kSelectKey, current_);
         return;
     }
     if (mode != 0) return;
     ini.EraseSection();
-    ini.WriteInteger("Count", Count());
-    ini.WriteInteger("Select", current_);
+    ini.WriteInteger(kCountKey, Count());
+    ini.WriteInteger(kSelectKey, current_);
     for (int i = 0; i < Count(); ++i) {
         const t_item& record = *items_[static_cast<size_t>(i)];
         for (int j = 0; j < record.LineCount(); ++j) {
-            ini.WriteText(FormatString("Item%d_%d", {i, j + 1}), record.GetLine(j));
+            ini.WriteText(FormatString(kItemLineKey, {i, j + 1}), record.GetLine(j));
             record.AfterSave();
         }
     }
