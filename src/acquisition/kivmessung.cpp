@@ -469,11 +469,7 @@ int t_kiv_messung::Capture(int kind) {
 
 MeasuredValue* t_kiv_messung::cell(int channel, int cycle, int direction, int position) const {
     if (!record_ || (channel != 1 && channel != 2)) return nullptr;
-    t_kivscandaten* series = record_->Channel(channel - 1);
-    MeasuredValue* column =
-        series && series->active ? series->CycleColumn(cycle, direction) : nullptr;
-    if (!column || position < 1 || position > series->Count(1)) return nullptr;
-    return &column[position - 1];
+    return record_->ReadingCell(channel - 1, cycle, direction, position);
 }
 
 t_kiv_messung::Cells t_kiv_messung::cellsOfStep() const {

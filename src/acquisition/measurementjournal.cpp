@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -111,64 +113,88 @@ std::optional<MeasurementJournal::Reading> parseReading(const std::string& line)
     return reading;
 }
 
-std::string headerText(const MeasurementJournal::Header& h) {
+using Header = MeasurementJournal::Header;
+
+// The header's fields in the order they are written, each under its key. A list field takes
+// one line per entry. Writer and reader both go by this table, so a field cannot be written
+// without being read back.
+struct HeaderField {
+    const char* key;
+    std::variant<std::string Header::*, std::vector<std::string> Header::*, int Header::*,
+                 double Header::*, bool Header::*>
+        member;
+};
+
+const HeaderField kHeaderFields[] = {
+    {"out", &Header::outFile},
+    {"template", &Header::templateName},
+    {"T", &Header::templateLines},
+    {"P", &Header::polygonLines},
+    {"name", &Header::name},
+    {"comment", &Header::comment},
+    {"date", &Header::date},
+    {"time", &Header::time},
+    {"D", &Header::recordData},
+    {"dataindex", &Header::recordDataIndex},
+    {"start", &Header::start},
+    {"surfaceorder", &Header::surfaceOrder},
+    {"firstsurface", &Header::firstSurface},
+    {"ascending", &Header::ascending},
+};
+
+// The texts a field is written as, one line each.
+std::vector<std::string> fieldTexts(const Header& h, const HeaderField& field) {
+    return std::visit(
+        [&h](auto member) -> std::vector<std::string> {
+            const auto& value = h.*member;
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::vector<std::string>>)
+                return value;
+            else if constexpr (std::is_same_v<T, std::string>)
+                return {value};
+            else if constexpr (std::is_same_v<T, bool>)
+                return {value ? "1" : "0"};
+            else if constexpr (std::is_same_v<T, double>)
+                return {number(value)};
+            else
+                return {std::to_string(value)};
+        },
+        field.member);
+}
+
+// false when the text is no value of the field.
+bool readField(const std::string& text, const HeaderField& field, Header& h) {
+    return std::visit(
+        [&text, &h](auto member) {
+            auto& value = h.*member;
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::vector<std::string>>)
+                value.push_back(text);
+            else if constexpr (std::is_same_v<T, std::string>)
+                value = text;
+            else if constexpr (std::is_same_v<T, bool>)
+                value = text != "0";
+            else
+                return readNumber(text, value);
+            return true;
+        },
+        field.member);
+}
+
+std::string headerText(const Header& h) {
     std::string text = std::string(kSignature) + "\n";
-    auto add = [&text](const char* key, const std::string& value) {
-        text += std::string(key) + "=" + oneLine(value) + "\n";
-    };
-    add("out", h.outFile);
-    add("template", h.templateName);
-    for (const std::string& line : h.templateLines)
-        add("T", line);
-    for (const std::string& line : h.polygonLines)
-        add("P", line);
-    add("name", h.name);
-    add("comment", h.comment);
-    add("date", h.date);
-    add("time", h.time);
-    for (const std::string& datum : h.recordData)
-        add("D", datum);
-    add("dataindex", std::to_string(h.recordDataIndex));
-    add("start", number(h.start));
-    add("surfaceorder", std::to_string(h.surfaceOrder));
-    add("firstsurface", std::to_string(h.firstSurface));
-    add("ascending", h.ascending ? "1" : "0");
+    for (const HeaderField& field : kHeaderFields)
+        for (const std::string& value : fieldTexts(h, field))
+            text += std::string(field.key) + "=" + oneLine(value) + "\n";
     return text + kHeaderEnd + "\n";
 }
 
-bool applyHeaderLine(const std::string& line, MeasurementJournal::Header& h) {
+bool applyHeaderLine(const std::string& line, Header& h) {
     const size_t equals = line.find('=');
     if (equals == std::string::npos) return false;
     const std::string key = line.substr(0, equals);
-    const std::string value = line.substr(equals + 1);
-    if (key == "out")
-        h.outFile = value;
-    else if (key == "template")
-        h.templateName = value;
-    else if (key == "T")
-        h.templateLines.push_back(value);
-    else if (key == "P")
-        h.polygonLines.push_back(value);
-    else if (key == "name")
-        h.name = value;
-    else if (key == "comment")
-        h.comment = value;
-    else if (key == "date")
-        h.date = value;
-    else if (key == "time")
-        h.time = value;
-    else if (key == "D")
-        h.recordData.push_back(value);
-    else if (key == "dataindex")
-        return readNumber(value, h.recordDataIndex);
-    else if (key == "start")
-        return readNumber(value, h.start);
-    else if (key == "surfaceorder")
-        return readNumber(value, h.surfaceOrder);
-    else if (key == "firstsurface")
-        return readNumber(value, h.firstSurface);
-    else if (key == "ascending")
-        h.ascending = value != "0";
+    for (const HeaderField& field : kHeaderFields)
+        if (key == field.key) return readField(line.substr(equals + 1), field, h);
     // Keys of later versions are skipped.
     return true;
 }

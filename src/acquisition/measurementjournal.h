@@ -28,6 +28,8 @@ public:
         double start = 0.0; // start date-time of the measurement
         int surfaceOrder = 0, firstSurface = 1;
         bool ascending = true; // direction the steps are walked in
+
+        bool operator==(const Header&) const = default;
     };
 
     // One taken reading: where, what the record's cells hold afterwards, and where to go on.

@@ -5,7 +5,6 @@
 #include "cli/exitcodes.h"
 #include "data/kivdaten.h"
 #include "platform/cp1252.h"
-#include "values/messwertdatei.h"
 
 #include <charconv>
 #include <cmath>
@@ -229,12 +228,10 @@ void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, 
 }
 
 int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err) {
-    std::unique_ptr<t_messwertdatei> file;
-    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file)) {
+    if (!LoadMeasurement(path, record)) {
         err << FormatText(7990, path) << "\n";
         return kExitInputRefused;
     }
-    record.Prepare(2, 0, nullptr);
     return kExitOk;
 }
 

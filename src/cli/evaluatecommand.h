@@ -13,8 +13,8 @@ int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, st
 void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std::ostream& out);
 void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out);
 
-// Reads the measured-value file into `record` as the document window does (LoadFile, then
-// Prepare(2)). On failure text 7990 goes to `err` and the exit code is returned; 0 otherwise.
+// Reads the measured-value file into `record` as the document window does (LoadMeasurement).
+// On failure text 7990 goes to `err` and the exit code is returned; 0 otherwise.
 int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err);
 
 // 1, 2, 3 or vdi3441, vdi2617, iso230-2; 0 when the text names no standard.

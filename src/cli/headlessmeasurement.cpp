@@ -1,8 +1,8 @@
 #include "cli/headlessmeasurement.h"
 
 #include "acquisition/kivmessung.h"
+#include "acquisition/measurementsession.h"
 #include "acquisition/sensordaten.h"
-#include "data/kivdaten.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>
@@ -45,9 +45,9 @@ public:
 
 class HeadlessMeasurement::Runner {
 public:
-    Runner(t_kiv_messung& process, t_kivdaten& record, bool automatic, std::ostream& out,
+    Runner(t_kiv_messung& process, MeasurementSession& session, bool automatic, std::ostream& out,
            std::ostream& err)
-        : process_(process), record_(record), automatic_(automatic), out_(out), err_(err),
+        : process_(process), session_(session), automatic_(automatic), out_(out), err_(err),
           started_(platform::nowMs()) {
         view_.onRefresh = [this] {
             reportReading();
@@ -223,45 +223,24 @@ private:
         return true;
     }
 
-    const MeasuredValue* cell(int channel, int cycle, int direction, int position) const {
-        const t_kivscandaten* series = record_.Channel(channel);
-        if (!series || !series->active || position < 1 || position > series->Count(1))
-            return nullptr;
-        const MeasuredValue* column = series->CycleColumn(cycle, direction);
-        return column ? &column[position - 1] : nullptr;
-    }
-
     // The place of the current step and what its cells hold now.
-    void remember() {
-        step_ = process_.Step();
-        cycle_ = process_.Cycle();
-        direction_ = process_.Direction();
-        position_ = process_.Position();
-        for (int c = 0; c < 2; ++c) {
-            const MeasuredValue* v = cell(c, cycle_, direction_, position_);
-            held_[c] = v ? std::optional<MeasuredValue>(*v) : std::nullopt;
-        }
-    }
+    void remember() { session_.WatchStep(); }
 
     // One line when the cells of the remembered step have changed: a reading was taken there.
     void reportReading() {
-        bool taken = false;
+        const std::optional<MeasurementSession::TakenReading> taken = session_.NoteReading();
+        if (!taken) return;
         std::string values;
-        for (int c = 0; c < 2; ++c) {
-            const MeasuredValue* v = cell(c, cycle_, direction_, position_);
+        for (size_t c = 0; c < taken->cells.size(); ++c) {
+            const std::optional<MeasuredValue>& v = taken->cells[c];
             if (!v) continue;
-            if (held_[c] && (held_[c]->flags != v->flags || held_[c]->Value() != v->Value()) &&
-                v->IsValid())
-                taken = true;
             values += std::string(c == 0 ? " X " : " Y ") +
                       (v->IsValid() ? number(v->Value()) : std::string("---"));
         }
-        if (taken)
-            out_ << "reading step " << step_ << " cycle " << cycle_ << " position " << position_
-                 << " direction " << (direction_ ? "-" : "+") << values << " time " << elapsed()
-                 << "\n"
-                 << std::flush;
-        remember();
+        out_ << "reading step " << taken->step << " cycle " << taken->cycle << " position "
+             << taken->position << " direction " << (taken->direction ? "-" : "+") << values
+             << " time " << elapsed() << "\n"
+             << std::flush;
     }
 
     // Seconds since the run began, to the millisecond.
@@ -272,7 +251,7 @@ private:
     }
 
     t_kiv_messung& process_;
-    t_kivdaten& record_;
+    MeasurementSession& session_;
     bool automatic_;
     std::ostream& out_;
     std::ostream& err_;
@@ -286,13 +265,11 @@ private:
     bool pressedStart_ = false, startApplied_ = false;
     int endCode_ = 1;
     std::uint32_t started_;
-    int step_ = 0, cycle_ = 0, direction_ = 0, position_ = 0;
-    std::optional<MeasuredValue> held_[2];
 };
 
-HeadlessMeasurement::HeadlessMeasurement(t_kiv_messung& process, t_kivdaten& record, bool automatic,
-                                         std::ostream& out, std::ostream& err)
-    : runner_(std::make_unique<Runner>(process, record, automatic, out, err)) {}
+HeadlessMeasurement::HeadlessMeasurement(t_kiv_messung& process, MeasurementSession& session,
+                                         bool automatic, std::ostream& out, std::ostream& err)
+    : runner_(std::make_unique<Runner>(process, session, automatic, out, err)) {}
 
 HeadlessMeasurement::~HeadlessMeasurement() = default;
 

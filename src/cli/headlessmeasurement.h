@@ -6,8 +6,8 @@
 #include <string>
 
 class t_kiv_messung;
-class t_kivdaten;
 class t_kivmessung_view;
+class MeasurementSession;
 
 // Runs one measurement without windows on the event loop, standing in for the status window:
 // with keys from standard input, or (automatic) driven by the flow control alone and finished
@@ -18,7 +18,7 @@ public:
     // readings stay in the journal for --resume.
     static constexpr int kStopped = -1;
 
-    HeadlessMeasurement(t_kiv_messung& process, t_kivdaten& record, bool automatic,
+    HeadlessMeasurement(t_kiv_messung& process, MeasurementSession& session, bool automatic,
                         std::ostream& out, std::ostream& err);
     ~HeadlessMeasurement() override;
 

@@ -1,8 +1,7 @@
 #include "cli/measurecommand.h"
 
 #include "acquisition/kivmessung.h"
-#include "acquisition/measurementjournal.h"
-#include "base/datetime.h"
+#include "acquisition/measurementsession.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
@@ -16,11 +15,9 @@
 #include "records/protokollzusatz.h"
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
-#include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
-#include "values/messwertdatei.h"
 
 #include <QCoreApplication>
 
@@ -122,25 +119,125 @@ AdditionalRecordData additionalRecordData() {
     return additional.ForNewMeasurement();
 }
 
-MeasurementJournal::Header journalHeader(const Options& o, const t_kivdaten& record,
-                                         bool ascending) {
-    MeasurementJournal::Header h;
-    h.outFile = std::filesystem::absolute(o.out).string();
-    h.templateName = programText(o.templateName);
-    const t_kivvorlage& t = record.Template();
-    h.templateLines = t.Lines();
-    if (t.Polygon()) h.polygonLines = t.Polygon()->Lines();
-    h.name = record.sample.Text(t_xycomment::Name);
-    h.comment = record.sample.Text(t_xycomment::Comment);
-    h.date = record.sample.Text(t_xycomment::Date);
-    h.time = record.sample.Text(t_xycomment::Time);
-    h.recordData.assign(record.recordData.begin(), record.recordData.end());
-    h.recordDataIndex = record.recordDataIndex;
-    h.start = record.StartTime();
-    h.surfaceOrder = t.surfaceOrder;
-    h.firstSurface = t.firstSurface;
-    h.ascending = ascending;
-    return h;
+// A new measurement may not start over the journal of an interrupted one; --resume reads that
+// journal into `resumed` (and takes the file it names unless --out names another).
+int takeUpJournal(Options& o, const std::string& journalPath,
+                  std::optional<MeasurementJournal::Contents>& resumed, std::ostream& err) {
+    if (!o.resume) {
+        if (!MeasurementSession::InterruptedWaiting(journalPath)) return kExitOk;
+        err << "kiv: an interrupted measurement waits in " << journalPath
+            << ": continue it with kiv measure --resume, or delete that file to discard it\n";
+        return kExitUsage;
+    }
+    if (!MeasurementSession::InterruptedWaiting(journalPath)) {
+        err << "kiv: there is no interrupted measurement (" << journalPath << ")\n";
+        return kExitUsage;
+    }
+    resumed = MeasurementSession::ReadInterrupted(journalPath);
+    if (!resumed) {
+        err << FormatText(kReadFailedText, journalPath) << "\n";
+        return kExitInputRefused;
+    }
+    if (o.out.empty()) o.out = resumed->header.outFile;
+    return kExitOk;
+}
+
+// The configuration of the program folder, with the fully automatic run switched on for this
+// run only when asked (the configuration is not written).
+std::unique_ptr<t_elcglobalobject> loadConfiguration(const Options& o) {
+    std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
+    settings->LoadWithEvents(0, "", 0);
+    if (o.automatic) {
+        settings->SetFlag2(t_kiv_messung::FlowControlOn, true);
+        settings->SetFlag2(t_kiv_messung::FullyAutomatic, true);
+    }
+    return settings;
+}
+
+// The template named on the command line, linked to its polygon; nullptr (and said why) when
+// the configuration has none of that name.
+const t_kivvorlage* chooseTemplate(const Options& o, t_kivpolygonliste& polygons,
+                                   t_kivvorlagenliste& templates, std::ostream& err) {
+    loadIfPresent(polygons);
+    loadIfPresent(templates);
+    templates.ResolvePolygons(polygons);
+    const auto* chosen =
+        dynamic_cast<const t_kivvorlage*>(templates.FindByName(programText(o.templateName)));
+    if (!chosen)
+        err << "kiv: no measurement template named \"" << o.templateName << "\" in "
+            << ProgramFile("MVL") << "\n";
+    return chosen;
+}
+
+MeasurementSession::Start newStart(const Options& o) {
+    MeasurementSession::Start start;
+    start.outFile = o.out;
+    start.templateName = programText(o.templateName);
+    start.name = programText(o.name);
+    start.comment = programText(o.comment);
+    start.descending = o.descending;
+    start.firstSurface = o.firstSurface;
+    start.additional = additionalRecordData();
+    return start;
+}
+
+// How the measurement ended, and what became of its readings.
+int finish(MeasurementSession& session, const t_kiv_messung& process, int ended,
+           const std::string& outFile, std::ostream& err) {
+    if (ended == HeadlessMeasurement::kStopped) {
+        session.Suspend();
+        err << "kiv: the automatic run stopped at step " << process.Step()
+            << "; the readings taken are kept: continue with kiv measure --resume\n";
+        return kExitCancelled;
+    }
+    if (ended != 0) {
+        session.Discard(ended);
+        return kExitCancelled;
+    }
+    if (!session.Save(outFile)) {
+        err << FormatText(kWriteFailedText, outFile) << "\n";
+        return kExitOutputFailed;
+    }
+    return kExitOk;
+}
+
+// Opens the prepared session on the process and runs it to its end, the keys or the flow
+// control driving it.
+int runSession(const Options& o, t_kiv_messung& process, t_kivdaten& record,
+               MeasurementSession& session,
+               const std::optional<MeasurementJournal::Contents>& resumed, std::ostream& out,
+               std::ostream& err) {
+    HeadlessMeasurement run(process, session, o.automatic, out, err);
+    run.SetTrace(o.trace);
+    process.AttachView(&run.view());
+    RegisterShellReceiver(&run);
+    int code = kExitOk;
+    if (!process.Prepare(&record)) {
+        err << "kiv: the template \"" << o.templateName << "\" has nothing to measure\n";
+        code = kExitUsage;
+    } else if (const auto opened = session.Open(); opened != MeasurementSession::Opened::Ok) {
+        if (opened == MeasurementSession::Opened::JournalNotWritten) {
+            err << FormatText(kWriteFailedText, session.JournalPath()) << "\n";
+            code = kExitOutputFailed;
+        } else {
+            err << "kiv: the journal " << session.JournalPath()
+                << " does not fit its measurement template\n";
+            code = kExitInputRefused;
+        }
+    } else {
+        if (resumed)
+            out << "resumed " << resumed->readings.size() << " readings, continuing with step "
+                << process.Step() << " of " << process.TotalSteps()
+                << (resumed->torn ? " (a reading torn by the interruption was dropped)" : "")
+                << "\n"
+                << std::flush;
+        const int ended = run.run();
+        code = finish(session, process, ended, o.out, err);
+        process.End(ended);
+    }
+    RegisterShellReceiver(nullptr);
+    process.AttachView(nullptr);
+    return code;
 }
 
 int measure(Options o, std::ostream& out, std::ostream& err) {
@@ -153,150 +250,30 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     }
     const std::string journalPath = ProgramFile("JRN");
     std::optional<MeasurementJournal::Contents> resumed;
-    if (o.resume) {
-        if (!MeasurementJournal::Exists(journalPath)) {
-            err << "kiv: there is no interrupted measurement (" << journalPath << ")\n";
-            return kExitUsage;
-        }
-        resumed = MeasurementJournal::Read(journalPath);
-        if (!resumed) {
-            err << FormatText(kReadFailedText, journalPath) << "\n";
-            return kExitInputRefused;
-        }
-        if (o.out.empty()) o.out = resumed->header.outFile;
-    } else if (MeasurementJournal::Exists(journalPath)) {
-        err << "kiv: an interrupted measurement waits in " << journalPath
-            << ": continue it with kiv measure --resume, or delete that file to discard it\n";
-        return kExitUsage;
-    }
+    if (const int code = takeUpJournal(o, journalPath, resumed, err); code != kExitOk) return code;
 
-    const std::unique_ptr<t_elcglobalobject> global = NewGlobalSettings(ProgramFolder());
-    t_elcglobalobject& settings = *global;
-    settings.LoadWithEvents(0, "", 0);
-    if (o.automatic) {
-        // Only for this run; the configuration is not written.
-        settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
-        settings.SetFlag2(t_kiv_messung::FullyAutomatic, true);
-    }
-
+    const std::unique_ptr<t_elcglobalobject> settings = loadConfiguration(o);
+    // The interrupted measurement brings its own template and polygon.
     t_kivpolygonliste polygons(resumed ? std::string() : ProgramFile("POL"));
     t_kivvorlagenliste templates(resumed ? std::string() : ProgramFile("MVL"));
-    const t_kivvorlage* chosen = nullptr;
-    t_kivvorlage restored;
-    if (resumed) {
-        const MeasurementJournal::Header& h = resumed->header;
-        if (!h.polygonLines.empty()) {
-            std::unique_ptr<t_item> polygon = polygons.NewItem(false);
-            polygon->SetLines(h.polygonLines);
-            polygons.InsertItem(std::move(polygon), -1);
-        }
-        restored.SetLines(h.templateLines);
-        restored.ResolvePolygon(std::nullopt, polygons);
-        settings.measuringDirection[0] = h.ascending ? 1 : 0;
-        chosen = &restored;
-    } else {
-        loadIfPresent(polygons);
-        loadIfPresent(templates);
-        templates.ResolvePolygons(polygons);
-        chosen =
-            dynamic_cast<const t_kivvorlage*>(templates.FindByName(programText(o.templateName)));
-        if (!chosen) {
-            err << "kiv: no measurement template named \"" << o.templateName << "\" in "
-                << ProgramFile("MVL") << "\n";
-            return kExitUsage;
-        }
-    }
+    const t_kivvorlage* chosen = resumed ? nullptr : chooseTemplate(o, polygons, templates, err);
+    if (!resumed && !chosen) return kExitUsage;
 
-    t_kiv_messung process(settings);
+    t_kiv_messung process(*settings);
     if (!process.InitSensors() || process.FirstChannel() == 0) {
         err << LoadText(kNoDataChannelText) << "\n";
         return kExitNoDataChannel;
     }
 
     t_kivdaten record;
-    if (!resumed) record.SetAdditionalRecordData(additionalRecordData());
-    record.Prepare(3, 0, chosen);
-    MeasurementJournal journal(journalPath);
-    if (resumed) {
-        const MeasurementJournal::Header& h = resumed->header;
-        record.sample.SetText(t_xycomment::Name, h.name);
-        record.sample.SetText(t_xycomment::Comment, h.comment);
-        record.sample.SetText(t_xycomment::Date, h.date);
-        record.sample.SetText(t_xycomment::Time, h.time);
-        record.SetTime(0, h.start);
-        for (size_t k = 0; k < h.recordData.size() && k < record.recordData.size(); ++k)
-            record.recordData[k] = h.recordData[k];
-        record.recordDataIndex = h.recordDataIndex;
-        record.Template().surfaceOrder = h.surfaceOrder;
-        record.Template().firstSurface = h.firstSurface;
-        if (!journal.Reopen()) {
-            err << FormatText(kWriteFailedText, journalPath) << "\n";
-            return kExitOutputFailed;
-        }
-    } else {
-        if (!o.name.empty()) record.sample.SetText(t_xycomment::Name, programText(o.name));
-        if (!o.comment.empty()) record.sample.SetText(t_xycomment::Comment, programText(o.comment));
-        const double now = NowDateTime();
-        record.sample.SetText(t_xycomment::Date, FormatDate(now));
-        record.sample.SetText(t_xycomment::Time, FormatTime(now));
-        record.SetTime(0, now);
-        record.Template().surfaceOrder = o.descending ? 1 : 0;
-        if (o.firstSurface) record.Template().firstSurface = *o.firstSurface;
-    }
-
-    HeadlessMeasurement run(process, record, o.automatic, out, err);
-    run.SetTrace(o.trace);
-    process.AttachView(&run.view());
-    RegisterShellReceiver(&run);
-    int code = kExitOk;
-    if (!process.Prepare(&record)) {
-        err << "kiv: the template \"" << o.templateName << "\" has nothing to measure\n";
-        code = kExitUsage;
-    } else if (!resumed && !journal.Begin(journalHeader(o, record, process.Query(7)))) {
+    MeasurementSession session(process, record, journalPath);
+    if (!resumed) {
+        session.PrepareNew(*chosen, newStart(o));
+    } else if (!session.PrepareResumed(*resumed, polygons, *settings)) {
         err << FormatText(kWriteFailedText, journalPath) << "\n";
-        process.Finish(1);
-        process.End(1);
-        code = kExitOutputFailed;
-    } else if (resumed && !process.Resume(resumed->readings)) {
-        err << "kiv: the journal " << journalPath << " does not fit its measurement template\n";
-        process.Finish(1);
-        process.End(1);
-        code = kExitInputRefused;
-    } else {
-        process.AttachJournal(&journal);
-        if (resumed)
-            out << "resumed " << resumed->readings.size() << " readings, continuing with step "
-                << process.Step() << " of " << process.TotalSteps()
-                << (resumed->torn ? " (a reading torn by the interruption was dropped)" : "")
-                << "\n"
-                << std::flush;
-        const int ended = run.run();
-        process.AttachJournal(nullptr);
-        if (ended == HeadlessMeasurement::kStopped) {
-            if (process.Query(5)) process.Finish(1);
-            journal.Close();
-            err << "kiv: the automatic run stopped at step " << process.Step()
-                << "; the readings taken are kept: continue with kiv measure --resume\n";
-            code = kExitCancelled;
-        } else if (ended != 0) {
-            if (process.Query(5)) process.Finish(ended);
-            code = kExitCancelled;
-            journal.Discard();
-        } else {
-            record.SetTime(1, NowDateTime());
-            if (WriteMeasuredValueFile(o.out, *record.BuildFile()) != 0) {
-                // The journal stays: the readings are not lost, --resume writes the file again.
-                err << FormatText(kWriteFailedText, o.out) << "\n";
-                code = kExitOutputFailed;
-            } else {
-                journal.Discard();
-            }
-        }
-        process.End(ended);
+        return kExitOutputFailed;
     }
-    RegisterShellReceiver(nullptr);
-    process.AttachView(nullptr);
-    return code;
+    return runSession(o, process, record, session, resumed, out, err);
 }
 
 } // namespace

@@ -50,38 +50,6 @@ bool parse(const std::vector<std::string>& arguments, Options& o) {
     return !o.path.empty();
 }
 
-// The file name without its folder. Measurements written by earlier installations name their
-// template with a Windows path ("C:\KIV\STANDARD.PVL"), whose backslashes are no folder
-// separators here.
-std::string bareFileName(std::string_view path) {
-    const size_t cut = path.find_last_of("/\\");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
-bool sameNameIgnoringCase(std::string_view path, std::string_view name) {
-    return CompareIgnoringCase(bareFileName(path), name) == 0;
-}
-
-// The template file a record names, looked for where the document window looks: as written
-// (a bare name in the record-template folder), then under its bare name in that folder and
-// in the program folder.
-std::vector<std::string> templateCandidates(const std::string& stored,
-                                            const t_elcglobalobject& settings) {
-    namespace fs = std::filesystem;
-    std::string folder = settings.recordTemplateFolder.Text();
-    if (folder.empty()) folder = ProgramFolder();
-    const std::string name = bareFileName(stored);
-    std::vector<std::string> candidates;
-    std::error_code ec;
-    if (name.size() == stored.size() && !fs::exists(stored, ec))
-        candidates.push_back((fs::path(folder) / name).string());
-    else
-        candidates.push_back(stored);
-    candidates.push_back((fs::path(folder) / name).string());
-    candidates.push_back((fs::path(ProgramFolder()) / name).string());
-    return candidates;
-}
-
 // The record text for a terminal: the program's single-byte text in the local encoding, line
 // ends trimmed of the blanks that fixed-width fields leave, and no blank lines at the end.
 void printRecord(const std::vector<std::string>& lines, std::ostream& out) {
@@ -109,9 +77,6 @@ int RunRecord(const std::vector<std::string>& arguments, std::ostream& out, std:
 
     t_kivdaten record(RecordDefaultsOf(*settings));
     if (const int code = LoadMeasurementFile(o.path, record, err); code != kExitOk) return code;
-    const std::filesystem::path asc = std::filesystem::absolute(o.path);
-    record.fileName = asc.filename().string();
-    record.folder = asc.parent_path().string();
 
     std::vector<std::string> lines;
     if (!o.templatePath.empty()) {
@@ -121,19 +86,7 @@ int RunRecord(const std::vector<std::string>& arguments, std::ostream& out, std:
         }
     } else {
         const std::string stored(TrimBlanks(record.recordTemplateFile));
-        bool found = false;
-        if (!stored.empty()) {
-            for (const std::string& candidate : templateCandidates(stored, *settings))
-                if ((found = ReadRecordTemplate(candidate, lines))) break;
-        }
-        // The shipped template stands in where the first start of the windows would have put
-        // it, and for measurements that name no template at all.
-        if (!found &&
-            (stored.empty() || sameNameIgnoringCase(stored, kStandardRecordTemplateName))) {
-            lines = SplitTemplateLines(StandardRecordTemplate());
-            found = true;
-        }
-        if (!found) {
+        if (!FindRecordTemplate(stored, settings->recordTemplateFolder.Text(), lines)) {
             err << FormatText(kReadFailedText, stored) << "\n";
             return kExitInputRefused;
         }

@@ -43,6 +43,19 @@ const t_kivscandaten* t_kivdaten::Channel(int number) const {
     return const_cast<t_kivdaten*>(this)->Channel(number);
 }
 
+MeasuredValue* t_kivdaten::ReadingCell(int channel, int cycle, int direction, int position) {
+    if (channel != 0 && channel != 1) return nullptr;
+    t_kivscandaten* series = Channel(channel);
+    MeasuredValue* column = series->active ? series->CycleColumn(cycle, direction) : nullptr;
+    if (!column || position < 1 || position > series->Count(1)) return nullptr;
+    return &column[position - 1];
+}
+
+const MeasuredValue* t_kivdaten::ReadingCell(int channel, int cycle, int direction,
+                                             int position) const {
+    return const_cast<t_kivdaten*>(this)->ReadingCell(channel, cycle, direction, position);
+}
+
 bool t_kivdaten::IsShown(int kind) const {
     switch (kind) {
     case 0:

@@ -57,6 +57,10 @@ public:
     // 0 X, 1 Y, 101 the first active channel; nullptr otherwise.
     t_kivscandaten* Channel(int number);
     const t_kivscandaten* Channel(int number) const;
+    // The cell that takes the reading of channel 0 (X) or 1 (Y) at a place of the measurement;
+    // nullptr where that channel is not measured or the place does not exist.
+    MeasuredValue* ReadingCell(int channel, int cycle, int direction, int position);
+    const MeasuredValue* ReadingCell(int channel, int cycle, int direction, int position) const;
     bool IsShown(int kind) const;
     // 5: the standard (1 … 3, re-evaluates); 6: the chart view (0 … 5).
     void SetParameter(int kind, int value);
@@ -115,3 +119,8 @@ private:
     std::array<std::unique_ptr<t_kivscandaten>, 2> channels_;
     int layout1_ = 40, layout2_ = 40;
 };
+
+// Opens a measured-value file into `record` as the document window does: the file read whole,
+// the record prepared for showing (Prepare 2), its file name and folder taken from `path`.
+// false when the file cannot be read or holds no rotary-table measurement.
+bool LoadMeasurement(const std::string& path, t_kivdaten& record);

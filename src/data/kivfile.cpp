@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace {
 
@@ -248,5 +249,17 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
         }
     }
     if (!standardStored) EvaluateAll();
+    return true;
+}
+
+bool LoadMeasurement(const std::string& path, t_kivdaten& record) {
+    std::unique_ptr<t_messwertdatei> file;
+    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file)) return false;
+    record.Prepare(2, 0, nullptr);
+    std::error_code ec;
+    std::filesystem::path where = std::filesystem::absolute(path, ec);
+    if (ec) where = path;
+    record.fileName = where.filename().string();
+    record.folder = where.parent_path().string();
     return true;
 }

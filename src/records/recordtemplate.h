@@ -19,6 +19,15 @@ std::string JoinTemplateLines(const std::vector<std::string>& lines);
 // False when the file cannot be read or is larger than kMaxRecordTemplateSize.
 bool ReadRecordTemplate(const std::string& path, std::vector<std::string>& lines);
 
+// The lines of the template a measurement names (`stored`, as the measurement holds it,
+// without surrounding blanks), looked for where the document window looks: as written (a bare
+// name in `templateFolder`), then under its bare name in `templateFolder` and in the program
+// folder; an empty `templateFolder` is the program folder. The shipped template stands in for
+// kStandardRecordTemplateName where it is missing and for measurements that name none. False
+// when none is found.
+bool FindRecordTemplate(const std::string& stored, std::string templateFolder,
+                        std::vector<std::string>& lines);
+
 // The bytes of the template the program ships with.
 std::string_view StandardRecordTemplate();
 // Puts the shipped template into `folder` under kStandardRecordTemplateName unless a file of

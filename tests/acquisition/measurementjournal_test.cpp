@@ -73,6 +73,63 @@ TEST(MeasurementJournal, KeepsHeaderAndReadingsExactly) {
     EXPECT_FALSE(MeasurementJournal::Exists(journal.Path()));
 }
 
+// Every field of the header comes back as it was written, and a journal written by an earlier
+// run of the program (the same keys, in their order) reads into the same header: a journal
+// waiting across an update must still resume.
+TEST(MeasurementJournal, EveryHeaderFieldRoundTripsUnderItsKey) {
+    MeasurementJournal::Header h;
+    h.outFile = "/data/M.ASC";
+    h.templateName = "Table";
+    h.templateLines = {"_'Table';''_", "0;1;12;0;0;30;2;0;0;0;3;0;0"};
+    h.polygonLines = {"_'P12';''_"};
+    h.name = "RT 400";
+    h.comment = "after repair";
+    h.date = "13.12.2026";
+    h.time = "07:25:00";
+    h.recordData = {"ACME", "", "Line 3"};
+    h.recordDataIndex = 2;
+    h.start = 46000.25;
+    h.surfaceOrder = 1;
+    h.firstSurface = 7;
+    h.ascending = false;
+    const std::string earlier = "KIV measurement journal 1\n"
+                                "out=/data/M.ASC\n"
+                                "template=Table\n"
+                                "T=_'Table';''_\n"
+                                "T=0;1;12;0;0;30;2;0;0;0;3;0;0\n"
+                                "P=_'P12';''_\n"
+                                "name=RT 400\n"
+                                "comment=after repair\n"
+                                "date=13.12.2026\n"
+                                "time=07:25:00\n"
+                                "D=ACME\n"
+                                "D=\n"
+                                "D=Line 3\n"
+                                "dataindex=2\n"
+                                "start=46000.25\n"
+                                "surfaceorder=1\n"
+                                "firstsurface=7\n"
+                                "ascending=0\n"
+                                "end of header\n";
+
+    TestFolder folder;
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    ASSERT_TRUE(journal.Begin(h));
+    journal.Close();
+    EXPECT_EQ(ReadBytes(journal.Path()), earlier);
+    const auto read = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->header == h);
+
+    // Unknown keys of a later version are skipped; a number that does not read is damage.
+    WriteBytes(journal.Path(),
+               "KIV measurement journal 1\nlater=1\nfirstsurface=7\nend of header\n");
+    ASSERT_TRUE(MeasurementJournal::Read(journal.Path()));
+    EXPECT_EQ(MeasurementJournal::Read(journal.Path())->header.firstSurface, 7);
+    WriteBytes(journal.Path(), "KIV measurement journal 1\nfirstsurface=x\nend of header\n");
+    EXPECT_FALSE(MeasurementJournal::Read(journal.Path()));
+}
+
 // A crash can cut the last line anywhere, or leave garbage behind it: what was complete counts,
 // nothing after the damage does.
 TEST(MeasurementJournal, ADamagedTailIsDropped) {

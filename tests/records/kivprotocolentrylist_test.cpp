@@ -1,8 +1,10 @@
 #include "base/messagetext.h"
+#include "base/programfile.h"
 #include "data/kivdaten.h"
 #include "records/kivprotocolentrylist.h"
 #include "records/protokollzusatz.h"
 #include "records/recordtemplate.h"
+#include "support/testfolder.h"
 #include "templates/kivvorlage.h"
 #include "values/messwertdatei.h"
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,45 @@ TEST(StandardRecordTemplate, ShipsAndInstallsOnce) {
     ASSERT_TRUE(ReadRecordTemplate(folder + "/STANDARD.PVL", installed));
     EXPECT_EQ(installed, std::vector<std::string>{"mine"});
     std::filesystem::remove_all(folder);
+}
+
+// The template a measurement names is looked for in the record-template folder of the settings
+// before the program folder; the shipped template stands in only under its own name.
+TEST(RecordTemplateLookup, LooksWhereTheDocumentWindowLooks) {
+    TestFolder program, templates;
+    SetProgramLocation(program.Path(), "kiv");
+    WriteBytes(program.File("BOTH.PVL"), "program\r\n");
+    WriteBytes(templates.File("BOTH.PVL"), "template folder\r\n");
+    WriteBytes(program.File("OWN.PVL"), "own\r\n");
+    WriteBytes(program.File("STANDARD.PVL"), "edited standard\r\n");
+    const std::string shipped = SplitTemplateLines(StandardRecordTemplate()).front();
+
+    struct Case {
+        const char* what;
+        std::string stored, folder;
+        std::optional<std::string> firstLine; // none: not found
+    } cases[] = {
+        {"a bare name: the template folder first", "BOTH.PVL", templates.Path(), "template folder"},
+        {"no template folder: the program folder", "BOTH.PVL", "", "program"},
+        {"then the program folder", "OWN.PVL", templates.Path(), "own"},
+        {"a Windows path: its bare name", "C:\\KIV\\BOTH.PVL", templates.Path(), "template folder"},
+        {"a path as written", program.File("BOTH.PVL"), templates.Path(), "program"},
+        {"the installed standard template", "STANDARD.PVL", templates.Path(), "edited standard"},
+        {"the standard template not installed", "C:\\KIV\\standard.pvl", templates.Path(), shipped},
+        {"no template named", "", templates.Path(), shipped},
+        {"an own template that is gone", "GONE.PVL", templates.Path(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        const bool found = FindRecordTemplate(c.stored, c.folder, lines);
+        ASSERT_EQ(found, c.firstLine.has_value());
+        if (found) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), *c.firstLine);
+        }
+    }
+    SetProgramLocation("", "");
 }
 
 } // namespace

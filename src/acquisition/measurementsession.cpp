@@ -1,0 +1,169 @@
+#include "acquisition/measurementsession.h"
+
+#include "acquisition/kivmessung.h"
+#include "base/datetime.h"
+#include "settings/elcglobalobject.h"
+#include "templates/kivpolygon.h"
+#include "templates/kivpolygonliste.h"
+#include "templates/kivvorlage.h"
+#include "values/messwertdatei.h"
+
+#include <filesystem>
+#include <memory>
+
+bool MeasurementSession::InterruptedWaiting(const std::string& journalPath) {
+    return MeasurementJournal::Exists(journalPath);
+}
+
+std::optional<MeasurementJournal::Contents>
+MeasurementSession::ReadInterrupted(const std::string& journalPath) {
+    return MeasurementJournal::Read(journalPath);
+}
+
+MeasurementSession::MeasurementSession(t_kiv_messung& process, t_kivdaten& record,
+                                       std::string journalPath)
+    : process_(process), record_(record), journal_(std::move(journalPath)) {}
+
+MeasurementSession::~MeasurementSession() {
+    detach();
+}
+
+void MeasurementSession::detach() {
+    if (attached_) process_.AttachJournal(nullptr);
+    attached_ = false;
+}
+
+void MeasurementSession::PrepareNew(const t_kivvorlage& measurementTemplate, const Start& start) {
+    record_.SetAdditionalRecordData(start.additional);
+    record_.Prepare(3, 0, &measurementTemplate);
+    if (!start.name.empty()) record_.sample.SetText(t_xycomment::Name, start.name);
+    if (!start.comment.empty()) record_.sample.SetText(t_xycomment::Comment, start.comment);
+    const double now = NowDateTime();
+    record_.sample.SetText(t_xycomment::Date, FormatDate(now));
+    record_.sample.SetText(t_xycomment::Time, FormatTime(now));
+    record_.SetTime(0, now);
+    record_.Template().surfaceOrder = start.descending ? 1 : 0;
+    if (start.firstSurface) record_.Template().firstSurface = *start.firstSurface;
+    start_ = start;
+    resumed_.reset();
+}
+
+bool MeasurementSession::PrepareResumed(const MeasurementJournal::Contents& interrupted,
+                                        t_kivpolygonliste& polygons, t_elcglobalobject& settings) {
+    const MeasurementJournal::Header& h = interrupted.header;
+    if (!h.polygonLines.empty()) {
+        std::unique_ptr<t_item> polygon = polygons.NewItem(false);
+        polygon->SetLines(h.polygonLines);
+        polygons.InsertItem(std::move(polygon), -1);
+    }
+    t_kivvorlage restored;
+    restored.SetLines(h.templateLines);
+    restored.ResolvePolygon(std::nullopt, polygons);
+    settings.measuringDirection[0] = h.ascending ? 1 : 0;
+
+    record_.Prepare(3, 0, &restored);
+    record_.sample.SetText(t_xycomment::Name, h.name);
+    record_.sample.SetText(t_xycomment::Comment, h.comment);
+    record_.sample.SetText(t_xycomment::Date, h.date);
+    record_.sample.SetText(t_xycomment::Time, h.time);
+    record_.SetTime(0, h.start);
+    for (size_t k = 0; k < h.recordData.size() && k < record_.recordData.size(); ++k)
+        record_.recordData[k] = h.recordData[k];
+    record_.recordDataIndex = h.recordDataIndex;
+    record_.Template().surfaceOrder = h.surfaceOrder;
+    record_.Template().firstSurface = h.firstSurface;
+    resumed_ = interrupted;
+    start_.reset();
+    return journal_.Reopen();
+}
+
+MeasurementJournal::Header MeasurementSession::newHeader() const {
+    MeasurementJournal::Header h;
+    std::error_code ec;
+    const std::filesystem::path out = std::filesystem::absolute(start_->outFile, ec);
+    h.outFile = ec ? start_->outFile : out.string();
+    h.templateName = start_->templateName;
+    const t_kivvorlage& t = record_.Template();
+    h.templateLines = t.Lines();
+    if (t.Polygon()) h.polygonLines = t.Polygon()->Lines();
+    h.name = record_.sample.Text(t_xycomment::Name);
+    h.comment = record_.sample.Text(t_xycomment::Comment);
+    h.date = record_.sample.Text(t_xycomment::Date);
+    h.time = record_.sample.Text(t_xycomment::Time);
+    h.recordData.assign(record_.recordData.begin(), record_.recordData.end());
+    h.recordDataIndex = record_.recordDataIndex;
+    h.start = record_.StartTime();
+    h.surfaceOrder = t.surfaceOrder;
+    h.firstSurface = t.firstSurface;
+    h.ascending = process_.Query(7);
+    return h;
+}
+
+MeasurementSession::Opened MeasurementSession::Open() {
+    Opened opened = Opened::Ok;
+    if (resumed_)
+        opened = process_.Resume(resumed_->readings) ? Opened::Ok : Opened::DoesNotFit;
+    else if (!start_ || !journal_.Begin(newHeader()))
+        opened = Opened::JournalNotWritten;
+    if (opened != Opened::Ok) {
+        process_.Finish(1);
+        process_.End(1);
+        return opened;
+    }
+    process_.AttachJournal(&journal_);
+    attached_ = true;
+    return opened;
+}
+
+void MeasurementSession::WatchStep() {
+    watched_.step = process_.Step();
+    watched_.cycle = process_.Cycle();
+    watched_.direction = process_.Direction();
+    watched_.position = process_.Position();
+    for (int c = 0; c < 2; ++c) {
+        const MeasuredValue* v =
+            record_.ReadingCell(c, watched_.cycle, watched_.direction, watched_.position);
+        watched_.cells[static_cast<size_t>(c)] =
+            v ? std::optional<MeasuredValue>(*v) : std::nullopt;
+    }
+}
+
+std::optional<MeasurementSession::TakenReading> MeasurementSession::NoteReading() {
+    TakenReading now = watched_;
+    bool taken = false;
+    for (int c = 0; c < 2; ++c) {
+        const std::optional<MeasuredValue>& held = watched_.cells[static_cast<size_t>(c)];
+        const MeasuredValue* v =
+            record_.ReadingCell(c, watched_.cycle, watched_.direction, watched_.position);
+        now.cells[static_cast<size_t>(c)] = v ? std::optional<MeasuredValue>(*v) : std::nullopt;
+        if (v && held && (held->flags != v->flags || held->Value() != v->Value()) && v->IsValid())
+            taken = true;
+    }
+    WatchStep();
+    if (!taken) return std::nullopt;
+    return now;
+}
+
+bool MeasurementSession::Save(const std::string& path) {
+    detach();
+    record_.SetTime(1, NowDateTime());
+    if (WriteMeasuredValueFile(path, *record_.BuildFile()) != 0) {
+        // The readings are not lost: a resume writes the file again.
+        journal_.Close();
+        return false;
+    }
+    journal_.Discard();
+    return true;
+}
+
+void MeasurementSession::Discard(int code) {
+    detach();
+    if (process_.Query(5)) process_.Finish(code);
+    journal_.Discard();
+}
+
+void MeasurementSession::Suspend() {
+    detach();
+    if (process_.Query(5)) process_.Finish(1);
+    journal_.Close();
+}
