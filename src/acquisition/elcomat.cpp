@@ -258,14 +258,18 @@ void t_elcomat::FeedBytes(std::uint8_t b) {
         const std::size_t stx = buffer.find(static_cast<char>(kStx));
         if (stx == std::string::npos) {
             buffer.clear();
+            FrameDamaged();
             return;
         }
         if (buffer.size() - stx < frameSize) return;
+        if (stx > 0) FrameDamaged();
         buffer.erase(0, stx);
-        if (ParseByteFrame(0))
+        if (ParseByteFrame(0)) {
             buffer.erase(0, frameSize);
-        else
+        } else {
             buffer.erase(0, 1);
+            FrameDamaged();
+        }
     }
 }
 
@@ -293,10 +297,15 @@ void t_elcomat::FeedText(std::uint8_t b) {
             return;
         }
         const std::string line = buffer.substr(0, cr);
-        // A rejected line goes as a whole: shortening it byte by byte could turn the rest of
-        // a damaged line (say "11 003 …") into a line that parses, with a wrong reading.
         buffer.erase(0, cr + 1);
-        ParseTextLine(line);
+        if (ParseTextLine(line)) continue;
+        FrameDamaged();
+        // Line noise before a line must not cost the line: the line starts after the last
+        // byte that no line contains. Shortening it byte by byte instead could turn the rest
+        // of a damaged line (say "11 003 …") into a line that parses, with a wrong reading.
+        const std::size_t foreign = line.find_last_not_of("0123456789 +-.");
+        if (foreign != std::string::npos && foreign + 1 < line.size())
+            ParseTextLine(line.substr(foreign + 1));
     }
 }
 
@@ -342,6 +351,7 @@ void t_elcomat::Drain() {
         const int n = port_->Read(bytes, std::min(waiting, static_cast<int>(sizeof bytes)));
         // A failing read would otherwise spin here while the queue still reports bytes.
         if (n <= 0 || port_->lastError != 0) break;
+        BytesArrived();
         for (int i = 0; i < n; ++i)
             Feed(static_cast<std::uint8_t>(bytes[i]));
     }
@@ -364,6 +374,7 @@ int t_elcomat::StartElcomat() {
     resetRate();
     if (lastDataTick_ != 0 && OnStatus) OnStatus(*this, ReadingsLost);
     lastDataTick_ = 0;
+    lastByteTick_ = platform::nowMs();
     Clock().SetRunning(true);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "base/numbertext.h"
 #include "base/shellcommand.h"
 #include "data/kivdaten.h"
 #include "platform/services.h"
@@ -15,6 +16,7 @@
 #include "templates/kivvorlage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -60,6 +62,9 @@ t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::st
     bindSensorEvents(*da400);
     sensors_[kDa400Slot] = std::move(da400);
 
+    watchdog_.SetInterval(kWatchdogIntervalMs);
+    watchdog_.SetTickHandler([this] { CheckWatchdogs(); });
+
     // A block the operator configured (settings loaded before the process is made) stays; the
     // flow control's defaults fill in only for a block it would refuse.
     t_kivmw::Block configured{};
@@ -72,6 +77,7 @@ t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::st
 
 t_kiv_messung::~t_kiv_messung() {
     destroying_ = true;
+    watchdog_.SetRunning(false);
     flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(),
                        flowControl_.GetDeadlockBound());
     for (auto* channel : dataChannels_)
@@ -265,40 +271,180 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
         flowControl_.Stop();
         return;
     }
+    // The gaps of the watched signal tell whether the table has moved.
+    t_signalgap::Verdict verdict = t_signalgap::Signal;
+    if (feedsWatchedChannel(sensor)) {
+        const bool reading = flowControl_.WatchedChannel()->GetState(t_sensordaten::HasReading);
+        frameSeen_ = frameSeen_ || reading;
+        const auto minimum =
+            static_cast<std::uint32_t>(std::lround(flowControl_.GetMinInterruption() * 1000.0));
+        verdict = gap_.Observe(now(), reading, kind == t_messsensor::NewData && !reading,
+                               sensor.TakeLongestQuiet(), minimum);
+        warnOfDamagedFrames(sensor);
+    }
     if (Query(23)) {
+        // One dwell per reading: an attempt that outlived a move of the table would settle at
+        // the next position and store that position's reading in this step.
+        if (verdict == t_signalgap::Interruption) flowControl_.Interrupt();
         flowControl_.Update();
-        Capture(ByFlowControl); // sets autoState 2 after each attempt
-        if (flowControl_.GetState() > 10) {
-            signal(false);
-            // The sensors keep ticking while the question is open; paused, their events cannot
-            // ask it again underneath (one more box per tick until the operator answers).
-            Pause(true);
-            const bool cancel =
-                AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" + LoadText(235) + " ?", mrNo) ==
-                mrYes;
-            Pause(false);
-            flowControl_.Stop();
-            if (cancel)
-                autoState_ = 0;
-            else if (autoState_ != 0)
-                autoState_ = 3;
-            else
-                flowControl_.Start();
-        }
+        if (flowControl_.GetState() != t_kivmw::Interrupted)
+            Capture(ByFlowControl); // sets autoState 2 after each attempt
+        if (flowControl_.GetState() > 10) attemptEnded();
     } else if (autoState_ == 1) {
         if (Query(12)) flowControl_.Start();
     } else if (autoState_ == 2) {
         // The table moves: the beam is interrupted and the watched channel loses its reading.
-        const t_sensordaten* watched = flowControl_.WatchedChannel();
-        if (kind == 1 && watched && !watched->GetState(t_sensordaten::HasReading)) autoState_ = 3;
+        if (verdict == t_signalgap::Gap) autoState_ = 3;
     } else if (autoState_ == 3) {
-        // Back at a position: the first new reading starts the flow control.
+        // Back at a position: the first new reading after a counted interruption starts the
+        // flow control; after a dropout the table is still where it was.
         if (kind == t_messsensor::NewData && feedsWatchedChannel(sensor)) {
-            flowControl_.Start();
-            autoState_ = 2;
+            if (verdict == t_signalgap::Dropout) {
+                autoState_ = 2;
+            } else if (verdict != t_signalgap::Gap) {
+                flowControl_.Start();
+                autoState_ = 2;
+            }
         }
     }
+    CheckWatchdogs();
     refresh(1);
+}
+
+void t_kiv_messung::attemptEnded() {
+    const int state = flowControl_.GetState();
+    if (state == t_kivmw::Interrupted) {
+        // The table has moved on: this step's reading was missed, and going on would store
+        // every following reading one step off.
+        if (autoState_ != 0) {
+            stopAutomatic(kInterruptedMessage, stepText(kInterruptedMessage));
+        } else {
+            signal(false);
+            flowControl_.Stop();
+            ShowNumberedError(kInterruptedMessage, stepText(kInterruptedMessage));
+        }
+        return;
+    }
+    if (unattended_ && autoState_ != 0) {
+        if (gap_.Open())
+            stopAutomatic(kSignalMissingMessage, stepText(kSignalMissingMessage));
+        else
+            stopAutomatic(kNoStableReadingMessage, stepText(kNoStableReadingMessage));
+        return;
+    }
+    signal(false);
+    // The sensors keep ticking while the question is open; paused, their events cannot
+    // ask it again underneath (one more box per tick until the operator answers).
+    Pause(true);
+    const bool cancel =
+        AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" + LoadText(235) + " ?", mrNo) == mrYes;
+    Pause(false);
+    flowControl_.Stop();
+    if (cancel)
+        autoState_ = 0;
+    else if (autoState_ != 0)
+        autoState_ = 3;
+    else
+        flowControl_.Start();
+}
+
+bool t_kiv_messung::automaticRun() const {
+    return Query(5) && !paused_ && !Query(6) && option2(FlowControlOn) && option2(FullyAutomatic) &&
+           (autoState_ >= 2 || Query(23));
+}
+
+bool t_kiv_messung::waitingForTable() const {
+    return automaticRun() && autoState_ >= 2 && !Query(23);
+}
+
+void t_kiv_messung::CheckWatchdogs() {
+    if (capturing_ || !automaticRun()) {
+        waiting_ = false;
+        return;
+    }
+    const std::uint32_t t = now();
+    const t_sensordaten* watched = flowControl_.WatchedChannel();
+    const t_messsensor* source = nullptr;
+    for (const auto& s : sensors_)
+        if (s && watched && s->ChannelIndex(watched) != 0) source = s.get();
+    const std::string sensorName = source ? source->Name() : std::string();
+    if (!frameSeen_ && platform::elapsedMs(automaticStart_, t) > kFirstFrameMs) {
+        stopAutomatic(kNoFrameMessage, FormatText(kNoFrameMessage, sensorName,
+                                                  FormatNumber(0, kFirstFrameMs / 1000.0)));
+        return;
+    }
+    // Silence raises no sensor events: the flow control's own timeout has to be looked at.
+    if (Query(23)) {
+        waiting_ = false;
+        if (flowControl_.Update() > 10) attemptEnded();
+        refresh(1);
+        return;
+    }
+    const bool waiting = waitingForTable();
+    if (waiting && !waiting_) waitingSince_ = t;
+    waiting_ = waiting;
+    if (!waiting || !flowControl_.TimeoutsOn()) return;
+    const double limit = flowControl_.GetTotalTime();
+    if (platform::elapsedMs(waitingSince_, t) / 1000.0 <= limit) return;
+    if (gap_.Open())
+        stopAutomatic(kSignalMissingMessage, stepText(kSignalMissingMessage));
+    else
+        stopAutomatic(kTableStillMessage, stepText(kTableStillMessage));
+}
+
+std::string t_kiv_messung::stepText(int message) const {
+    const std::string direction = direction_ == 0 ? "+" : "-";
+    const std::string total = FormatNumber(1, flowControl_.GetTotalTime());
+    switch (message) {
+    case kInterruptedMessage:
+        return FormatText(message, position_, cycle_, direction);
+    case kSignalMissingMessage: {
+        const t_sensordaten* watched = flowControl_.WatchedChannel();
+        std::string name;
+        for (const auto& s : sensors_)
+            if (s && watched && s->ChannelIndex(watched) != 0) name = s->Name();
+        const double missing = platform::elapsedMs(gap_.GapStart(), now()) / 1000.0;
+        return FormatText(message, name, FormatNumber(1, missing), position_, cycle_, direction);
+    }
+    default:
+        return FormatText(message, position_, cycle_, direction, total);
+    }
+}
+
+void t_kiv_messung::stopAutomatic(int message, const std::string& text) {
+    // As when a reading cannot be secured: the table does not wait, so the automatic run ends
+    // here and the step's cells stay as they are.
+    autoState_ = 0;
+    flowControl_.Stop();
+    gap_.Reset();
+    waiting_ = false;
+    stopMessage_ = message;
+    signal(false);
+    ShowNumberedError(message, text);
+    refresh(1);
+}
+
+void t_kiv_messung::warnOfDamagedFrames(t_messsensor& sensor) {
+    if (damagedWarned_) return;
+    const int damaged = sensor.DamagedFrames() - damagedBase_;
+    const int frames = sensor.FramesTaken() - framesBase_;
+    // One frame in ten damaged, over enough frames to be no chance burst.
+    if (damaged < 20 || damaged * 10 < frames) return;
+    damagedWarned_ = true;
+    const std::string text = FormatText(kDamagedFramesMessage, sensor.Name());
+    // Shown from the event loop, not from inside the sensor's event: the run goes on meanwhile.
+    platform::services().postToWindowThread(
+        [text] { ShowNumberedError(kDamagedFramesMessage, text); });
+}
+
+bool t_kiv_messung::FirstChannelReady() const {
+    const t_sensordaten* channel = DataChannel(FirstChannel());
+    for (const auto& s : sensors_) {
+        if (!s || !channel || s->ChannelIndex(channel) == 0) continue;
+        const auto* serial = dynamic_cast<const t_rs232_messsensor*>(s.get());
+        return !serial || s->simulation || serial->Port().IsOpen();
+    }
+    return channel != nullptr;
 }
 
 void t_kiv_messung::OnChannelChange(t_sensordaten& channel, int code) {
@@ -353,6 +499,14 @@ void t_kiv_messung::Begin() {
     lastCaptureTick_ = 0;
     waitStart_ = now();
     paused_ = false;
+    damagedWarned_ = false;
+    if (const t_sensordaten* watched = flowControl_.WatchedChannel())
+        for (const auto& s : sensors_)
+            if (s && s->ChannelIndex(watched) != 0) {
+                damagedBase_ = s->DamagedFrames();
+                framesBase_ = s->FramesTaken();
+            }
+    watchdog_.SetRunning(true);
     refresh(11);
 }
 
@@ -586,6 +740,7 @@ void t_kiv_messung::ToggleZero(int channel) {
 }
 
 void t_kiv_messung::Finish(int code) {
+    watchdog_.SetRunning(false);
     paused_ = true;
     state_ = Prepared;
     completionPending_ = false;
@@ -595,6 +750,7 @@ void t_kiv_messung::Finish(int code) {
 }
 
 void t_kiv_messung::End(int code) {
+    watchdog_.SetRunning(false);
     record_ = nullptr;
     state_ = Idle;
     if (option(ResetAtBegin) || option2(FlowControlOn))
@@ -665,6 +821,10 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
                 // beam interrupted, then back); else at once.
                 if (option2(FullyAutomatic)) {
                     autoState_ = option2(StartAfterInterrupt) ? 2 : 3;
+                    gap_.Reset();
+                    frameSeen_ = false;
+                    stopMessage_ = 0;
+                    automaticStart_ = now();
                 } else {
                     autoState_ = 0;
                     if (!flowControl_.Running()) flowControl_.Start();

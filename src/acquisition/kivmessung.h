@@ -1,6 +1,8 @@
 #pragma once
 #include "acquisition/kivmw.h"
 #include "acquisition/measurementjournal.h"
+#include "acquisition/signalgap.h"
+#include "acquisition/taktobjekt.h"
 
 #include <array>
 #include <cstdint>
@@ -68,6 +70,16 @@ public:
     static constexpr int kCancelQuestion = 227;
     static constexpr int kInitErrorMessage = 149;
     static constexpr int kJournalFailedMessage = 7993;
+    // Why a fully automatic run stopped by itself.
+    static constexpr int kInterruptedMessage = 7994;
+    static constexpr int kTableStillMessage = 7995;
+    static constexpr int kNoStableReadingMessage = 7996;
+    static constexpr int kNoFrameMessage = 7997;
+    static constexpr int kDamagedFramesMessage = 7998;
+    static constexpr int kSignalMissingMessage = 7999;
+    // A fully automatic run that has had no valid frame this long after its start stops.
+    static constexpr std::uint32_t kFirstFrameMs = 5000;
+    static constexpr int kWatchdogIntervalMs = 250;
 
     // `storeKind` and `storeFile` name the settings store the sensors read their sections
     // from (0 and "": the program's main settings).
@@ -100,6 +112,19 @@ public:
     int AskCancel();
     void Pause(bool on, int message = 0);
     void HandleKey(int key, bool& handled);
+    // Nobody is there to answer: a flow-control timeout of a fully automatic run stops the run
+    // instead of asking whether to go on.
+    void SetUnattended(bool on) { unattended_ = on; }
+    // The watchdogs of a fully automatic run, on the platform clock (the process's own clock
+    // calls this every kWatchdogIntervalMs while a measurement runs).
+    void CheckWatchdogs();
+    // The message number that stopped the last fully automatic run by itself; 0 for none.
+    int StopMessage() const { return stopMessage_; }
+    // The sensor of the first data channel can deliver: it is not a serial sensor, or it
+    // simulates, or its port is open.
+    bool FirstChannelReady() const;
+    // The watched signal's gaps (the end of the last counted interruption).
+    const t_signalgap& SignalGap() const { return gap_; }
 
     bool InitSensors();
     void AssignChannels();
@@ -150,6 +175,17 @@ private:
     int followingStep() const;
     // Writes the reading just stored at the current step to the journal.
     bool secureReading();
+    // Ends a fully automatic run that cannot go on without guessing where the table is; the
+    // step's cells stay as they are and the operator continues with the keys.
+    void stopAutomatic(int message, const std::string& text);
+    // What the step is called in a message: position, cycle, direction.
+    std::string stepText(int message) const;
+    // The flow control ended its attempt with a timeout or an interruption.
+    void attemptEnded();
+    // The fully automatic run waits for the table (or for the first signal).
+    bool waitingForTable() const;
+    bool automaticRun() const;
+    void warnOfDamagedFrames(t_messsensor& sensor);
 
     t_elcglobalobject& settings_;
     int storeKind_;
@@ -176,4 +212,17 @@ private:
     int position_ = 0;
     int direction_ = 0;
     t_kivmw flowControl_;
+    t_signalgap gap_;
+    bool unattended_ = false;
+    int stopMessage_ = 0;
+    bool frameSeen_ = false; // a valid frame on the watched channel since the start
+    std::uint32_t automaticStart_ = 0;
+    bool waiting_ = false; // waitingForTable() when last looked at
+    std::uint32_t waitingSince_ = 0;
+    bool damagedWarned_ = false;
+    int damagedBase_ = 0, framesBase_ = 0;
+    // The journal's record of the reading being secured: end of its interruption and the
+    // span of the values averaged (platform clock, ms); 0 when not known.
+    std::uint32_t valueInterruptionEnd_ = 0, valueFirst_ = 0, valueLast_ = 0;
+    t_taktobjekt watchdog_;
 };

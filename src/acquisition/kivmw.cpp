@@ -84,6 +84,7 @@ int t_kivmw::Import(const Block& block) {
     Watch(channel_, block[BoundMin], block[BoundMax], block[DeadlockBound]);
     SetTimes(block[Interval], block[DeadlockSojourn], block[BoundSojourn], block[WaitTime],
              block[TotalTime]);
+    minInterruption_ = block[MinInterruption] > 0.0 ? block[MinInterruption] : 0.0;
     return Valid;
 }
 
@@ -97,6 +98,7 @@ t_kivmw::Block t_kivmw::Export() const {
     block[BoundSojourn] = boundSojourn_;
     block[DeadlockSojourn] = deadlockSojourn_;
     block[Interval] = interval_;
+    block[MinInterruption] = minInterruption_;
     return block;
 }
 
@@ -114,6 +116,13 @@ void t_kivmw::Stop() {
     Update();
 }
 
+void t_kivmw::Interrupt() {
+    if (state_ == Off || state_ == Delivered) return;
+    clearPoints();
+    state_ = Interrupted;
+    trace(FormatString("tg0:%8.1f  t:%8.1f  ID:%2d", {startTime_, now_, state_}));
+}
+
 int t_kivmw::Update() {
     if (state_ == Off) {
         startTime_ = 0.0;
@@ -125,6 +134,7 @@ int t_kivmw::Update() {
     }
     now_ = readClock();
     progress_ = (now_ - startTime_) / totalTime_; // Check keeps totalTime above 0
+    if (state_ == Interrupted) return state_;     // the attempt is over; only Start ends it
     const bool hasValue = channel_ && channel_->GetState(t_sensordaten::HasValue);
     mean_ = channel_ ? channel_->Mean() : 0.0;
     if (progress_ > 1.0 && timeoutsOn_)
@@ -260,7 +270,13 @@ bool t_kivmw::deliver(double& value) {
         for (std::size_t i = first; i < points_.size(); ++i)
             take(points_[i].value, static_cast<int>(i - first + 1));
     });
-    if (taken) value = statistics_.mean;
+    if (taken) {
+        value = statistics_.mean;
+        // Back from the in-bound time of the points to the clock.
+        const double base = enterTime_ + waitTime_;
+        valueFirst_ = base + points_[first].time;
+        valueLast_ = base + points_.back().time;
+    }
     return taken;
 }
 

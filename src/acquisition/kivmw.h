@@ -36,6 +36,7 @@ public:
         Delivered = 8,     // a value was released
         TotalTimeout = 11, // the total measuring time has passed
         BoundTimeout = 12, // longer than boundSojourn in the error bound after the waiting time
+        Interrupted = 13,  // the signal was interrupted during the attempt: the table moved
     };
 
     // Results of Check: 0 or the first rule the parameters break.
@@ -50,8 +51,10 @@ public:
         TotalTimeTooShort = -7,      // waitTime + boundSojourn < |total|
     };
 
-    // The parameter block as the settings keep it (first eight numbers of "Messung-Automatik").
-    // A negative total time means "ignore timeouts".
+    // The parameter block as the settings keep it (first nine numbers of "Messung-Automatik").
+    // A negative total time means "ignore timeouts". The minimum interruption time is the
+    // shortest gap in the signal that counts as a move of the table; a block without it (an
+    // older configuration) holds 0 there: every gap counts.
     enum BlockIndex : int {
         BoundMin = 0,
         BoundMax,
@@ -61,6 +64,7 @@ public:
         BoundSojourn,
         DeadlockSojourn,
         Interval,
+        MinInterruption,
         BlockSize
     };
     using Block = std::array<double, BlockSize>;
@@ -99,6 +103,7 @@ public:
     int SetTimes(double interval, double deadlockSojourn, double boundSojourn, double waitTime,
                  double total);
     // The whole block at once, refused as a whole (0 or the Check code). Keeps the channel.
+    // A minimum interruption time that is negative or not a number is taken as 0.
     int Import(const Block& block);
     // The parameters in force; the total time negated while timeouts are ignored.
     Block Export() const;
@@ -108,6 +113,10 @@ public:
     void Start();
     // State Off; clears the position's bookkeeping.
     void Stop();
+    // The signal was interrupted for at least the minimum interruption time while the attempt
+    // ran: the table has moved, so the attempt ends without a value (state Interrupted).
+    // Ignored when off or when a value was already released.
+    void Interrupt();
     // Takes the clock and the channel's mean and moves between the states NoValue, Outside,
     // Entered and the timeout; returns the state. Off stays off.
     int Update();
@@ -132,6 +141,7 @@ public:
     double GetBoundSojourn() const { return boundSojourn_; }
     double GetDeadlockSojourn() const { return deadlockSojourn_; }
     double GetInterval() const { return interval_; }
+    double GetMinInterruption() const { return minInterruption_; }
 
     // Seconds on the flow control's clock.
     double Now() const { return now_; }
@@ -147,6 +157,10 @@ public:
     int PointCount() const { return static_cast<int>(points_.size()); }
     // Mean, extremes and count of the readings averaged into the last released value.
     const t_statistics& ValueStatistics() const { return statistics_; }
+    // Clock times (seconds) of the first and the last reading averaged into the last
+    // released value, and of the entry into the error bound it was settled from.
+    double ValueFirstTime() const { return valueFirst_; }
+    double ValueLastTime() const { return valueLast_; }
 
 private:
     // A first-in first-out sequence on a vector that drops its consumed front now and then,
@@ -210,6 +224,7 @@ private:
     double boundSojourn_ = kDefaultBoundSojourn;
     double deadlockSojourn_ = kDefaultDeadlockSojourn;
     double interval_ = kDefaultInterval;
+    double minInterruption_ = 0.0;
     double progress_ = 0.0;
     double inBoundTime_ = -kDefaultWaitTime;
     bool timeoutsOn_ = true;
@@ -222,6 +237,7 @@ private:
     std::uint64_t firstSequence_ = 0; // sequence number of points_.front()
     std::uint64_t nextSequence_ = 0;
     t_statistics statistics_;
+    double valueFirst_ = 0.0, valueLast_ = 0.0;
 
     // The platform clock extended to 64 bits, so that a 32-bit wrap-around in the middle of
     // a position changes nothing.

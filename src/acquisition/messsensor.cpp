@@ -20,6 +20,7 @@ t_messsensor::t_messsensor(std::string name, int channelCount)
         channels_[static_cast<size_t>(i)] = std::make_unique<t_sensordaten>();
     simAmplitude.fill(10.0);
     nowTick_ = platform::nowMs();
+    lastByteTick_ = nowTick_;
 }
 
 t_messsensor::~t_messsensor() {
@@ -101,6 +102,7 @@ void t_messsensor::NewReading(const std::array<ChannelReading, 4>& readings) {
     const bool first = firstPending_ != 0;
     firstPending_ = 0;
     ++readings_;
+    ++framesTaken_;
     if (OnData) OnData(*this, NewData, first);
 }
 
@@ -157,6 +159,19 @@ void t_messsensor::SimulationTick() {
 
 void t_messsensor::FrameAccepted() {
     lastDataTick_ = platform::nowMs();
+}
+
+void t_messsensor::BytesArrived() {
+    const std::uint32_t now = platform::nowMs();
+    longestQuiet_ = std::max(longestQuiet_, platform::elapsedMs(lastByteTick_, now));
+    lastByteTick_ = now;
+}
+
+std::uint32_t t_messsensor::TakeLongestQuiet() {
+    const std::uint32_t longest =
+        std::max(longestQuiet_, platform::elapsedMs(lastByteTick_, platform::nowMs()));
+    longestQuiet_ = 0;
+    return longest;
 }
 
 void t_messsensor::DeviceTick(const std::function<void()>& drain, int timeoutStatus) {

@@ -56,6 +56,14 @@ public:
     double Rate() const { return rate_; }
     t_taktobjekt& Clock() { return clock_; }
     std::uint32_t LastDataTick() const { return lastDataTick_; }
+    // Frames (or runs of bytes) that arrived damaged and were dropped, and frames taken, since
+    // the sensor was made: a rising share of damaged ones points at the cable or the line.
+    int DamagedFrames() const { return damagedFrames_; }
+    int FramesTaken() const { return framesTaken_; }
+    // The longest stretch without a single byte from the device since the last call, the
+    // stretch still running included (ms). A blocked beam makes the line fall silent; a line
+    // fault keeps bytes coming.
+    std::uint32_t TakeLongestQuiet();
 
     bool simulation = false;
     bool enabled = false;
@@ -74,11 +82,19 @@ protected:
     void DeviceTick(const std::function<void()>& drain, int timeoutStatus);
     // A complete, valid frame arrived now.
     void FrameAccepted();
+    // Bytes arrived now (whether or not they make a frame).
+    void BytesArrived();
+    // Bytes were dropped that made no valid frame.
+    void FrameDamaged() { ++damagedFrames_; }
     void resetRate();
 
     std::uint32_t nowTick_ = 0;
     std::uint32_t lastDataTick_ = 0;
     int firstPending_ = 2;
+    std::uint32_t lastByteTick_ = 0;
+    std::uint32_t longestQuiet_ = 0;
+    int damagedFrames_ = 0;
+    int framesTaken_ = 0;
 
 private:
     std::string name_;

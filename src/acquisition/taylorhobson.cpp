@@ -183,6 +183,7 @@ void t_ms_taylorhobson::Drain() {
         const int count = PortRead(port_.get(), lastPortError, &byte, 1);
         // A port that claims bytes but delivers none would keep us here for ever.
         if (count != 1 || lastPortError != 0) break;
+        BytesArrived();
         Feed(byte);
     }
     draining_ = false;
@@ -200,6 +201,7 @@ void t_ms_taylorhobson::Feed(char byte) {
         }
     } else if (lineBuffer_.size() > kMaxLine) {
         lineBuffer_.clear();
+        FrameDamaged();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -52,7 +53,7 @@ public:
         view_.onRefresh = [this] {
             reportReading();
             if (automatic_) {
-                startWhenReading();
+                pressStart();
                 finishWhenComplete();
                 leaveWhenStopped();
             }
@@ -67,9 +68,11 @@ public:
         remember();
         if (automatic_) {
             QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-                startWhenReading();
+                pressStart();
                 finishWhenComplete();
             });
+            QTimer::singleShot(static_cast<int>(t_kiv_messung::kFirstFrameMs),
+                               QCoreApplication::instance(), [this] { pressStart(true); });
             QCoreApplication::exec();
             return endCode_;
         }
@@ -111,11 +114,13 @@ public:
 
 private:
     // Fully automatic: started (F5) as an operator would, once the instrument shows a reading;
-    // before that, the missing beam would pass for the first move of the table.
-    void startWhenReading() {
+    // before that, the missing beam could pass for the first move of the table. An instrument
+    // that shows none is started all the same after a while, so that the process's watchdog
+    // stops the run and says why instead of leaving it waiting.
+    void pressStart(bool evenWithoutReading = false) {
         if (pressedStart_ || ended_ || !process_.Query(5) || process_.CompletionPending()) return;
         const t_sensordaten* watched = process_.DataChannel(process_.FirstChannel());
-        if (watched && !watched->GetState(t_sensordaten::HasReading)) return;
+        if (!evenWithoutReading && watched && !watched->GetState(t_sensordaten::HasReading)) return;
         pressedStart_ = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [this] {
             bool handled = false;
@@ -239,8 +244,20 @@ private:
         }
         out_ << "reading step " << taken->step << " cycle " << taken->cycle << " position "
              << taken->position << " direction " << (taken->direction ? "-" : "+") << values
-             << " time " << elapsed() << "\n"
+             << " time " << elapsed() << " at " << wallClock() << "\n"
              << std::flush;
+    }
+
+    // Seconds since 1970 (UTC), to the millisecond: the clock a log of the table can be held
+    // against.
+    static std::string wallClock() {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%lld.%03lld", static_cast<long long>(ms / 1000),
+                      static_cast<long long>(ms % 1000));
+        return buffer;
     }
 
     // Seconds since the run began, to the millisecond.

@@ -209,6 +209,7 @@ int runSession(const Options& o, t_kiv_messung& process, t_kivdaten& record,
                std::ostream& err) {
     HeadlessMeasurement run(process, session, o.automatic, out, err);
     run.SetTrace(o.trace);
+    process.SetUnattended(o.automatic);
     process.AttachView(&run.view());
     RegisterShellReceiver(&run);
     int code = kExitOk;
@@ -260,7 +261,9 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     if (!resumed && !chosen) return kExitUsage;
 
     t_kiv_messung process(*settings);
-    if (!process.InitSensors() || process.FirstChannel() == 0) {
+    // A sensor that cannot be opened measures nothing: end here, before a journal exists that
+    // would block the folder.
+    if (!process.InitSensors() || process.FirstChannel() == 0 || !process.FirstChannelReady()) {
         err << LoadText(kNoDataChannelText) << "\n";
         return kExitNoDataChannel;
     }

@@ -24,6 +24,8 @@ public:
     ElcomatDevsim& operator=(const ElcomatDevsim&) = delete;
 
     const std::string& Path() const { return path_; }
+    // Gone without a word, as an instrument whose cable is pulled.
+    void Kill() { child_.Signal(SIGKILL); }
     void Send(const std::string& command) {
         child_.Write(command + "\n");
         char discard[256];

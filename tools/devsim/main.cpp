@@ -191,6 +191,8 @@ private:
     bool ReadCommands(double now); // false: quit
     bool Execute(const std::string& line, double now);
     std::string Status(double now) const;
+    // The table's phases on the wall clock, for holding them against the reader's log.
+    void LogStep(const std::string& tableLine);
 
     Options options_;
     int master_;
@@ -211,7 +213,30 @@ private:
     std::string stdinBuffer_;
     bool stdinOpen_ = true;
     unsigned long long framesSent_ = 0, framesDropped_ = 0;
+    FILE* stepLog_ = nullptr;
+    int loggedStep_ = 0;
 };
+
+void Simulator::LogStep(const std::string& tableLine) {
+    if (options_.stepLog.empty()) return;
+    if (!stepLog_) stepLog_ = std::fopen(options_.stepLog.c_str(), "w");
+    if (!stepLog_) return;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    const std::string stamp =
+        Printf("%lld.%03lld", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
+    if (const auto at = tableLine.find("(step ");
+        tableLine.rfind("moving to", 0) == 0 && at != std::string::npos) {
+        loggedStep_ = std::atoi(tableLine.c_str() + at + 6);
+        std::fprintf(stepLog_, "%s move %d\n", stamp.c_str(), loggedStep_);
+    } else if (tableLine.rfind("at position", 0) == 0) {
+        std::fprintf(stepLog_, "%s dwell %d\n", stamp.c_str(), loggedStep_);
+    } else if (tableLine.rfind("done", 0) == 0) {
+        std::fprintf(stepLog_, "%s done\n", stamp.c_str());
+    }
+    std::fflush(stepLog_);
+}
 
 void Simulator::SetRate(double wanted) {
     Reading typical{{AxisState::Value, -1234.567}, {AxisState::Value, -1234.567}};
@@ -478,8 +503,10 @@ int Simulator::Run() {
         }
         ReportUnknown(now, false);
         if (table_ && table_->Started())
-            for (const auto& line : table_->Update(now))
+            for (const auto& line : table_->Update(now)) {
                 Say("table: " + line);
+                LogStep(line);
+            }
         if (now >= nextFrame_) {
             SendReading(now);
             nextFrame_ += 1.0 / rate_;

@@ -330,6 +330,11 @@ terminal. Deviations in seconds of arc.)"},
     {"--settle", Argument::Text, Scope::Table, StoreSettle,
      R"(
   --settle A[,TAU]    transient A exp(-t/TAU) after each move, sign of the approach (TAU 0.5))"},
+    {"--step-log", Argument::Text, Scope::Table,
+     [](const Given& g, Parse& p) { return Set(p.options.stepLog, std::string(*g.text)); },
+     R"(
+  --step-log FILE     write "SECONDS move|dwell STEP" and "SECONDS done" to FILE as the
+                      table goes, SECONDS since 1970 to the millisecond)"},
     {"--wobble", Argument::Number, Scope::Table,
      [](const Given& g, Parse& p) { return Set(p.options.deviation.wobble, g.number); },
      R"(

@@ -25,6 +25,7 @@ struct Options {
     NoSignal noSignal = NoSignal::Silence;
     bool strictLine = false;
     bool ignoreStdin = false;
+    std::string stepLog; // file for the table's steps on the wall clock; empty: none
     bool table = false;
     TablePlan plan;
     DeviationModel deviation;
