@@ -282,6 +282,22 @@ TEST_F(Elcomat, TextLines) {
          {Shown::Value, 2.0},
          1},
         {"no division", 14, {"1 003 1.234 -0.5\r"}, {Shown::Value, 1.234}, {Shown::Value, -0.5}, 1},
+        // Line noise before a line costs the line nothing: it starts after the last byte that
+        // no line contains.
+        {"noise before the line",
+         10,
+         {"\x8f\x13\xe2"
+          "1 003 1 2\r"},
+         {Shown::Value, 1.0},
+         {Shown::Value, 2.0},
+         1},
+        {"noise ending in a digit spoils the line",
+         10,
+         {"\xe2"
+          "71 003 1 2\r"},
+         {Shown::None},
+         {Shown::None},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -787,4 +787,75 @@ TEST_F(Measurement, FullyAutomaticRunStopsWhenAReadingCannotBeSecured) {
     EXPECT_EQ(fake.shownBoxes().size(), boxes);
 }
 
+// Fully automatic with nobody at the keys: the run never guesses where the table is. A dropout
+// shorter than the minimum interruption time is no move; a move during an attempt, a table that
+// does not move on, a reading that does not settle and a sensor that sends nothing each stop the
+// run with a message, the step's cells left empty.
+TEST_F(Measurement, FullyAutomaticRunStopsInsteadOfGuessingWhereTheTableIs) {
+    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+    settings.SetFlag2(t_kiv_messung::FullyAutomatic, true);
+    // The manual input's clock ticks every 0.4 s: a gap is seen up to 0.8 s longer than it was.
+    settings.measurementParameters[t_kivmw::MinInterruption] = 1.5;
+    process->SetUnattended(true);
+    start(makeTemplate(4, 1, false, 0));
+    t_messsensor& manual = *process->Sensor(t_kiv_messung::kManualSlot);
+    auto signalBack = [&](double x) {
+        process->EnterValue(1, x);
+        process->EnterValue(2, 0.0);
+    };
+    auto gap = [&](int ms, double x) { // no reading for `ms`, then `x`
+        process->DataChannel(1)->Clear(0);
+        process->OnSensorData(manual, 1);
+        fake.advance(ms);
+        signalBack(x);
+    };
+    bool handled = false;
+    auto pressF5 = [&] { process->HandleKey(t_kiv_messung::KeyF5, handled); };
+    auto stoppedWith = [&](int message) {
+        EXPECT_EQ(process->AutoState(), 0);
+        EXPECT_FALSE(process->Query(23));
+        EXPECT_EQ(process->StopMessage(), message);
+        ASSERT_FALSE(fake.shownBoxes().empty());
+        EXPECT_EQ(fake.shownBoxes().back().number, message);
+    };
+
+    signalBack(1.0);
+    pressF5();
+    fake.advance(15000);
+    ASSERT_EQ(process->Step(), 2);
+
+    gap(200, 1.0); // a dropout while the table dwells: no move
+    fake.advance(5000);
+    EXPECT_EQ(process->AutoState(), 2);
+    EXPECT_EQ(process->Step(), 2) << "position 1 again in position 2's cell";
+
+    gap(2000, 2.0); // the table moves on
+    fake.advance(15000);
+    ASSERT_EQ(process->Step(), 3);
+
+    fake.advance(31000); // and then stays where it is
+    stoppedWith(t_kiv_messung::kTableStillMessage);
+    EXPECT_EQ(process->Step(), 3);
+
+    pressF5(); // the operator goes on; the table moves during the attempt
+    fake.advance(3000);
+    gap(2000, 3.0);
+    fake.advance(400);
+    stoppedWith(t_kiv_messung::kInterruptedMessage);
+    fake.advance(15000);
+    EXPECT_EQ(process->Step(), 3);
+    EXPECT_FALSE(cell(0, {1, 0, 3}).IsValid());
+
+    signalBack(50.0); // outside the error bound: no stable reading, and nobody to ask
+    pressF5();
+    fake.advance(31000);
+    stoppedWith(t_kiv_messung::kNoStableReadingMessage);
+
+    process->DataChannel(1)->Clear(0); // the sensor sends nothing at all
+    pressF5();
+    fake.advance(t_kiv_messung::kFirstFrameMs + 500);
+    stoppedWith(t_kiv_messung::kNoFrameMessage);
+    EXPECT_EQ(process->Step(), 3);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -130,6 +131,83 @@ TEST_F(FlowControl, ParametersAreTakenOnlyWhenValidAndRoundTrip) {
     EXPECT_EQ(mw->SetTimes(1, 3, 20, 2, 40), 0);
     EXPECT_TRUE(mw->TimeoutsOn());
     EXPECT_EQ(mw->Export(), (Block{-5, 7, 2.5, 40, 2, 20, 3, 1}));
+}
+
+TEST_F(FlowControl, MinimumInterruptionTimeIsTheNinthValue) {
+    Block withGap = kDefaults;
+    withGap[t_kivmw::MinInterruption] = 0.4;
+    EXPECT_EQ(mw->Import(withGap), 0);
+    EXPECT_EQ(mw->GetMinInterruption(), 0.4);
+    EXPECT_EQ(mw->Export(), withGap);
+    // An older block has eight numbers: the ninth reads as 0, every gap counts.
+    EXPECT_EQ(mw->Import(Block{-10, 10, 4, 30, 2, 20, 3, 1}), 0);
+    EXPECT_EQ(mw->GetMinInterruption(), 0.0);
+    // A value that makes no time is no reason to refuse the rest of the block.
+    for (const double odd : {-1.0, std::nan("")}) {
+        withGap[t_kivmw::MinInterruption] = odd;
+        EXPECT_EQ(mw->Import(withGap), 0);
+        EXPECT_EQ(mw->GetMinInterruption(), 0.0);
+    }
+}
+
+// The table moved during the attempt: nothing settled before the move may be released after
+// it, however well the reading settles at the next position.
+TEST_F(FlowControl, AnInterruptedAttemptEndsWithoutAValue) {
+    startOutside(99.0);
+    for (double t = 100.0; t < 103.0; t += 0.5)
+        EXPECT_EQ(reading(t, 1.0), -1);
+    EXPECT_GT(mw->PointCount(), 0);
+    mw->Interrupt();
+    EXPECT_EQ(mw->GetState(), t_kivmw::Interrupted);
+    EXPECT_EQ(mw->PointCount(), 0);
+    for (double t = 103.0; t < 140.0; t += 0.5) // settled at the next position, and long
+        EXPECT_EQ(reading(t, 5.0), -1) << t;
+    EXPECT_EQ(mw->GetState(), t_kivmw::Interrupted) << "not even a timeout replaces it";
+    EXPECT_EQ(delivered, -999.0);
+    mw->Start(); // only a new attempt begins again
+    EXPECT_EQ(mw->Update(), t_kivmw::Entered);
+
+    // Once released, the value stands.
+    mw->Stop();
+    startOutside(200.0);
+    double t = 201.0;
+    while (reading(t, 1.0, false) != 0)
+        t += 0.5;
+    mw->Interrupt();
+    EXPECT_EQ(mw->GetState(), t_kivmw::Delivered);
+}
+
+// A transient A·exp(−t/τ) after the table arrived: the value is released only once the
+// readings of the settle window lie within the deadlock bound. What is left of the transient
+// then is at most span·e^(−D/τ)/(1 − e^(−D/τ)) for a settle window of D seconds.
+TEST_F(FlowControl, ADriftingReadingIsReleasedOnlyOnceItsWindowIsWithinTheDeadlockBound) {
+    struct Case {
+        double amplitude, tau;
+    };
+    for (const Case c : {Case{9.0, 0.2}, Case{9.0, 2.0}, Case{9.5, 5.0}}) {
+        SCOPED_TRACE(c.tau);
+        mw->Stop();
+        startOutside(1000.0);
+        std::vector<std::pair<double, double>> seen;
+        double t = 1000.0;
+        int result = -1;
+        for (; result != 0 && t < 1030.0; t += 0.05) {
+            const double value = c.amplitude * std::exp(-(t - 1000.0) / c.tau);
+            seen.emplace_back(t, value);
+            result = reading(t, value);
+        }
+        ASSERT_EQ(result, 0) << "released";
+        const double released = t - 0.05;
+        double lo = 1e9, hi = -1e9;
+        for (const auto& [at, value] : seen)
+            if (at > released - mw->GetDeadlockSojourn() + 1e-9) {
+                lo = std::min(lo, value);
+                hi = std::max(hi, value);
+            }
+        EXPECT_LE(hi - lo, mw->GetDeadlockBound());
+        const double q = std::exp(-mw->GetDeadlockSojourn() / c.tau);
+        EXPECT_LE(delivered, mw->GetDeadlockBound() * q / (1 - q) + (hi - lo));
+    }
 }
 
 // Enters the bound at 100 s and stays constant: waiting until 102 s, settled young while
