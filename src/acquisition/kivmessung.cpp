@@ -16,6 +16,7 @@
 #include "templates/kivvorlage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -570,9 +571,22 @@ int t_kiv_messung::Capture(int kind) {
             // The flow control releases one value per position: ask it once for the channel
             // it watches; the other channels take their own means.
             bool accepted = true;
+            valueTiming_.reset();
             if (Query(23)) {
                 double released = 0.0;
+                const double attemptStart = flowControl_.StartTime();
                 if (flowControl_.Evaluate(released, true) == 0) {
+                    // From the flow control's clock to the calendar, against its last reading.
+                    const double since1970 =
+                        std::chrono::duration<double>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+                    const auto calendar = [&](double t) {
+                        return since1970 - (flowControl_.Now() - t);
+                    };
+                    valueTiming_ = MeasurementJournal::Reading::Timing{
+                        calendar(attemptStart), calendar(flowControl_.ValueFirstTime()),
+                        calendar(flowControl_.ValueLastTime())};
                     for (int i = 1; i <= 3; ++i)
                         if (storedChannel(i) && DataChannel(i) == flowControl_.WatchedChannel())
                             values[static_cast<size_t>(i)] = inverted(i) ? -released : released;
@@ -649,6 +663,7 @@ bool t_kiv_messung::secureReading() {
     r.complete = next == 0;
     r.nextStep = r.complete ? step_ : next;
     r.cells = cellsOfStep();
+    r.timing = valueTiming_;
     for (int i = 1; i <= 3; ++i)
         if (const t_sensordaten* channel = DataChannel(i))
             r.offsets[static_cast<size_t>(i - 1)] = channel->Offset();

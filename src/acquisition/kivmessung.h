@@ -221,8 +221,8 @@ private:
     std::uint32_t waitingSince_ = 0;
     bool damagedWarned_ = false;
     int damagedBase_ = 0, framesBase_ = 0;
-    // The journal's record of the reading being secured: end of its interruption and the
-    // span of the values averaged (platform clock, ms); 0 when not known.
-    std::uint32_t valueInterruptionEnd_ = 0, valueFirst_ = 0, valueLast_ = 0;
+    // When the value being secured was settled: its attempt's start and the span of the
+    // readings averaged, seconds since 1970; none for a value not released by the flow control.
+    std::optional<MeasurementJournal::Reading::Timing> valueTiming_;
     t_taktobjekt watchdog_;
 };

@@ -82,6 +82,10 @@ std::string readingLine(const MeasurementJournal::Reading& r) {
                        cellText(r.cells[0]) + " " + cellText(r.cells[1]);
     for (double offset : r.offsets)
         line += " " + number(offset);
+    // Written only when known, so that a journal of keyed readings stays as it was.
+    if (r.timing)
+        line += " " + number(r.timing->signal) + " " + number(r.timing->first) + " " +
+                number(r.timing->last);
     return line + " *" + hex(checksum(line));
 }
 
@@ -99,7 +103,7 @@ std::optional<MeasurementJournal::Reading> parseReading(const std::string& line)
     std::vector<std::string> w;
     for (std::string word; words >> word;)
         w.push_back(word);
-    if (w.size() != 12 || w[0] != "R") return std::nullopt;
+    if ((w.size() != 12 && w.size() != 15) || w[0] != "R") return std::nullopt;
     MeasurementJournal::Reading reading;
     int complete = 0;
     if (!readNumber(w[1], reading.step) || !readNumber(w[2], reading.cycle) ||
@@ -109,6 +113,13 @@ std::optional<MeasurementJournal::Reading> parseReading(const std::string& line)
         return std::nullopt;
     for (size_t i = 0; i < 3; ++i)
         if (!readNumber(w[9 + i], reading.offsets[i])) return std::nullopt;
+    if (w.size() == 15) {
+        MeasurementJournal::Reading::Timing t;
+        if (!readNumber(w[12], t.signal) || !readNumber(w[13], t.first) ||
+            !readNumber(w[14], t.last))
+            return std::nullopt;
+        reading.timing = t;
+    }
     reading.complete = complete != 0;
     return reading;
 }

@@ -39,6 +39,14 @@ public:
         bool complete = false; // the last step has been taken
         std::array<std::optional<MeasuredValue>, 2> cells; // X, Y; empty when not logged
         std::array<double, 3> offsets{};                   // zero points of data channels 1 to 3
+        // A reading the flow control released: when its attempt began (the signal back after
+        // the table's move) and the first and last of the readings averaged into it, in
+        // seconds since 1970. Lets a log of the table be held against the readings afterwards.
+        struct Timing {
+            double signal = 0.0, first = 0.0, last = 0.0;
+            bool operator==(const Timing&) const = default;
+        };
+        std::optional<Timing> timing;
     };
 
     struct Contents {

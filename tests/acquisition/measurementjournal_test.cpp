@@ -64,11 +64,17 @@ TEST(MeasurementJournal, KeepsHeaderAndReadingsExactly) {
     EXPECT_FALSE(read->readings[1].cells[1]);
     EXPECT_TRUE(read->readings[1].complete);
 
-    // Reopened, it goes on where it stopped.
+    // Reopened, it goes on where it stopped; a reading the flow control released brings when
+    // its signal came back and the span of what it averaged, one without them stays as before.
     ASSERT_TRUE(journal.Reopen());
-    ASSERT_TRUE(journal.Append(reading(3, 3.0)));
+    MeasurementJournal::Reading timed = reading(3, 3.0);
+    timed.timing = MeasurementJournal::Reading::Timing{1797150000.125, 1797150001.5, 1797150002.25};
+    ASSERT_TRUE(journal.Append(timed));
     journal.Close();
-    EXPECT_EQ(MeasurementJournal::Read(journal.Path())->readings.size(), 3u);
+    const auto reread = MeasurementJournal::Read(journal.Path());
+    ASSERT_EQ(reread->readings.size(), 3u);
+    EXPECT_FALSE(reread->readings[0].timing);
+    EXPECT_EQ(reread->readings[2].timing, timed.timing);
     EXPECT_TRUE(journal.Discard());
     EXPECT_FALSE(MeasurementJournal::Exists(journal.Path()));
 }

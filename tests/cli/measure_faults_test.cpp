@@ -43,6 +43,9 @@ constexpr int kSteps = kPositions * 2; // one cycle, both directions
 // A reading line printed just after the table left may still come from the dwell's last
 // frames: the frame's way through the line and the event loop.
 constexpr double kLatency = 0.3;
+// kiv's times in the journal come from its monotonic millisecond clock, carried over to the
+// calendar once per reading.
+constexpr double kClockSlack = 0.02;
 
 struct Dwell {
     double from = 0.0;
@@ -154,6 +157,20 @@ TEST_P(LineFaults, EveryReadingFromItsStepOrAStopThatSaysWhy) {
             << shown;
         EXPECT_TRUE(fs::exists(home / "kiv.JRN")) << shown;
         EXPECT_FALSE(fs::exists(home / "T.ASC")) << shown;
+        // The journal kept says when each reading's signal came back and what it averaged:
+        // all of it inside the step's dwell.
+        std::ifstream journal(home / "kiv.JRN");
+        for (std::string line; std::getline(journal, line);) {
+            std::istringstream words(line);
+            std::vector<std::string> w;
+            for (std::string word; words >> word;)
+                w.push_back(word);
+            if (w.size() != 16 || w[0] != "R") continue;
+            const Dwell& dwell = dwells.at(std::stoi(w[1]));
+            EXPECT_GE(std::stod(w[12]), dwell.from - kClockSlack) << line << "\n" << shown;
+            EXPECT_GE(std::stod(w[13]), std::stod(w[12])) << line;
+            EXPECT_LE(std::stod(w[14]), dwell.to + kClockSlack) << line << "\n" << shown;
+        }
     }
     fs::remove_all(home);
 }
