@@ -153,13 +153,15 @@ void T_kiv_mainform::buildMenus() {
 
     settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
     serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
-                            TagStandardMode, false);
+                            TagStandardMode, true);
+    connect(serviceStart_, &QAction::triggered, this, &T_NUVMainForm::StartServiceMode);
     serviceStop_ =
         command("CMOptionServiceStop", QStringLiteral("Leave service mode"), TagServiceMode, true);
-    connect(serviceStop_, &QAction::triggered, this, [this] { SetServiceLevel(0); });
+    connect(serviceStop_, &QAction::triggered, this, &T_NUVMainForm::LeaveServiceMode);
     servicePassword_ =
         command("CMOptionServicePasswort", QStringLiteral("Change the service mode password"),
-                TagServiceMode, false);
+                TagServiceMode, true);
+    connect(servicePassword_, &QAction::triggered, this, &T_NUVMainForm::ChangeServicePassword);
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("CMOptions"));
     options->addAction(settings_);

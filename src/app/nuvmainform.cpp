@@ -1,9 +1,11 @@
 #include "app/nuvmainform.h"
 
+#include "app/shell/passwordform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "platform/qt/textcodec.h"
 #include "platform/services.h"
+#include "settings/password.h"
 #include "settings/reginifile.h"
 
 #include <QAction>
@@ -17,14 +19,16 @@ using platform::qt::toQString;
 
 namespace {
 constexpr int kLogLimit = 400;
-constexpr int kStartupPauseWithSplashMs = 1000;
+constexpr int kIniStore = 10;
+constexpr char kPasswordSection[] = "Application";
 const char* const kTagProperty = "kivTag";
 const char* const kAvailableProperty = "kivAvailable";
 } // namespace
 
 T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArguments& commandLine,
                              QWidget* parent)
-    : QMainWindow(parent), application_(application), commandLine_(commandLine) {
+    : QMainWindow(parent), application_(application), commandLine_(commandLine),
+      password_(std::make_unique<t_nuv_password>()) {
     setObjectName(QStringLiteral("MainForm"));
     resize(760, 580);
     setWindowTitle(toQString(application_.Title(1)));
@@ -65,18 +69,19 @@ void T_NUVMainForm::StartupPhase(int phase) {
     switch (phase) {
     case 1:
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        SendShellCommand(this, scSplash, 1);
         ShowStatus(2);
         savedCaption_ = platform::qt::fromQString(windowTitle());
         serviceLevel_ = 0;
         break;
     case 3: {
-        // Service mode from the command line needs the stored service password, which the
-        // password object checks; until it exists the program starts in standard mode.
-        SetServiceLevel(0);
+        int level = password_->level();
+        if (commandLine_.password && password_->Matches(*commandLine_.password)) level = 1;
+        SetServiceLevel(level);
         // The pause lets the operator read the splash window; without one it would only
         // delay the start.
-        if (SendShellCommand(this, scSplash, 0) > 0)
-            platform::waitDispatching(kStartupPauseWithSplashMs);
+        if (SendShellCommand(this, scSplash, -1) > 0) platform::waitDispatching(splashPauseMs_);
+        SendShellCommand(this, scSplash, 0);
         QApplication::restoreOverrideCursor();
         if (!InitSensors()) ShowError(150);
         CreateStatusWindow();
@@ -92,6 +97,7 @@ void T_NUVMainForm::CreateObjects() {
     CreateGlobalObjects();
     LoadTemplatesAndPolygons();
     CreateMeasurement();
+    password_->LoadPassword(kIniStore, MainSettingsFile(), kPasswordSection);
 }
 
 void T_NUVMainForm::LoadSettings() {}
@@ -132,11 +138,37 @@ void T_NUVMainForm::UpdateCommands() {
 
 void T_NUVMainForm::SetServiceLevel(int level) {
     serviceLevel_ = level;
+    password_->setLevel(level);
     std::string caption = savedCaption_;
     const std::string suffix = LoadText(116, level + 2);
     if (!suffix.empty()) caption += " - " + suffix;
     setWindowTitle(toQString(caption));
     UpdateCommands();
+}
+
+void T_NUVMainForm::StartServiceMode() {
+    if (password_->level() != t_nuv_password::StandardMode) return;
+    if (PasswordDialog(*password_, T_nuv_passwordform1::Check, application_.Name(), this) == mrOk)
+        SetServiceLevel(t_nuv_password::ServiceMode);
+}
+
+void T_NUVMainForm::LeaveServiceMode() {
+    if (password_->level() == t_nuv_password::Uninitialised) return;
+    SetServiceLevel(t_nuv_password::StandardMode);
+}
+
+void T_NUVMainForm::ChangeServicePassword() {
+    if (password_->level() == t_nuv_password::Uninitialised) return;
+    if (password_->level() == t_nuv_password::StandardMode) {
+        if (PasswordDialog(*password_, T_nuv_passwordform1::Check, application_.Name(), this) !=
+            mrOk)
+            return;
+        SetServiceLevel(t_nuv_password::ServiceMode);
+    }
+    if (PasswordDialog(*password_, T_nuv_passwordform1::Change, application_.Name(), this) != mrOk)
+        return;
+    if (!password_->SavePassword(kIniStore, MainSettingsFile(), kPasswordSection))
+        ShowNumberedError(7991, FormatText(7991, MainSettingsFile()));
 }
 
 int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::string* text) {

@@ -7,10 +7,12 @@
 #include <QMainWindow>
 
 #include <deque>
+#include <memory>
 #include <string>
 
 class QAction;
 class QLabel;
+class t_nuv_password;
 
 // The main-window framework: start-up driver, status text, shell commands, service level,
 // command enabling, and the orderly shut-down. The program's own main window derives from it
@@ -40,8 +42,17 @@ public:
     virtual void SetServiceLevel(int level);
     virtual void UpdateCommands();
 
+    // The service-mode commands: entering asks for the password, leaving asks nothing, and
+    // changing the password asks for the current one first in standard mode.
+    void StartServiceMode();
+    void LeaveServiceMode();
+    void ChangeServicePassword();
+    t_nuv_password& password() { return *password_; }
+
     // Milliseconds of event processing after a status text (the operator must see it).
     void setStatusPumpMs(int ms) { statusPumpMs_ = ms; }
+    // Milliseconds the splash window stays at start-up (the operator must be able to read it).
+    void setSplashPauseMs(int ms) { splashPauseMs_ = ms; }
 
 signals:
     void startupFinished();
@@ -84,6 +95,8 @@ private:
     bool commandsLocked_ = false; // shell command 51 until 52
     int serviceLevel_ = 0;
     int statusPumpMs_ = 50;
+    int splashPauseMs_ = 1000;
+    std::unique_ptr<t_nuv_password> password_;
     bool logVisible_ = false; // the log window's menu item is hidden in this program
     std::deque<std::string> logLines_;
     t_windowplacement placement_{t_windowplacement::kWithSize | 1};

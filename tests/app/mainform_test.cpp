@@ -1,5 +1,6 @@
 #include "acquisition/kivmessung.h"
 #include "app/kivmainform.h"
+#include "app/shell/passwordform.h"
 #include "app/startupconfiguration.h"
 #include "base/programfile.h"
 #include "base/runtimeoptions.h"
@@ -7,6 +8,7 @@
 #include "platform/qt/qtservices.h"
 #include "platform/serialport.h"
 #include "settings/elcglobalobject.h"
+#include "settings/password.h"
 #include "settings/reginifile.h"
 #include "support/testfolder.h"
 #include "templates/kivvorlage.h"
@@ -14,8 +16,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,9 +52,10 @@ protected:
 
     void configure(const ProgramArguments& cl = {}) { configuration.Apply(cl, application); }
 
-    std::unique_ptr<T_kiv_mainform> startWindow() {
-        auto form = std::make_unique<T_kiv_mainform>(application, ProgramArguments{});
+    std::unique_ptr<T_kiv_mainform> startWindow(const ProgramArguments& commandLine = {}) {
+        auto form = std::make_unique<T_kiv_mainform>(application, commandLine);
         form->setStatusPumpMs(0);
+        form->setSplashPauseMs(0);
         QSignalSpy ready(form.get(), &T_NUVMainForm::startupFinished);
         EXPECT_TRUE(ready.wait(5000));
         return form;
@@ -215,6 +221,71 @@ TEST_F(MainForm, TemplatesAreLinkedToTheirPolygons) {
     EXPECT_TRUE(t->HasFlag(t_kivvorlage::UsesPolygon));
     EXPECT_EQ(t->GetInt(1), 9);
     EXPECT_EQ(t->PointValue(3, 1), 4.0);
+}
+
+// Answers the next password dialog: fills its fields and presses Ok, then, when the input is
+// refused, Cancel. The texts of the boxes shown meanwhile are recorded by the services.
+void answerPasswordDialog(std::vector<QString> inputs) {
+    QTimer::singleShot(0, [inputs] {
+        auto* dialog = qobject_cast<T_nuv_passwordform1*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const char* names[] = {"Password1", "Password2"};
+        for (size_t i = 0; i < inputs.size(); ++i)
+            dialog->findChild<QLineEdit*>(QString::fromLatin1(names[i]))->setText(inputs[i]);
+        dialog->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        if (dialog->isVisible())
+            dialog->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    });
+}
+
+TEST_F(MainForm, ServiceModeIsEnteredWithThePasswordAndLeftWithout) {
+    configure();
+    auto form = startWindow();
+    ASSERT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    const std::string plain = form->password().Password(t_nuv_password::Plain);
+
+    answerPasswordDialog({QStringLiteral("wrong")});
+    action(*form, "CMOptionServiceStart")->trigger();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    ASSERT_FALSE(services.texts.empty());
+    EXPECT_EQ(services.texts.back(), "Invalid password.");
+
+    answerPasswordDialog({QString::fromStdString(plain)});
+    action(*form, "CMOptionServiceStart")->trigger();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 1);
+    EXPECT_EQ(form->windowTitle(), "KIV - 2.31 - [Service-Mode]");
+    EXPECT_FALSE(action(*form, "CMOptionServiceStart")->isEnabled());
+
+    // A new password: refused while the repetition differs, then taken and stored scrambled.
+    services.texts.clear();
+    answerPasswordDialog({QStringLiteral("abc"), QStringLiteral("abd")});
+    action(*form, "CMOptionServicePasswort")->trigger();
+    answerPasswordDialog({QStringLiteral("Turn42"), QStringLiteral("Turn42")});
+    action(*form, "CMOptionServicePasswort")->trigger();
+    EXPECT_EQ(services.texts,
+              (std::vector<std::string>{
+                  "The input and repeated input of the new password are not identical.",
+                  "New password accepted."}));
+    EXPECT_TRUE(form->password().Matches("Turn42"));
+    const std::string stored = ReadBytes(ini());
+    EXPECT_NE(stored.find("Password=" + form->password().Password(t_nuv_password::Stored)),
+              std::string::npos);
+    EXPECT_EQ(stored.find("Turn42"), std::string::npos);
+
+    action(*form, "CMOptionServiceStop")->trigger();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    ASSERT_TRUE(form->close());
+    form.reset();
+
+    // The stored password counts at the next start: "/PW=" with it starts in service mode,
+    // with anything else in standard mode.
+    for (const auto& [given, level] : {std::pair{"Turn42", 1}, std::pair{"turn42", 0}}) {
+        SCOPED_TRACE(given);
+        ProgramArguments commandLine;
+        commandLine.password = given;
+        auto again = startWindow(commandLine);
+        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), level);
+    }
 }
 
 } // namespace
