@@ -171,7 +171,8 @@ void T_kiv_mainform::buildMenus() {
     options->addAction(servicePassword_);
 
     documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, false);
-    info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, false);
+    info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, true);
+    connect(info_, &QAction::triggered, this, [this] { SendShellCommand(this, scInfoDialog, 2); });
     QMenu* help = menuBar()->addMenu(toQString(CommonWord(17, "&")));
     help->setObjectName(QStringLiteral("CMHilfe"));
     help->addAction(documentation_);

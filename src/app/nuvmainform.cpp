@@ -1,8 +1,12 @@
 #include "app/nuvmainform.h"
 
+#include "app/shell/infoform.h"
+#include "app/shell/logform.h"
 #include "app/shell/passwordform.h"
+#include "app/shell/progressform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "base/progress.h"
 #include "platform/qt/textcodec.h"
 #include "platform/services.h"
 #include "settings/password.h"
@@ -38,6 +42,13 @@ T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArgumen
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(statusPanel_, 1);
 
+    progress_ = new t_progressform(this);
+    progress_->setWindowTitle(toQString(CommonWord(25) + "..."));
+    RegisterProgressCallback([this](const void*, int code, std::uint32_t& range, double f, double s,
+                                    int) { return progress_->Callback(code, range, f, s); });
+    log_ = new T_logform(this);
+    log_->setWindowFlag(Qt::Window);
+
     RegisterShellReceiver(this);
     // The start-up driver runs once the event loop is idle for the first time.
     QTimer::singleShot(0, this, &T_NUVMainForm::IdleStartup);
@@ -45,6 +56,11 @@ T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArgumen
 
 T_NUVMainForm::~T_NUVMainForm() {
     RegisterShellReceiver(nullptr);
+    RegisterProgressCallback({});
+}
+
+T_nuv_infoform* T_NUVMainForm::CreateInfoForm(int kind) {
+    return new T_nuv_infoform(kind, application_, this);
 }
 
 void T_NUVMainForm::IdleStartup() {
@@ -80,7 +96,7 @@ void T_NUVMainForm::StartupPhase(int phase) {
         SetServiceLevel(level);
         // The pause lets the operator read the splash window; without one it would only
         // delay the start.
-        if (SendShellCommand(this, scSplash, -1) > 0) platform::waitDispatching(splashPauseMs_);
+        if (splash_) platform::waitDispatching(splashPauseMs_);
         SendShellCommand(this, scSplash, 0);
         QApplication::restoreOverrideCursor();
         if (!InitSensors()) ShowError(150);
@@ -183,8 +199,35 @@ int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::str
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
         return 0;
+    case scProgressShow:
+        progress_->setVisible(argument == 1);
+        return 0;
+    case scProgressVisible:
+        return progress_->isVisible() ? 1 : 0;
+    case scProgressText:
+        progress_->SetText(toQString(text           ? *text
+                                     : argument > 0 ? LoadText(argument)
+                                                    : std::string()));
+        return 0;
     case scServiceLevel:
         return serviceLevel_;
+    case scInfoDialog: {
+        const bool systemInfo = argument == 1 || (argument == 2 && serviceLevel_ == 1);
+        if (systemInfo)
+            application_.options |= T_nuv_infoform::kSystemInfoOption;
+        else
+            application_.options &= ~T_nuv_infoform::kSystemInfoOption;
+        QPointer<T_nuv_infoform> info = CreateInfoForm(T_nuv_infoform::Info);
+        ModalDialogScope modal;
+        return info->exec();
+    }
+    case scSplash:
+        if (splash_) splash_->close();
+        if (argument >= 1) {
+            splash_ = CreateInfoForm(T_nuv_infoform::Splash);
+            splash_->show();
+        }
+        return 0;
     case scWriteSettings:
     case scWriteSettingsAndUpdate:
         SaveSettings();

@@ -1,8 +1,10 @@
 #include "acquisition/kivmessung.h"
 #include "app/kivmainform.h"
 #include "app/shell/passwordform.h"
+#include "app/shell/progressform.h"
 #include "app/startupconfiguration.h"
 #include "base/programfile.h"
+#include "base/progress.h"
 #include "base/runtimeoptions.h"
 #include "base/shellcommand.h"
 #include "platform/qt/qtservices.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -285,6 +288,63 @@ TEST_F(MainForm, ServiceModeIsEnteredWithThePasswordAndLeftWithout) {
         commandLine.password = given;
         auto again = startWindow(commandLine);
         EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), level);
+    }
+}
+
+TEST_F(MainForm, ShellCommandsDriveTheProgressSplashAndInfoWindows) {
+    configure();
+    auto form = startWindow();
+    EXPECT_EQ(form->splashWindow(), nullptr); // the start-up closed its splash
+
+    t_progressform& progress = form->progressWindow();
+    EXPECT_EQ(progress.windowTitle(), "Please wait...");
+    EXPECT_EQ(SendShellCommand(nullptr, scProgressVisible), 0);
+    SendShellCommand(nullptr, scProgressShow, 1);
+    EXPECT_EQ(SendShellCommand(nullptr, scProgressVisible), 1);
+    std::string text = "Evaluating";
+    SendShellCommand(nullptr, scProgressText, 0, &text);
+    EXPECT_EQ(progress.text(), "Evaluating");
+    SendShellCommand(nullptr, scProgressText, 7456);
+    EXPECT_EQ(progress.text(), "Information");
+    SendShellCommand(nullptr, scProgressText, 0);
+    EXPECT_EQ(progress.text(), "");
+    std::uint32_t range = 0;
+    EXPECT_EQ(ReportProgress(nullptr, pcPushNarrow, range, 0.25, 0.75), 0);
+    EXPECT_EQ(progress.barValue(), 250);
+    SendShellCommand(nullptr, scProgressShow, 0);
+    EXPECT_EQ(SendShellCommand(nullptr, scProgressVisible), 0);
+
+    // A new splash closes the open one.
+    SendShellCommand(nullptr, scSplash, 1);
+    QPointer<T_nuv_infoform> first = form->splashWindow();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    SendShellCommand(nullptr, scSplash, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(form->splashWindow(), nullptr);
+    SendShellCommand(nullptr, scSplash, 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->splashWindow(), nullptr);
+
+    // The info window is modal; its system-information button shows with argument 1, and
+    // with argument 2 only in service mode.
+    for (const auto& [argument, level, button] :
+         {std::tuple{1, 0, true}, std::tuple{2, 0, false}, std::tuple{2, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << argument << " at level " << level);
+        form->SetServiceLevel(level);
+        bool shown = false, buttonShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* info = qobject_cast<T_nuv_infoform*>(QApplication::activeModalWidget());
+            ASSERT_NE(info, nullptr);
+            shown = info->isVisible();
+            buttonShown =
+                info->findChild<QPushButton*>(QStringLiteral("SystemInfoButton"))->isVisible();
+            info->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+        });
+        EXPECT_EQ(SendShellCommand(nullptr, scInfoDialog, argument), 1);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(buttonShown, button);
     }
 }
 
