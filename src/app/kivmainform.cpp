@@ -6,6 +6,7 @@
 #include "base/programfile.h"
 #include "base/shellcommand.h"
 #include "platform/qt/textcodec.h"
+#include "records/printparam.h"
 #include "records/protokollzusatz.h"
 #include "records/recordtemplate.h"
 #include "settings/elcglobalobject.h"
@@ -30,6 +31,15 @@ using platform::qt::toQString;
 T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
                                QWidget* parent)
     : T_NUVMainForm(application, commandLine, parent) {
+    // This program's pages: a narrow left margin for punching, none on the right; pictures
+    // get a frame on the clipboard and on paper. The stored settings, read later, win.
+    t_printparam& layout = PrintLayout();
+    layout.SetPrintValue(t_printparam::LeftMargin, 10);
+    layout.SetPrintValue(t_printparam::TopMargin, 5);
+    layout.SetPrintValue(t_printparam::RightMargin, 0);
+    layout.SetPrintValue(t_printparam::BottomMargin, 5);
+    CopyFrameSwitch() = true;
+    PrintFrameSwitch() = true;
     buildMenus();
     buildToolBar();
     buildClientArea();

@@ -9,6 +9,7 @@
 #include "base/progress.h"
 #include "platform/qt/textcodec.h"
 #include "platform/services.h"
+#include "records/printparam.h"
 #include "settings/password.h"
 #include "settings/reginifile.h"
 
@@ -116,9 +117,12 @@ void T_NUVMainForm::CreateObjects() {
     password_->LoadPassword(kIniStore, MainSettingsFile(), kPasswordSection);
 }
 
-void T_NUVMainForm::LoadSettings() {}
+void T_NUVMainForm::LoadSettings() {
+    PrintLayout().LoadPrintSettings(kIniStore, MainSettingsFile(), PrintSettingsSection());
+}
 
 void T_NUVMainForm::SaveSettings() {
+    PrintLayout().SavePrintSettings(kIniStore, MainSettingsFile(), PrintSettingsSection());
     TidyIniFile(MainSettingsFile());
     TidyIniFile(HistorySettingsFile());
 }

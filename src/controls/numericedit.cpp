@@ -48,6 +48,7 @@ protected:
             const bool down = pressed_ && direction_ == (part == 0 ? 1 : -1);
             p.fillRect(r, pal.color(down ? QPalette::Mid : QPalette::Button));
             p.setPen(pal.color(QPalette::Dark));
+            p.setBrush(Qt::NoBrush);
             p.drawRect(r.adjusted(0, 0, -1, -1));
             p.setPen(Qt::NoPen);
             p.setBrush(pal.color(isEnabled() ? QPalette::ButtonText : QPalette::Mid));

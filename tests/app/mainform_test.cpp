@@ -192,6 +192,11 @@ TEST_F(MainForm, GlobalSettingsAreSavedOnClosingAndLoadedAtStart) {
         ASSERT_TRUE(form->close());
     }
     EXPECT_NE(ReadBytes(ini()).find("MY.PVL"), std::string::npos);
+    // The print layout of this program goes with the settings.
+    EXPECT_NE(ReadBytes(ini()).find("[Main\\Druck]\r\nOrientierung=0\r\nMarginLeft=10.0\r\n"
+                                    "MarginTop=5.0\r\nMarginRight=0.0\r\nMarginBottom=5.0"),
+              std::string::npos)
+        << ReadBytes(ini());
     auto form = startWindow();
     EXPECT_EQ(form->globalSettings()->defaultRecordTemplate, "MY.PVL");
     EXPECT_TRUE(form->globalSettings()->Flag2(19));
