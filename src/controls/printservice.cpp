@@ -33,6 +33,30 @@ void drawFrame(QPainter& painter, const QRectF& r) {
     painter.restore();
 }
 
+// The painter's origin is the printable area of the device; the layout counts from the
+// sheet's corner. This is what to add to a position on the sheet.
+QPointF sheetOffset(const QPagedPaintDevice& device) {
+    const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const QRect fullRect = device.pageLayout().fullRectPixels(device.logicalDpiX());
+    return fullRect.topLeft() - paintRect.topLeft();
+}
+
+// Tabs to blanks up to the next multiple of eight columns, as the log's fixed-pitch memo shows
+// them; the printer's own tab stops depend on its resolution.
+QString expandTabs(const QString& line) {
+    QString expanded;
+    for (QChar c : line) {
+        if (c == QLatin1Char('\t')) {
+            do
+                expanded += QLatin1Char(' ');
+            while (expanded.size() % 8 != 0);
+        } else {
+            expanded += c;
+        }
+    }
+    return expanded;
+}
+
 void applyOrientation(QPagedPaintDevice& device, const t_printparam& layout) {
     device.setPageOrientation(layout.orientation == t_printparam::Landscape
                                   ? QPageLayout::Landscape
@@ -69,11 +93,7 @@ void PaintOnPage(QPainter& painter, const QPagedPaintDevice& device, const Print
     const PrinterPage page = PageOf(device);
     QRectF target = toRectF(
         PlaceOnPage(layout, page, qRound(printable.size.width()), qRound(printable.size.height())));
-    // The painter's origin is the printable area of the device; the layout counts from the
-    // sheet's corner.
-    const QRect paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
-    const QRect fullRect = device.pageLayout().fullRectPixels(device.logicalDpiX());
-    target.translate(fullRect.topLeft() - paintRect.topLeft());
+    target.translate(sheetOffset(device));
     if (target.isEmpty()) return;
     printable.paint(painter, target);
     if (frame) drawFrame(painter, target);
@@ -148,9 +168,7 @@ bool PrintPrintable(QWidget* parent, const Printable& printable, const t_printpa
 void PaintTextLines(QPrinter& printer, QPainter& painter, const QStringList& lines,
                     const QFont& font, const t_printparam& layout) {
     const PrintRect area = layout.PrintArea(PageOf(printer));
-    const QRect paintRect = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
-    const QRect fullRect = printer.pageLayout().fullRectPixels(printer.logicalDpiX());
-    const QPointF origin = QPointF(area.x, area.y) + (fullRect.topLeft() - paintRect.topLeft());
+    const QPointF origin = QPointF(area.x, area.y) + sheetOffset(printer);
     painter.setFont(QFont(font, &printer));
     const double lineHeight = painter.fontMetrics().lineSpacing();
     const int perPage = std::max(1, int(area.height / lineHeight));
@@ -158,7 +176,7 @@ void PaintTextLines(QPrinter& printer, QPainter& painter, const QStringList& lin
         if (i > 0 && i % perPage == 0) printer.newPage();
         const double y = origin.y() + (i % perPage) * lineHeight;
         painter.drawText(QRectF(origin.x(), y, area.width, lineHeight),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs, lines[i]);
+                         Qt::AlignLeft | Qt::AlignTop, expandTabs(lines[i]));
     }
 }
 

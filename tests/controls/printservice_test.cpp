@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,36 @@ TEST_F(PrintService, FailedPdfLeavesNoFileAndSaysSo) {
         EXPECT_FALSE(written);
         EXPECT_EQ(ReadBytes(existing), "old");
     }
+}
+
+TEST_F(PrintService, TextLinesRunOverAsManyPagesAsTheyNeed) {
+    const QString pdf = QString::fromStdString(folder.File("lines.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setFullPage(true);
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Line %1\tX %2").arg(i).arg(i * 0.5);
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPointSize(12);
+    QPainter painter;
+    ASSERT_TRUE(painter.begin(&printer));
+    PaintTextLines(printer, painter, lines, font, t_printparam());
+    painter.end();
+
+    const QByteArray text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QList<QByteArray> pages = text.split('\f');
+    // 12-point lines in 257 mm of printable height: about 50 a page, so three or four pages.
+    EXPECT_GE(pages.size() - 1, 3) << text.toStdString();
+    EXPECT_LE(pages.size() - 1, 4);
+    // The tab stands as blanks: the text after it is printed, on the same line.
+    EXPECT_TRUE(QString::fromUtf8(pages[0]).contains(
+        QRegularExpression(QStringLiteral("Line 1 +X 0\\.5\\n"))))
+        << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains("Line 150"));
+    EXPECT_TRUE(text.contains("Line 150")) << text.toStdString();
 }
 
 TEST_F(PrintService, WindowPictureOnTheClipboardWithoutBevelsAndWithFrame) {
