@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -189,8 +188,8 @@ void T_kiv_mainform::buildMenus() {
     help->addAction(info_);
 }
 
-void T_kiv_mainform::addToolButton(QAction* action, const char* name, QStyle::StandardPixmap icon) {
-    action->setIcon(style()->standardIcon(icon));
+void T_kiv_mainform::addToolButton(QAction* action, const char* name, ToolIcon icon) {
+    action->setIcon(ToolBarIcon(icon));
     toolBar_->addAction(action);
     if (QWidget* button = toolBar_->widgetForAction(action))
         button->setObjectName(QString::fromLatin1(name));
@@ -202,15 +201,15 @@ void T_kiv_mainform::buildToolBar() {
     toolBar_->setMovable(false);
     toolBar_->setIconSize(QSize(20, 20));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolButton(open_, "TBOpen", QStyle::SP_DialogOpenButton);
+    addToolButton(open_, "TBOpen", ToolIcon::Open);
     toolBar_->addSeparator();
-    addToolButton(newMeasurement_, "TBMessen1", QStyle::SP_MediaPlay);
-    addToolButton(editTemplates_, "TBMessenVLEdit", QStyle::SP_FileDialogDetailedView);
-    addToolButton(statusWindow_, "TBMessenShowWindow", QStyle::SP_FileDialogInfoView);
+    addToolButton(newMeasurement_, "TBMessen1", ToolIcon::NewMeasurement);
+    addToolButton(editTemplates_, "TBMessenVLEdit", ToolIcon::Templates);
+    addToolButton(statusWindow_, "TBMessenShowWindow", ToolIcon::StatusWindow);
     toolBar_->addSeparator();
-    addToolButton(settings_, "TBOptions1", QStyle::SP_FileDialogContentsView);
+    addToolButton(settings_, "TBOptions1", ToolIcon::Settings);
     toolBar_->addSeparator();
-    addToolButton(exit_, "TBExit", QStyle::SP_DialogCloseButton);
+    addToolButton(exit_, "TBExit", ToolIcon::Exit);
     open_->setToolTip(QStringLiteral("Open file (F2)"));
     newMeasurement_->setToolTip(QStringLiteral("New measurement (F5)"));
     editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));

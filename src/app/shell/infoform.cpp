@@ -56,17 +56,18 @@ std::string InfoVersionLabel(const std::string& title) {
     return title;
 }
 
-QImage InfoPicture(const std::string& productName, const std::string& version) {
+QImage InfoPicture(const std::string& productName, const std::string& version, double pixelRatio) {
     const int w = T_nuv_infoform::kPictureWidth;
     const int h = T_nuv_infoform::kPictureHeight;
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(QSize(w, h) * pixelRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
     QLinearGradient sky(0, 0, 0, h);
     sky.setColorAt(0.0, QColor(0x1c, 0x2f, 0x4a));
     sky.setColorAt(1.0, QColor(0x4d, 0x6b, 0x8c));
-    p.fillRect(image.rect(), sky);
+    p.fillRect(QRect(0, 0, w, h), sky);
 
     // The rotary table seen slightly from above: base, turning plate, scale marks.
     const QPointF centre(w * 0.40, h * 0.64);
@@ -158,7 +159,8 @@ T_nuv_infoform::T_nuv_infoform(int kind, const t_nuvapplication& application, QW
     const std::string version = InfoVersionLabel(application.Title(1));
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Picture"));
-    picture->setPixmap(QPixmap::fromImage(InfoPicture(application.Name(), version)));
+    picture->setPixmap(
+        QPixmap::fromImage(InfoPicture(application.Name(), version, devicePixelRatioF())));
     picture->setFixedSize(kPictureWidth, kPictureHeight);
 
     auto* layout = new QVBoxLayout(this);

@@ -14,7 +14,9 @@ std::string InfoVersionLabel(const std::string& title);
 
 // The program's picture, drawn for kiv: a polygon mirror on a rotary table in front of an
 // autocollimator, with the product name.
-QImage InfoPicture(const std::string& productName, const std::string& version);
+// `pixelRatio` > 1 draws it for a scaled screen, as sharp as the screen can show it.
+QImage InfoPicture(const std::string& productName, const std::string& version,
+                   double pixelRatio = 1.0);
 
 // The info window (kind Info, modal, with buttons) and the splash window (kind Splash, the
 // picture alone, shown during the start without waiting). Both release themselves when closed.
