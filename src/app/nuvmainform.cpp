@@ -90,6 +90,7 @@ void T_NUVMainForm::StartupPhase(int phase) {
         ShowStatus(2);
         savedCaption_ = platform::qt::fromQString(windowTitle());
         serviceLevel_ = 0;
+        password_->setLevel(t_nuv_password::StandardMode);
         break;
     case 3: {
         int level = password_->level();
