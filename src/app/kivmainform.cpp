@@ -1,6 +1,7 @@
 #include "app/kivmainform.h"
 
 #include "acquisition/kivmessung.h"
+#include "app/shell/logform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
@@ -186,6 +187,15 @@ void T_kiv_mainform::buildMenus() {
     help->setObjectName(QStringLiteral("CMHilfe"));
     help->addAction(documentation_);
     help->addAction(info_);
+    // The log window is for diagnosis; its item stays hidden in this program (and command 100
+    // leaves the log empty while it is).
+    QAction* log = command("CMHilfeLog", QStringLiteral("LogFile"), TagAlways, true);
+    log->setVisible(false);
+    connect(log, &QAction::triggered, this, [this] {
+        logWindow().SetLines(logLines());
+        logWindow().show();
+    });
+    help->addAction(log);
 }
 
 void T_kiv_mainform::addToolButton(QAction* action, const char* name, ToolIcon icon) {
