@@ -258,6 +258,13 @@ TEST_F(MainForm, ServiceModeIsEnteredWithThePasswordAndLeftWithout) {
     ASSERT_FALSE(services.texts.empty());
     EXPECT_EQ(services.texts.back(), "Invalid password.");
 
+    // Changing the password from standard mode asks for the current one first: a wrong one
+    // changes nothing.
+    answerPasswordDialog({QStringLiteral("wrong")});
+    form->ChangeServicePassword();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    EXPECT_TRUE(form->password().Matches(plain));
+
     answerPasswordDialog({QString::fromStdString(plain)});
     action(*form, "CMOptionServiceStart")->trigger();
     EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 1);
