@@ -75,7 +75,7 @@ public:
     static constexpr int kTableStillMessage = 7995;
     static constexpr int kNoStableReadingMessage = 7996;
     static constexpr int kNoFrameMessage = 7997;
-    static constexpr int kDamagedFramesMessage = 7998;
+    static constexpr int kDamagedFramesMessage = 8000;
     static constexpr int kSignalMissingMessage = 7999;
     // A fully automatic run that has had no valid frame this long after its start stops.
     static constexpr std::uint32_t kFirstFrameMs = 5000;

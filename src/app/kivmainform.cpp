@@ -1,11 +1,13 @@
 #include "app/kivmainform.h"
 
 #include "acquisition/kivmessung.h"
+#include "app/shell/logform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
 #include "platform/qt/textcodec.h"
+#include "records/printparam.h"
 #include "records/protokollzusatz.h"
 #include "records/recordtemplate.h"
 #include "settings/elcglobalobject.h"
@@ -16,7 +18,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +31,15 @@ using platform::qt::toQString;
 T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
                                QWidget* parent)
     : T_NUVMainForm(application, commandLine, parent) {
+    // This program's pages: a narrow left margin for punching, none on the right; pictures
+    // get a frame on the clipboard and on paper. The stored settings, read later, win.
+    t_printparam& layout = PrintLayout();
+    layout.SetPrintValue(t_printparam::LeftMargin, 10);
+    layout.SetPrintValue(t_printparam::TopMargin, 5);
+    layout.SetPrintValue(t_printparam::RightMargin, 0);
+    layout.SetPrintValue(t_printparam::BottomMargin, 5);
+    CopyFrameSwitch() = true;
+    PrintFrameSwitch() = true;
     buildMenus();
     buildToolBar();
     buildClientArea();
@@ -153,13 +163,15 @@ void T_kiv_mainform::buildMenus() {
 
     settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
     serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
-                            TagStandardMode, false);
+                            TagStandardMode, true);
+    connect(serviceStart_, &QAction::triggered, this, &T_NUVMainForm::StartServiceMode);
     serviceStop_ =
         command("CMOptionServiceStop", QStringLiteral("Leave service mode"), TagServiceMode, true);
-    connect(serviceStop_, &QAction::triggered, this, [this] { SetServiceLevel(0); });
+    connect(serviceStop_, &QAction::triggered, this, &T_NUVMainForm::LeaveServiceMode);
     servicePassword_ =
         command("CMOptionServicePasswort", QStringLiteral("Change the service mode password"),
-                TagServiceMode, false);
+                TagServiceMode, true);
+    connect(servicePassword_, &QAction::triggered, this, &T_NUVMainForm::ChangeServicePassword);
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->setObjectName(QStringLiteral("CMOptions"));
     options->addAction(settings_);
@@ -169,15 +181,25 @@ void T_kiv_mainform::buildMenus() {
     options->addAction(servicePassword_);
 
     documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, false);
-    info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, false);
+    info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, true);
+    connect(info_, &QAction::triggered, this, [this] { SendShellCommand(this, scInfoDialog, 2); });
     QMenu* help = menuBar()->addMenu(toQString(CommonWord(17, "&")));
     help->setObjectName(QStringLiteral("CMHilfe"));
     help->addAction(documentation_);
     help->addAction(info_);
+    // The log window is for diagnosis; its item stays hidden in this program (and command 100
+    // leaves the log empty while it is).
+    QAction* log = command("CMHilfeLog", QStringLiteral("LogFile"), TagAlways, true);
+    log->setVisible(false);
+    connect(log, &QAction::triggered, this, [this] {
+        logWindow().SetLines(logLines());
+        logWindow().show();
+    });
+    help->addAction(log);
 }
 
-void T_kiv_mainform::addToolButton(QAction* action, const char* name, QStyle::StandardPixmap icon) {
-    action->setIcon(style()->standardIcon(icon));
+void T_kiv_mainform::addToolButton(QAction* action, const char* name, ToolIcon icon) {
+    action->setIcon(ToolBarIcon(icon));
     toolBar_->addAction(action);
     if (QWidget* button = toolBar_->widgetForAction(action))
         button->setObjectName(QString::fromLatin1(name));
@@ -189,15 +211,15 @@ void T_kiv_mainform::buildToolBar() {
     toolBar_->setMovable(false);
     toolBar_->setIconSize(QSize(20, 20));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addToolButton(open_, "TBOpen", QStyle::SP_DialogOpenButton);
+    addToolButton(open_, "TBOpen", ToolIcon::Open);
     toolBar_->addSeparator();
-    addToolButton(newMeasurement_, "TBMessen1", QStyle::SP_MediaPlay);
-    addToolButton(editTemplates_, "TBMessenVLEdit", QStyle::SP_FileDialogDetailedView);
-    addToolButton(statusWindow_, "TBMessenShowWindow", QStyle::SP_FileDialogInfoView);
+    addToolButton(newMeasurement_, "TBMessen1", ToolIcon::NewMeasurement);
+    addToolButton(editTemplates_, "TBMessenVLEdit", ToolIcon::Templates);
+    addToolButton(statusWindow_, "TBMessenShowWindow", ToolIcon::StatusWindow);
     toolBar_->addSeparator();
-    addToolButton(settings_, "TBOptions1", QStyle::SP_FileDialogContentsView);
+    addToolButton(settings_, "TBOptions1", ToolIcon::Settings);
     toolBar_->addSeparator();
-    addToolButton(exit_, "TBExit", QStyle::SP_DialogCloseButton);
+    addToolButton(exit_, "TBExit", ToolIcon::Exit);
     open_->setToolTip(QStringLiteral("Open file (F2)"));
     newMeasurement_->setToolTip(QStringLiteral("New measurement (F5)"));
     editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));

@@ -1,7 +1,6 @@
 #pragma once
 #include "app/nuvmainform.h"
-
-#include <QStyle>
+#include "app/shell/toolbaricons.h"
 
 #include <memory>
 
@@ -43,7 +42,7 @@ protected:
 private:
     QAction* command(const char* name, const QString& caption, int tag, bool available,
                      const QKeySequence& key = {});
-    void addToolButton(QAction* action, const char* name, QStyle::StandardPixmap icon);
+    void addToolButton(QAction* action, const char* name, ToolIcon icon);
     void buildMenus();
     void buildToolBar();
     void buildClientArea();

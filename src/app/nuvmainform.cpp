@@ -1,9 +1,16 @@
 #include "app/nuvmainform.h"
 
+#include "app/shell/infoform.h"
+#include "app/shell/logform.h"
+#include "app/shell/passwordform.h"
+#include "app/shell/progressform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "base/progress.h"
 #include "platform/qt/textcodec.h"
 #include "platform/services.h"
+#include "records/printparam.h"
+#include "settings/password.h"
 #include "settings/reginifile.h"
 
 #include <QAction>
@@ -17,14 +24,16 @@ using platform::qt::toQString;
 
 namespace {
 constexpr int kLogLimit = 400;
-constexpr int kStartupPauseWithSplashMs = 1000;
+constexpr int kIniStore = 10;
+constexpr char kPasswordSection[] = "Application";
 const char* const kTagProperty = "kivTag";
 const char* const kAvailableProperty = "kivAvailable";
 } // namespace
 
 T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArguments& commandLine,
                              QWidget* parent)
-    : QMainWindow(parent), application_(application), commandLine_(commandLine) {
+    : QMainWindow(parent), application_(application), commandLine_(commandLine),
+      password_(std::make_unique<t_nuv_password>()) {
     setObjectName(QStringLiteral("MainForm"));
     resize(760, 580);
     setWindowTitle(toQString(application_.Title(1)));
@@ -34,6 +43,13 @@ T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArgumen
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(statusPanel_, 1);
 
+    progress_ = new t_progressform(this);
+    progress_->setWindowTitle(toQString(CommonWord(25) + "..."));
+    RegisterProgressCallback([this](const void*, int code, std::uint32_t& range, double f, double s,
+                                    int) { return progress_->Callback(code, range, f, s); });
+    log_ = new T_logform(this);
+    log_->setWindowFlag(Qt::Window);
+
     RegisterShellReceiver(this);
     // The start-up driver runs once the event loop is idle for the first time.
     QTimer::singleShot(0, this, &T_NUVMainForm::IdleStartup);
@@ -41,6 +57,11 @@ T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArgumen
 
 T_NUVMainForm::~T_NUVMainForm() {
     RegisterShellReceiver(nullptr);
+    RegisterProgressCallback({});
+}
+
+T_nuv_infoform* T_NUVMainForm::CreateInfoForm(int kind) {
+    return new T_nuv_infoform(kind, application_, this);
 }
 
 void T_NUVMainForm::IdleStartup() {
@@ -65,18 +86,20 @@ void T_NUVMainForm::StartupPhase(int phase) {
     switch (phase) {
     case 1:
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        SendShellCommand(this, scSplash, 1);
         ShowStatus(2);
         savedCaption_ = platform::qt::fromQString(windowTitle());
         serviceLevel_ = 0;
+        password_->setLevel(t_nuv_password::StandardMode);
         break;
     case 3: {
-        // Service mode from the command line needs the stored service password, which the
-        // password object checks; until it exists the program starts in standard mode.
-        SetServiceLevel(0);
+        int level = password_->level();
+        if (commandLine_.password && password_->Matches(*commandLine_.password)) level = 1;
+        SetServiceLevel(level);
         // The pause lets the operator read the splash window; without one it would only
         // delay the start.
-        if (SendShellCommand(this, scSplash, 0) > 0)
-            platform::waitDispatching(kStartupPauseWithSplashMs);
+        if (splash_) platform::waitDispatching(splashPauseMs_);
+        SendShellCommand(this, scSplash, 0);
         QApplication::restoreOverrideCursor();
         if (!InitSensors()) ShowError(150);
         CreateStatusWindow();
@@ -92,11 +115,15 @@ void T_NUVMainForm::CreateObjects() {
     CreateGlobalObjects();
     LoadTemplatesAndPolygons();
     CreateMeasurement();
+    password_->LoadPassword(kIniStore, MainSettingsFile(), kPasswordSection);
 }
 
-void T_NUVMainForm::LoadSettings() {}
+void T_NUVMainForm::LoadSettings() {
+    PrintLayout().LoadPrintSettings(kIniStore, MainSettingsFile(), PrintSettingsSection());
+}
 
 void T_NUVMainForm::SaveSettings() {
+    PrintLayout().SavePrintSettings(kIniStore, MainSettingsFile(), PrintSettingsSection());
     TidyIniFile(MainSettingsFile());
     TidyIniFile(HistorySettingsFile());
 }
@@ -132,11 +159,37 @@ void T_NUVMainForm::UpdateCommands() {
 
 void T_NUVMainForm::SetServiceLevel(int level) {
     serviceLevel_ = level;
+    password_->setLevel(level);
     std::string caption = savedCaption_;
     const std::string suffix = LoadText(116, level + 2);
     if (!suffix.empty()) caption += " - " + suffix;
     setWindowTitle(toQString(caption));
     UpdateCommands();
+}
+
+void T_NUVMainForm::StartServiceMode() {
+    if (password_->level() != t_nuv_password::StandardMode) return;
+    if (PasswordDialog(*password_, T_nuv_passwordform1::Check, application_.Name(), this) == mrOk)
+        SetServiceLevel(t_nuv_password::ServiceMode);
+}
+
+void T_NUVMainForm::LeaveServiceMode() {
+    if (password_->level() == t_nuv_password::Uninitialised) return;
+    SetServiceLevel(t_nuv_password::StandardMode);
+}
+
+void T_NUVMainForm::ChangeServicePassword() {
+    if (password_->level() == t_nuv_password::Uninitialised) return;
+    if (password_->level() == t_nuv_password::StandardMode) {
+        if (PasswordDialog(*password_, T_nuv_passwordform1::Check, application_.Name(), this) !=
+            mrOk)
+            return;
+        SetServiceLevel(t_nuv_password::ServiceMode);
+    }
+    if (PasswordDialog(*password_, T_nuv_passwordform1::Change, application_.Name(), this) != mrOk)
+        return;
+    if (!password_->SavePassword(kIniStore, MainSettingsFile(), kPasswordSection))
+        ShowNumberedError(7991, FormatText(7991, MainSettingsFile()));
 }
 
 int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::string* text) {
@@ -151,8 +204,35 @@ int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::str
             while (QApplication::overrideCursor())
                 QApplication::restoreOverrideCursor();
         return 0;
+    case scProgressShow:
+        progress_->setVisible(argument == 1);
+        return 0;
+    case scProgressVisible:
+        return progress_->isVisible() ? 1 : 0;
+    case scProgressText:
+        progress_->SetText(toQString(text           ? *text
+                                     : argument > 0 ? LoadText(argument)
+                                                    : std::string()));
+        return 0;
     case scServiceLevel:
         return serviceLevel_;
+    case scInfoDialog: {
+        const bool systemInfo = argument == 1 || (argument == 2 && serviceLevel_ == 1);
+        if (systemInfo)
+            application_.options |= T_nuv_infoform::kSystemInfoOption;
+        else
+            application_.options &= ~T_nuv_infoform::kSystemInfoOption;
+        QPointer<T_nuv_infoform> info = CreateInfoForm(T_nuv_infoform::Info);
+        ModalDialogScope modal;
+        return info->exec();
+    }
+    case scSplash:
+        if (splash_) splash_->close();
+        if (argument >= 1) {
+            splash_ = CreateInfoForm(T_nuv_infoform::Splash);
+            splash_->show();
+        }
+        return 0;
     case scWriteSettings:
     case scWriteSettingsAndUpdate:
         SaveSettings();

@@ -1,16 +1,22 @@
 #pragma once
 #include "app/nuvapplication.h"
 #include "app/programarguments.h"
+#include "app/shell/infoform.h"
 #include "app/windowplacement.h"
 #include "base/shellcommand.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <deque>
+#include <memory>
 #include <string>
 
 class QAction;
 class QLabel;
+class t_nuv_password;
+class t_progressform;
+class T_logform;
 
 // The main-window framework: start-up driver, status text, shell commands, service level,
 // command enabling, and the orderly shut-down. The program's own main window derives from it
@@ -40,8 +46,21 @@ public:
     virtual void SetServiceLevel(int level);
     virtual void UpdateCommands();
 
+    // The service-mode commands: entering asks for the password, leaving asks nothing, and
+    // changing the password asks for the current one first in standard mode.
+    void StartServiceMode();
+    void LeaveServiceMode();
+    void ChangeServicePassword();
+    t_nuv_password& password() { return *password_; }
+    t_progressform& progressWindow() { return *progress_; }
+    T_logform& logWindow() { return *log_; }
+    // The splash window while one is open.
+    T_nuv_infoform* splashWindow() const { return splash_; }
+
     // Milliseconds of event processing after a status text (the operator must see it).
     void setStatusPumpMs(int ms) { statusPumpMs_ = ms; }
+    // Milliseconds the splash window stays at start-up (the operator must be able to read it).
+    void setSplashPauseMs(int ms) { splashPauseMs_ = ms; }
 
 signals:
     void startupFinished();
@@ -64,6 +83,8 @@ protected:
     virtual bool MeasurementRunning() const { return false; }
     // Releases, on closing, what the start-up created (in the reverse order).
     virtual void ReleaseObjects() {}
+    // The info window (kind 2, modal) and the splash window (kind 1) of the program.
+    virtual T_nuv_infoform* CreateInfoForm(int kind);
 
     // Registers a menu item or tool button for UpdateCommands and shell commands 51/52.
     // `available` is false for commands whose function is not part of the program yet.
@@ -84,6 +105,11 @@ private:
     bool commandsLocked_ = false; // shell command 51 until 52
     int serviceLevel_ = 0;
     int statusPumpMs_ = 50;
+    int splashPauseMs_ = 1000;
+    std::unique_ptr<t_nuv_password> password_;
+    t_progressform* progress_ = nullptr;
+    T_logform* log_ = nullptr;
+    QPointer<T_nuv_infoform> splash_;
     bool logVisible_ = false; // the log window's menu item is hidden in this program
     std::deque<std::string> logLines_;
     t_windowplacement placement_{t_windowplacement::kWithSize | 1};

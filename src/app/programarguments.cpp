@@ -22,7 +22,9 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments
             cl.help = true;
         } else if (a.rfind("-", 0) == 0 && a.rfind("-style", 0) != 0 &&
                    a.rfind("-platform", 0) != 0) {
-            cl.error = "unknown option " + a;
+            // The value is left out: a mistyped password switch ("-PW=…") must not show the
+            // password on stderr.
+            cl.error = "unknown option " + a.substr(0, a.find('='));
             break;
         }
         // Anything else is left to Qt (-platform, -style …) or ignored like other unknown

@@ -1,12 +1,16 @@
 #include "acquisition/kivmessung.h"
 #include "app/kivmainform.h"
+#include "app/shell/passwordform.h"
+#include "app/shell/progressform.h"
 #include "app/startupconfiguration.h"
 #include "base/programfile.h"
+#include "base/progress.h"
 #include "base/runtimeoptions.h"
 #include "base/shellcommand.h"
 #include "platform/qt/qtservices.h"
 #include "platform/serialport.h"
 #include "settings/elcglobalobject.h"
+#include "settings/password.h"
 #include "settings/reginifile.h"
 #include "support/testfolder.h"
 #include "templates/kivvorlage.h"
@@ -14,8 +18,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -47,9 +55,10 @@ protected:
 
     void configure(const ProgramArguments& cl = {}) { configuration.Apply(cl, application); }
 
-    std::unique_ptr<T_kiv_mainform> startWindow() {
-        auto form = std::make_unique<T_kiv_mainform>(application, ProgramArguments{});
+    std::unique_ptr<T_kiv_mainform> startWindow(const ProgramArguments& commandLine = {}) {
+        auto form = std::make_unique<T_kiv_mainform>(application, commandLine);
         form->setStatusPumpMs(0);
+        form->setSplashPauseMs(0);
         QSignalSpy ready(form.get(), &T_NUVMainForm::startupFinished);
         EXPECT_TRUE(ready.wait(5000));
         return form;
@@ -183,6 +192,11 @@ TEST_F(MainForm, GlobalSettingsAreSavedOnClosingAndLoadedAtStart) {
         ASSERT_TRUE(form->close());
     }
     EXPECT_NE(ReadBytes(ini()).find("MY.PVL"), std::string::npos);
+    // The print layout of this program goes with the settings.
+    EXPECT_NE(ReadBytes(ini()).find("[Main\\Druck]\r\nOrientierung=0\r\nMarginLeft=10.0\r\n"
+                                    "MarginTop=5.0\r\nMarginRight=0.0\r\nMarginBottom=5.0"),
+              std::string::npos)
+        << ReadBytes(ini());
     auto form = startWindow();
     EXPECT_EQ(form->globalSettings()->defaultRecordTemplate, "MY.PVL");
     EXPECT_TRUE(form->globalSettings()->Flag2(19));
@@ -215,6 +229,135 @@ TEST_F(MainForm, TemplatesAreLinkedToTheirPolygons) {
     EXPECT_TRUE(t->HasFlag(t_kivvorlage::UsesPolygon));
     EXPECT_EQ(t->GetInt(1), 9);
     EXPECT_EQ(t->PointValue(3, 1), 4.0);
+}
+
+// Answers the next password dialog: fills its fields and presses Ok, then, when the input is
+// refused, Cancel. The texts of the boxes shown meanwhile are recorded by the services.
+void answerPasswordDialog(std::vector<QString> inputs) {
+    QTimer::singleShot(0, [inputs] {
+        auto* dialog = qobject_cast<T_nuv_passwordform1*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const char* names[] = {"Password1", "Password2"};
+        for (size_t i = 0; i < inputs.size(); ++i)
+            dialog->findChild<QLineEdit*>(QString::fromLatin1(names[i]))->setText(inputs[i]);
+        dialog->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        if (dialog->isVisible())
+            dialog->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    });
+}
+
+TEST_F(MainForm, ServiceModeIsEnteredWithThePasswordAndLeftWithout) {
+    configure();
+    auto form = startWindow();
+    ASSERT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    const std::string plain = form->password().Password(t_nuv_password::Plain);
+
+    answerPasswordDialog({QStringLiteral("wrong")});
+    action(*form, "CMOptionServiceStart")->trigger();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    ASSERT_FALSE(services.texts.empty());
+    EXPECT_EQ(services.texts.back(), "Invalid password.");
+
+    // Changing the password from standard mode asks for the current one first: a wrong one
+    // changes nothing.
+    answerPasswordDialog({QStringLiteral("wrong")});
+    form->ChangeServicePassword();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    EXPECT_TRUE(form->password().Matches(plain));
+
+    answerPasswordDialog({QString::fromStdString(plain)});
+    action(*form, "CMOptionServiceStart")->trigger();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 1);
+    EXPECT_EQ(form->windowTitle(), "KIV - 2.31 - [Service-Mode]");
+    EXPECT_FALSE(action(*form, "CMOptionServiceStart")->isEnabled());
+
+    // A new password: refused while the repetition differs, then taken and stored scrambled.
+    services.texts.clear();
+    answerPasswordDialog({QStringLiteral("abc"), QStringLiteral("abd")});
+    action(*form, "CMOptionServicePasswort")->trigger();
+    answerPasswordDialog({QStringLiteral("Turn42"), QStringLiteral("Turn42")});
+    action(*form, "CMOptionServicePasswort")->trigger();
+    EXPECT_EQ(services.texts,
+              (std::vector<std::string>{
+                  "The input and repeated input of the new password are not identical.",
+                  "New password accepted."}));
+    EXPECT_TRUE(form->password().Matches("Turn42"));
+    const std::string stored = ReadBytes(ini());
+    EXPECT_NE(stored.find("Password=" + form->password().Password(t_nuv_password::Stored)),
+              std::string::npos);
+    EXPECT_EQ(stored.find("Turn42"), std::string::npos);
+
+    action(*form, "CMOptionServiceStop")->trigger();
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    ASSERT_TRUE(form->close());
+    form.reset();
+
+    // The stored password counts at the next start: "/PW=" with it starts in service mode,
+    // with anything else in standard mode.
+    for (const auto& [given, level] : {std::pair{"Turn42", 1}, std::pair{"turn42", 0}}) {
+        SCOPED_TRACE(given);
+        ProgramArguments commandLine;
+        commandLine.password = given;
+        auto again = startWindow(commandLine);
+        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), level);
+    }
+}
+
+TEST_F(MainForm, ShellCommandsDriveTheProgressSplashAndInfoWindows) {
+    configure();
+    auto form = startWindow();
+    EXPECT_EQ(form->splashWindow(), nullptr); // the start-up closed its splash
+
+    t_progressform& progress = form->progressWindow();
+    EXPECT_EQ(progress.windowTitle(), "Please wait...");
+    EXPECT_EQ(SendShellCommand(nullptr, scProgressVisible), 0);
+    SendShellCommand(nullptr, scProgressShow, 1);
+    EXPECT_EQ(SendShellCommand(nullptr, scProgressVisible), 1);
+    std::string text = "Evaluating";
+    SendShellCommand(nullptr, scProgressText, 0, &text);
+    EXPECT_EQ(progress.text(), "Evaluating");
+    SendShellCommand(nullptr, scProgressText, 7456);
+    EXPECT_EQ(progress.text(), "Information");
+    SendShellCommand(nullptr, scProgressText, 0);
+    EXPECT_EQ(progress.text(), "");
+    std::uint32_t range = 0;
+    EXPECT_EQ(ReportProgress(nullptr, pcPushNarrow, range, 0.25, 0.75), 0);
+    EXPECT_EQ(progress.barValue(), 250);
+    SendShellCommand(nullptr, scProgressShow, 0);
+    EXPECT_EQ(SendShellCommand(nullptr, scProgressVisible), 0);
+
+    // A new splash closes the open one.
+    SendShellCommand(nullptr, scSplash, 1);
+    QPointer<T_nuv_infoform> first = form->splashWindow();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->isVisible());
+    SendShellCommand(nullptr, scSplash, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(form->splashWindow(), nullptr);
+    SendShellCommand(nullptr, scSplash, 0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->splashWindow(), nullptr);
+
+    // The info window is modal; its system-information button shows with argument 1, and
+    // with argument 2 only in service mode.
+    for (const auto& [argument, level, button] :
+         {std::tuple{1, 0, true}, std::tuple{2, 0, false}, std::tuple{2, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << argument << " at level " << level);
+        form->SetServiceLevel(level);
+        bool shown = false, buttonShown = false;
+        QTimer::singleShot(0, [&] {
+            auto* info = qobject_cast<T_nuv_infoform*>(QApplication::activeModalWidget());
+            ASSERT_NE(info, nullptr);
+            shown = info->isVisible();
+            buttonShown =
+                info->findChild<QPushButton*>(QStringLiteral("SystemInfoButton"))->isVisible();
+            info->findChild<QPushButton*>(QStringLiteral("CloseButton"))->click();
+        });
+        EXPECT_EQ(SendShellCommand(nullptr, scInfoDialog, argument), 1);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(buttonShown, button);
+    }
 }
 
 } // namespace

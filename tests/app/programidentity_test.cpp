@@ -22,6 +22,8 @@ TEST(CommandLine, SwitchesOfEarlierInstallationsAndLinuxOptions) {
     EXPECT_EQ(ParseProgramArguments({"--home=/a"}).home, "/a");
     EXPECT_FALSE(ParseProgramArguments({"--home"}).error.empty());
     EXPECT_FALSE(ParseProgramArguments({"--bogus"}).error.empty());
+    const std::string mistyped = ParseProgramArguments({"-PW=Secret1"}).error;
+    EXPECT_EQ(mistyped, "unknown option -PW"); // the password is not repeated
 }
 
 TEST(Application, VersionValueAndTitleForms) {
