@@ -254,6 +254,17 @@ void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
     }
 }
 
+const t_messsensor* t_kiv_messung::watchedSensor() const {
+    for (const auto& s : sensors_)
+        if (s && feedsWatchedChannel(*s)) return s.get();
+    return nullptr;
+}
+
+std::string t_kiv_messung::watchedSensorName() const {
+    const t_messsensor* sensor = watchedSensor();
+    return sensor ? sensor->Name() : std::string();
+}
+
 bool t_kiv_messung::feedsWatchedChannel(const t_messsensor& sensor) const {
     const t_sensordaten* watched = flowControl_.WatchedChannel();
     return watched && sensor.ChannelIndex(watched) != 0;
@@ -364,13 +375,8 @@ void t_kiv_messung::CheckWatchdogs() {
         return;
     }
     const std::uint32_t t = now();
-    const t_sensordaten* watched = flowControl_.WatchedChannel();
-    const t_messsensor* source = nullptr;
-    for (const auto& s : sensors_)
-        if (s && watched && s->ChannelIndex(watched) != 0) source = s.get();
-    const std::string sensorName = source ? source->Name() : std::string();
     if (!frameSeen_ && platform::elapsedMs(automaticStart_, t) > kFirstFrameMs) {
-        stopAutomatic(kNoFrameMessage, FormatText(kNoFrameMessage, sensorName,
+        stopAutomatic(kNoFrameMessage, FormatText(kNoFrameMessage, watchedSensorName(),
                                                   FormatNumber(0, kFirstFrameMs / 1000.0)));
         return;
     }
@@ -400,12 +406,9 @@ std::string t_kiv_messung::stepText(int message) const {
     case kInterruptedMessage:
         return FormatText(message, position_, cycle_, direction);
     case kSignalMissingMessage: {
-        const t_sensordaten* watched = flowControl_.WatchedChannel();
-        std::string name;
-        for (const auto& s : sensors_)
-            if (s && watched && s->ChannelIndex(watched) != 0) name = s->Name();
         const double missing = platform::elapsedMs(gap_.GapStart(), now()) / 1000.0;
-        return FormatText(message, name, FormatNumber(1, missing), position_, cycle_, direction);
+        return FormatText(message, watchedSensorName(), FormatNumber(1, missing), position_, cycle_,
+                          direction);
     }
     default:
         return FormatText(message, position_, cycle_, direction, total);
@@ -501,12 +504,10 @@ void t_kiv_messung::Begin() {
     waitStart_ = now();
     paused_ = false;
     damagedWarned_ = false;
-    if (const t_sensordaten* watched = flowControl_.WatchedChannel())
-        for (const auto& s : sensors_)
-            if (s && s->ChannelIndex(watched) != 0) {
-                damagedBase_ = s->DamagedFrames();
-                framesBase_ = s->FramesTaken();
-            }
+    if (const t_messsensor* watched = watchedSensor()) {
+        damagedBase_ = watched->DamagedFrames();
+        framesBase_ = watched->FramesTaken();
+    }
     watchdog_.SetRunning(true);
     refresh(11);
 }

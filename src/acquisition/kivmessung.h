@@ -161,6 +161,9 @@ private:
     // The flow control drives the measurement (its option set, running, not paused).
     void driveFlowControl(t_messsensor& sensor, int kind);
     bool feedsWatchedChannel(const t_messsensor& sensor) const;
+    // The sensor whose channel the flow control watches; nullptr for none.
+    const t_messsensor* watchedSensor() const;
+    std::string watchedSensorName() const;
     bool storedChannel(int i) const;
     bool inverted(int i) const;
     bool ownsChannel(int slot, const t_sensordaten* channel) const;
