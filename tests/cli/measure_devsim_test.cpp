@@ -81,12 +81,12 @@ TEST_P(AutomaticMeasurement, TakesEveryStepAndShowsTheTablesDeviations) {
     std::filesystem::create_directories(home);
     // ELCOMAT on COM1 for X and Y; the flow control starts after the beam was interrupted;
     // error bound ±10", deadlock bound 2", total 6 s, waiting 0.2 s, 4 s in the bound, settled
-    // for 0.5 s, averaged over 0.2 s.
+    // for 0.5 s, averaged over 0.2 s; a gap in the signal counts as a move from 0.3 s on.
     std::ofstream(home / "kiv.INI", std::ios::binary)
         << "[Messablauf]\r\nGlobal-Flags2=16384\r\n"
            "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\nMesskanaele=1,2,"
            "0\r\n"
-           "Messung-Automatik=-10,10,2,6,0.2,4,0.5,0.2\r\n"
+           "Messung-Automatik=-10,10,2,6,0.2,4,0.5,0.2,0.3\r\n"
            "[Hardware\\Ports]\r\nCOM1="
         << table.Path() << "\r\n";
     char templateLine[128];
