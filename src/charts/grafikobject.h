@@ -4,6 +4,7 @@
 #include <optional>
 
 class t_grafikgroup;
+class t_2dgrafikdaten;
 
 // One point of a chart object, as the object holds it (factors are not applied).
 struct t_grafikpoint {
@@ -38,6 +39,8 @@ public:
     virtual int PointCount() const;
     // The object has a source of points.
     virtual bool IsActive() const;
+    // Draws the object inside the chart frame with the tools already on the canvas.
+    virtual void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const;
 
     // which = 1 or 2; other numbers read false and are not stored.
     bool Mark(int which) const;

@@ -27,6 +27,14 @@ public:
     // points.
     int Extent(Range& range, int merge) const override;
 
+    // Lines between the valid points clipped to the plot, markers, and the name at the last
+    // point. A curve with more points than the plot has pixel columns is reduced per column
+    // (first, lowest, highest, last point) before it reaches the canvas: the same pixels, far
+    // fewer calls.
+    void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const override;
+    // Off only for measuring what the reduction saves.
+    static inline bool reducePerPixel = true;
+
     // The point count is that of the shorter array.
     void SetPoints(std::span<const float> x, std::span<const float> y);
     void SetPoints(std::span<const double> x, std::span<const double> y);

@@ -1,0 +1,165 @@
+#include "platform/qt/qtcanvas.h"
+
+#include "platform/qt/textcodec.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+#include <cmath>
+
+namespace platform::qt {
+
+namespace {
+
+QColor colourOf(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+Qt::PenStyle styleOf(PenStyle style) {
+    switch (style) {
+    case PenStyle::Dash:
+        return Qt::DashLine;
+    case PenStyle::Dot:
+        return Qt::DotLine;
+    case PenStyle::DashDot:
+        return Qt::DashDotLine;
+    case PenStyle::DashDotDot:
+        return Qt::DashDotDotLine;
+    case PenStyle::Clear:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+// The fonts the stored settings name are the usual office fonts; Liberation's are metric
+// twins of them and are what a Linux machine has.
+QString familyOf(const std::string& name) {
+    if (name == "Arial" || name == "Helvetica" || name == "MS Sans Serif")
+        return QStringLiteral("Liberation Sans");
+    if (name == "Times New Roman") return QStringLiteral("Liberation Serif");
+    if (name == "Courier New" || name == "Courier") return QStringLiteral("Liberation Mono");
+    return toQString(name);
+}
+
+QPolygon polygonOf(std::span<const CanvasPoint> points) {
+    QPolygon polygon(static_cast<int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i)
+        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    return polygon;
+}
+
+// Rectangles have exclusive right and bottom edges; QPainter outlines inclusive ones.
+QRect outlineOf(const CanvasRect& rect) {
+    return QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+}
+
+} // namespace
+
+QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {
+    SetPen(pen_);
+    SetBrush(brush_);
+    SetFont(font_);
+}
+
+void QtCanvas::SetPen(const CanvasPen& pen) {
+    pen_ = pen;
+    QPen qpen(colourOf(pen.colour));
+    qpen.setStyle(styleOf(pen.style));
+    qpen.setWidth(std::max(pen.width, 0));
+    qpen.setCapStyle(Qt::SquareCap);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    painter_.setPen(qpen);
+}
+
+void QtCanvas::SetBrush(const CanvasBrush& brush) {
+    brush_ = brush;
+    painter_.setBrush(brush.solid ? QBrush(colourOf(brush.colour)) : QBrush(Qt::NoBrush));
+}
+
+void QtCanvas::SetFont(const CanvasFont& font) {
+    font_ = font;
+    QFont qfont(familyOf(font.name));
+    qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0 / 72.0))));
+    qfont.setBold((font.style & CanvasFont::Bold) != 0);
+    qfont.setItalic((font.style & CanvasFont::Italic) != 0);
+    qfont.setUnderline((font.style & CanvasFont::Underline) != 0);
+    qfont.setStrikeOut((font.style & CanvasFont::StrikeOut) != 0);
+    painter_.setFont(qfont);
+}
+
+void QtCanvas::Line(int x1, int y1, int x2, int y2) {
+    painter_.drawLine(x1, y1, x2, y2);
+}
+
+void QtCanvas::Polyline(std::span<const CanvasPoint> points) {
+    if (points.size() >= 2) painter_.drawPolyline(polygonOf(points));
+}
+
+void QtCanvas::Polygon(std::span<const CanvasPoint> points) {
+    if (points.size() >= 2) painter_.drawPolygon(polygonOf(points));
+}
+
+void QtCanvas::Rectangle(const CanvasRect& rect) {
+    if (!rect.IsEmpty()) painter_.drawRect(outlineOf(rect));
+}
+
+void QtCanvas::Ellipse(const CanvasRect& rect) {
+    if (!rect.IsEmpty()) painter_.drawEllipse(outlineOf(rect));
+}
+
+void QtCanvas::FillRect(const CanvasRect& rect, std::uint32_t colour) {
+    if (!rect.IsEmpty())
+        painter_.fillRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()),
+                          colourOf(colour));
+}
+
+void QtCanvas::Pixel(int x, int y, std::uint32_t colour) {
+    painter_.fillRect(QRect(x, y, 1, 1), colourOf(colour));
+}
+
+void QtCanvas::Text(int x, int y, std::string_view text, TextAlign align, TextBaseline baseline) {
+    const QString qtext = toQString(std::string(text));
+    const QFontMetrics metrics(painter_.font());
+    const int width = metrics.horizontalAdvance(qtext);
+    const int height = metrics.height();
+    const int dx = align == TextAlign::Left ? 0 : align == TextAlign::Centre ? -width / 2 : -width;
+    const int dy = baseline == TextBaseline::Top      ? 0
+                   : baseline == TextBaseline::Middle ? -height / 2
+                                                      : -height;
+    const QPen pen = painter_.pen();
+    painter_.setPen(colourOf(font_.colour));
+    painter_.save();
+    painter_.translate(x, y);
+    if (font_.angleDegrees != 0) painter_.rotate(-font_.angleDegrees);
+    painter_.drawText(dx, dy + metrics.ascent(), qtext);
+    painter_.restore();
+    painter_.setPen(pen);
+}
+
+CanvasSize QtCanvas::TextExtent(std::string_view text) const {
+    const QFontMetrics metrics(painter_.font());
+    return {metrics.horizontalAdvance(toQString(std::string(text))), metrics.height()};
+}
+
+void QtCanvas::Bitmap(const CanvasRect& target, int width, int height,
+                      std::span<const std::uint32_t> pixels) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    const QImage image(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4,
+                       QImage::Format_ARGB32);
+    painter_.drawImage(QRect(target.left, target.top, target.Width(), target.Height()), image);
+}
+
+void QtCanvas::SetClip(const CanvasRect& rect) {
+    painter_.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+}
+
+void QtCanvas::ClearClip() {
+    painter_.setClipping(false);
+}
+
+} // namespace platform::qt
