@@ -145,7 +145,7 @@ void t_2dgrafik::drawObject(Canvas& canvas, const t_drawobject& object, bool isG
     if (!object.IsVisible() && !object.IsFlag(t_2dgrafikobject::AlwaysDrawBit) && !marked) return;
     const platform::CanvasToolsSaver saved(canvas);
     object.ApplyTo(canvas);
-    if (chartObject && chartObject->Mark(2)) {
+    if (chartObject && chartObject->Mark(2) && !marked) {
         platform::CanvasPen pen = canvas.Pen();
         pen.colour = paler(pen.colour);
         canvas.SetPen(pen);

@@ -40,8 +40,8 @@ public:
 
     // Axes, then (frame bit 4) the grid and the curves, then (bit 5) the extra objects; an
     // object draws when visible, or flagged to always draw, or marked for emphasis (mark 1),
-    // never when flagged never to draw. Objects marked as background (mark 2) are drawn in a
-    // pale shade of their colour. The canvas tools are the same afterwards.
+    // never when flagged never to draw. Objects marked only as background (mark 2) are drawn in
+    // a pale shade of their colour. The canvas tools are the same afterwards.
     void Draw(platform::Canvas& canvas, bool transparent) const;
     void DrawAxes(platform::Canvas& canvas) const;
     void DrawCrossHairs(platform::Canvas& canvas, int x, int y) const;
