@@ -19,8 +19,10 @@ namespace {
 struct Plot {
     double width = 0, height = 0;
     int left = 0, bottom = 0;
+    // x and y are inside the plot or cut to its edge, so they fit an int.
     CanvasPoint ToCanvas(double x, double y) const {
-        return {left + static_cast<int>(std::lround(x)), bottom - static_cast<int>(std::lround(y))};
+        return {left + static_cast<int>(std::floor(x + 0.5)),
+                bottom - static_cast<int>(std::floor(y + 0.5))};
     }
 };
 
@@ -111,15 +113,25 @@ private:
     }
     void flushColumn() {
         if (columnCount_ == 0) return;
-        push(column_.first);
-        if (lowOrder_ <= highOrder_) {
-            push(column_.low);
-            push(column_.high);
+        const Column& c = column_;
+        // Segments inside one column are vertical: the run must cover lowest … highest and
+        // go from the first point to the last. When the first or the last point is itself an
+        // extreme, a single turn at the other extreme does that.
+        const bool lowAtEnd = c.first.y == c.low.y || c.last.y == c.low.y;
+        const bool highAtEnd = c.first.y == c.high.y || c.last.y == c.high.y;
+        push(c.first);
+        if (lowAtEnd) {
+            push(c.high);
+        } else if (highAtEnd) {
+            push(c.low);
+        } else if (lowOrder_ <= highOrder_) {
+            push(c.low);
+            push(c.high);
         } else {
-            push(column_.high);
-            push(column_.low);
+            push(c.high);
+            push(c.low);
         }
-        push(column_.last);
+        push(c.last);
         columnCount_ = 0;
     }
 
@@ -166,6 +178,13 @@ void drawMarker(Canvas& canvas, CanvasPoint p, int style, int size, int fill) {
 } // namespace
 
 void t_2dgrafikobject::DrawOn(Canvas&, const t_2dgrafikdaten&) const {}
+
+void t_2dgrafikobject::Points(std::vector<t_grafikpoint>& points) const {
+    const int count = PointCount();
+    points.resize(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        points[static_cast<size_t>(i)] = Point(i).value_or(t_grafikpoint{});
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -287,13 +306,16 @@ void t_lineargraph::DrawOn(Canvas& canvas, const t_2dgrafikdaten& frame) const {
 void t_messgraph::DrawOn(Canvas& canvas, const t_2dgrafikdaten& frame) const {
     if (!IsActive()) return;
     const Plot plot = plotOf(frame);
-    const int count = PointCount();
+    // One buffer for every curve of a chart: painting allocates nothing once it has grown.
+    thread_local std::vector<t_grafikpoint> points;
+    Points(points);
+    const int count = static_cast<int>(points.size());
     // Each valid point in axis pixels, or nothing for a point the axes cannot show.
     auto pixelsOf = [&](int index, double& px, double& py) {
-        const auto p = Point(index);
-        if (!p || !p->valid) return false;
-        return frame.xAxis.ValueToPixelExact(p->x * xFactor, px) &&
-               frame.yAxis.ValueToPixelExact(p->y * yFactor, py);
+        const t_grafikpoint& p = points[static_cast<size_t>(index)];
+        if (!p.valid) return false;
+        return frame.xAxis.ValueToPixelExact(p.x * xFactor, px) &&
+               frame.yAxis.ValueToPixelExact(p.y * yFactor, py);
     };
     const int penWidth = Pen() ? Pen()->width : 1;
     if (penWidth > 0) {

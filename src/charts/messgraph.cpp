@@ -244,6 +244,23 @@ std::optional<t_grafikpoint> t_mwarraygraph::Point(int index) const {
     return p;
 }
 
+void t_mwarraygraph::Points(std::vector<t_grafikpoint>& points) const {
+    const auto ys = YValues();
+    const auto xs = XValues();
+    points.resize(ys.size());
+    for (size_t i = 0; i < ys.size(); ++i) {
+        t_grafikpoint& p = points[i];
+        p.y = ys[i].Value();
+        p.valid = ys[i].IsValid();
+        if (xs.empty()) {
+            p.x = firstX_ + static_cast<double>(i) * xIncrement_;
+        } else {
+            p.x = xs[i].Value();
+            p.valid = p.valid && xs[i].IsValid();
+        }
+    }
+}
+
 int t_mwarraygraph::Extent(Range& range, int merge) const {
     if (merge == 0) range = Range{};
     const auto ys = YValues();

@@ -94,6 +94,7 @@ public:
 
     std::optional<t_grafikpoint> Point(int index) const override;
     int PointCount() const override;
+    void Points(std::vector<t_grafikpoint>& points) const override;
     // A y source exists: an array, or a matrix that has the y column and, when one is asked
     // for, the x column.
     bool IsActive() const override;

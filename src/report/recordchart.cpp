@@ -84,22 +84,24 @@ void RecordChart::Scale() {
     }
     t_2dgrafikachse& x = chart_.xAxis;
     const t_kivscandaten* channel = record_.Channel(101);
-    bool placed = false;
     if (channel && channel->Count(1) >= 2) {
         const double first = channel->NominalPosition(1);
         const double step = channel->NominalPosition(2) - first;
         const double span = 1.05 * (channel->NominalPosition(-1) - first);
         if (step > 0 && span > 0 && std::isfinite(span)) {
-            const int pixels = static_cast<int>(std::floor(x.UsableLength() * step / span));
-            if (pixels >= 3) {
+            // Many positions close together: a round step from the optimiser in place of
+            // the position distance, still stretched over 1.05 × the positions' span.
+            if (std::floor(x.UsableLength() * step / span) < 3) {
+                x.Optimize(10, 10, first + span, first);
+                x.SetScale(0, -1, true, 0, first);
+            } else {
                 x.SetScale(0, -1, true, step, first);
-                x.SetIntParam(t_grafikachse::PixelsPerDivisionUnchecked, pixels);
-                placed = true;
             }
+            const int pixels =
+                static_cast<int>(std::floor(x.UsableLength() * x.StepValue() / span));
+            x.SetIntParam(t_grafikachse::PixelsPerDivisionUnchecked, std::max(1, pixels));
         }
     }
-    if (!placed && record_.ChartExtent(options, extent) > 0)
-        chart_.OptimizeAxis(0, extent.xMinimum, extent.xMaximum);
     for (int axis : {0, 1}) {
         t_2dgrafikachse& a = chart_.Axis(axis);
         a.SetIntParam(t_grafikachse::DivisionsPerLabel,

@@ -25,7 +25,8 @@ public:
     void SelectSeries();
     // The record's scaling: y optimised to the series' range; x from the nominal positions
     // (origin the first, step the distance of the first two, 1.05 × their span over the
-    // axis), or optimised when that would crowd more than a division into three pixels.
+    // axis; a round step of the optimiser when the positions' own would be closer than three
+    // pixels).
     void Scale();
     // Background, chart, legend.
     void Paint(platform::Canvas& canvas, int width, int height) const;

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 #include <cmath>
@@ -68,7 +69,11 @@ void QtCanvas::SetPen(const CanvasPen& pen) {
     pen_ = pen;
     QPen qpen(colourOf(pen.colour));
     qpen.setStyle(styleOf(pen.style));
-    qpen.setWidth(std::max(pen.width, 0));
+    // On a raster device a one-pixel pen is the device's cosmetic line, which Qt draws on its
+    // fastest path with the same pixels; printers and PDF keep a real width of one pixel.
+    const bool raster =
+        painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+    qpen.setWidth(raster && pen.width == 1 ? 0 : std::max(pen.width, 0));
     qpen.setCapStyle(Qt::SquareCap);
     qpen.setJoinStyle(Qt::MiterJoin);
     painter_.setPen(qpen);
@@ -94,8 +99,62 @@ void QtCanvas::Line(int x1, int y1, int x2, int y2) {
     painter_.drawLine(x1, y1, x2, y2);
 }
 
+// A chart of a long measurement hands over tens of thousands of one-pixel line segments; on a
+// picture in memory they are set pixel by pixel here (the same Bresenham lines the device
+// draws for a thin solid pen), several times faster than through the painter. Any other case
+// (a window, a printer, thick or patterned pens, antialiasing, a turned or scaled painter, a
+// clip that is no rectangle) goes the painter's way.
+bool QtCanvas::drawPixelsDirectly(std::span<const CanvasPoint> points) {
+    if (pen_.style != PenStyle::Solid || pen_.width > 1) return false;
+    auto* image = dynamic_cast<QImage*>(painter_.device());
+    if (!image || painter_.renderHints().testFlag(QPainter::Antialiasing) ||
+        painter_.worldTransform().type() != QTransform::TxNone ||
+        painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    QRect clip = image->rect();
+    if (painter_.hasClipping()) {
+        const QRegion region = painter_.clipRegion();
+        if (region.rectCount() != 1) return false;
+        clip &= region.boundingRect();
+    }
+    const std::uint32_t bgr = pen_.colour;
+    const QRgb colour = qRgb(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                             static_cast<int>((bgr >> 16) & 0xFF));
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    auto plot = [&](int x, int y) {
+        if (clip.contains(x, y)) reinterpret_cast<QRgb*>(bits + y * stride)[x] = colour;
+    };
+    for (size_t i = 1; i < points.size(); ++i) {
+        int x = points[i - 1].x, y = points[i - 1].y;
+        const int x1 = points[i].x, y1 = points[i].y;
+        const int dx = std::abs(x1 - x), sx = x < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y), sy = y < y1 ? 1 : -1;
+        int error = dx + dy;
+        for (;;) {
+            plot(x, y);
+            if (x == x1 && y == y1) break;
+            const int e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+    }
+    return true;
+}
+
 void QtCanvas::Polyline(std::span<const CanvasPoint> points) {
-    if (points.size() >= 2) painter_.drawPolyline(polygonOf(points));
+    if (points.size() < 2 || drawPixelsDirectly(points)) return;
+    painter_.drawPolyline(polygonOf(points));
 }
 
 void QtCanvas::Polygon(std::span<const CanvasPoint> points) {

@@ -35,6 +35,9 @@ public:
     void ClearClip() override;
 
 private:
+    // Lines straight into a picture's pixels: see Polyline.
+    bool drawPixelsDirectly(std::span<const CanvasPoint> points);
+
     QPainter& painter_;
     CanvasPen pen_;
     CanvasBrush brush_;
