@@ -35,6 +35,10 @@ Qt::PenStyle styleOf(PenStyle style) {
     }
 }
 
+bool isSymbolFont(const std::string& name) {
+    return QString::fromStdString(name).compare(QStringLiteral("Symbol"), Qt::CaseInsensitive) == 0;
+}
+
 // The fonts the stored settings name are the usual office fonts; Liberation's are metric
 // twins of them and are what a Linux machine has.
 QString familyOf(const std::string& name) {
@@ -42,7 +46,49 @@ QString familyOf(const std::string& name) {
         return QStringLiteral("Liberation Sans");
     if (name == "Times New Roman") return QStringLiteral("Liberation Serif");
     if (name == "Courier New" || name == "Courier") return QStringLiteral("Liberation Mono");
+    if (isSymbolFont(name)) return QStringLiteral("Liberation Sans");
     return toQString(name);
+}
+
+// Texts in the symbol font are byte codes of that font; Linux has no such font, so the
+// characters captions use from it are written as their Unicode equivalents.
+QString symbolText(const std::string& bytes) {
+    QString text;
+    for (unsigned char c : bytes) {
+        switch (c) {
+        case 0xAC:
+            text += QChar(0x2190);
+            break; // arrows left, up, right, down
+        case 0xAD:
+            text += QChar(0x2191);
+            break;
+        case 0xAE:
+            text += QChar(0x2192);
+            break;
+        case 0xAF:
+            text += QChar(0x2193);
+            break;
+        case 0xB0:
+            text += QChar(0x00B0);
+            break; // degree
+        case 0xB1:
+            text += QChar(0x00B1);
+            break; // plus-minus
+        case 0xB4:
+            text += QChar(0x00D7);
+            break; // times
+        default:
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                // Greek letters sit on the Latin ones (a α, b β, s σ, D Δ …).
+                static const char16_t lower[] = u"αβχδεφγηιϕκλμνοπθρστυϖωξψζ";
+                static const char16_t upper[] = u"ΑΒΧΔΕΦΓΗΙϑΚΛΜΝΟΠΘΡΣΤΥςΩΞΨΖ";
+                text += QChar(c >= 'a' ? lower[c - 'a'] : upper[c - 'A']);
+            } else {
+                text += toQString(std::string(1, static_cast<char>(c)));
+            }
+        }
+    }
+    return text;
 }
 
 QPolygon polygonOf(std::span<const CanvasPoint> points) {
@@ -179,8 +225,12 @@ void QtCanvas::Pixel(int x, int y, std::uint32_t colour) {
     painter_.fillRect(QRect(x, y, 1, 1), colourOf(colour));
 }
 
+QString QtCanvas::textOf(std::string_view text) const {
+    return isSymbolFont(font_.name) ? symbolText(std::string(text)) : toQString(std::string(text));
+}
+
 void QtCanvas::Text(int x, int y, std::string_view text, TextAlign align, TextBaseline baseline) {
-    const QString qtext = toQString(std::string(text));
+    const QString qtext = textOf(text);
     const QFontMetrics metrics(painter_.font());
     const int width = metrics.horizontalAdvance(qtext);
     const int height = metrics.height();
@@ -200,7 +250,7 @@ void QtCanvas::Text(int x, int y, std::string_view text, TextAlign align, TextBa
 
 CanvasSize QtCanvas::TextExtent(std::string_view text) const {
     const QFontMetrics metrics(painter_.font());
-    return {metrics.horizontalAdvance(toQString(std::string(text))), metrics.height()};
+    return {metrics.horizontalAdvance(textOf(text)), metrics.height()};
 }
 
 void QtCanvas::Bitmap(const CanvasRect& target, int width, int height,

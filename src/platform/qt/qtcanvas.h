@@ -2,6 +2,7 @@
 #include "platform/canvas.h"
 
 class QPainter;
+class QString;
 
 namespace platform::qt {
 
@@ -35,6 +36,7 @@ public:
     void ClearClip() override;
 
 private:
+    QString textOf(std::string_view text) const;
     // Lines straight into a picture's pixels: see Polyline.
     bool drawPixelsDirectly(std::span<const CanvasPoint> points);
 
