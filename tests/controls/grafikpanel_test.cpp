@@ -1,0 +1,86 @@
+#include "controls/grafikpanel.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+void send(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), w.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&w, &event);
+}
+
+// A panel of 600 × 400 showing x 0 … 100 and y 0 … 50 (steps 10 and 5 over 20 pixels).
+struct PanelFixture : ::testing::Test {
+    PanelFixture() {
+        panel.resize(600, 400);
+        panel.show();
+        t_2dgrafik& c = panel.Chart();
+        c.SetAxisScale(0, 1, true, 5, 20, 10, 0);
+        c.SetAxisScale(1, 1, true, 5, 20, 5, 0);
+    }
+    // The panel point of a value pair.
+    QPoint At(double x, double y) {
+        int px = 0, py = 0;
+        panel.Chart().ValuesToPoint(x, y, px, py);
+        return {px, py};
+    }
+    t_2dgrafikpanel panel;
+};
+
+TEST_F(PanelFixture, RubberBandZoomsToTheMarkedAreaAndUndoReturns) {
+    const QPoint from = At(20, 10), to = At(60, 30);
+    send(panel, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 10; ++k)
+        send(panel, QEvent::MouseMove, from + (to - from) * k / 10, Qt::NoButton, Qt::LeftButton);
+    send(panel, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(panel.RubberBand().IsVisible());
+    EXPECT_EQ(panel.RubberBand().bounds.left, from.x());
+    EXPECT_EQ(panel.RubberBand().bounds.right, to.x() + 1);
+
+    send(panel, QEvent::MouseButtonDblClick, (from + to) / 2, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(panel.RubberBand().IsVisible());
+    const t_2dgrafik& c = panel.Chart();
+    // The axes now start at the marked minimum and reach just past its maximum.
+    EXPECT_NEAR(c.xAxis.OriginValue(), 20, 0.5);
+    EXPECT_NEAR(c.yAxis.OriginValue(), 10, 0.5);
+    const int xDivisions = c.xAxis.GetIntParam(t_grafikachse::AutoDivisions);
+    const int yDivisions = c.yAxis.GetIntParam(t_grafikachse::AutoDivisions);
+    EXPECT_GE(c.xAxis.OriginValue() + xDivisions * c.xAxis.StepValue(), 60);
+    EXPECT_LT(c.xAxis.OriginValue() + xDivisions * c.xAxis.StepValue(), 75);
+    EXPECT_GE(c.yAxis.OriginValue() + yDivisions * c.yAxis.StepValue(), 30);
+    EXPECT_LT(c.yAxis.OriginValue() + yDivisions * c.yAxis.StepValue(), 40);
+
+    panel.Chart().ScaleCommand(t_2dgrafik::UndoScale, true, true);
+    EXPECT_DOUBLE_EQ(c.xAxis.OriginValue(), 0);
+    EXPECT_DOUBLE_EQ(c.xAxis.StepValue(), 10);
+    EXPECT_DOUBLE_EQ(c.yAxis.StepValue(), 5);
+    EXPECT_EQ(c.yAxis.PixelsPerDivisionValue(), 20);
+}
+
+TEST_F(PanelFixture, ARubberBandDraggedOutsideIsClippedAndTheRightButtonHidesIt) {
+    const QPoint from = At(50, 25);
+    send(panel, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 20; ++k)
+        send(panel, QEvent::MouseMove, from + QPoint(30 * k, 30 * k), Qt::NoButton, Qt::LeftButton);
+    const QRect plot = panel.PlotRect();
+    EXPECT_EQ(panel.RubberBand().bounds.right, plot.right());
+    EXPECT_EQ(panel.RubberBand().bounds.bottom, plot.bottom());
+    // A double-click outside the band does nothing.
+    send(panel, QEvent::MouseButtonDblClick, At(10, 40), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(panel.RubberBand().IsVisible());
+    EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 10);
+    send(panel, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    EXPECT_FALSE(panel.RubberBand().IsVisible());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests at build time runs without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
