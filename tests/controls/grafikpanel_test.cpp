@@ -1,4 +1,9 @@
 #include "controls/grafikpanel.h"
+#include "controls/grafikparameterdialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -73,6 +78,25 @@ TEST_F(PanelFixture, ARubberBandDraggedOutsideIsClippedAndTheRightButtonHidesIt)
     EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 10);
     send(panel, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
     EXPECT_FALSE(panel.RubberBand().IsVisible());
+}
+
+TEST_F(PanelFixture, TheParameterDialogAppliesAPageAndResetsTheChart) {
+    T_2dgrafik_parameterdialog dialog(panel);
+    dialog.show();
+    auto* step = dialog.findChild<QLineEdit*>(QStringLiteral("X_IVSize"));
+    ASSERT_NE(step, nullptr);
+    dialog.Pages().setCurrentIndex(T_2dgrafik_parameterdialog::AxesPage);
+    step->setText(QStringLiteral("2.5"));
+    dialog.findChild<QPushButton*>(QStringLiteral("Accept"))->click();
+    EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 2.5);
+
+    step->setText(QStringLiteral("abc")); // refused: nothing changes
+    EXPECT_FALSE(dialog.ApplyPage(T_2dgrafik_parameterdialog::AxesPage));
+    EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 2.5);
+
+    dialog.findChild<QPushButton*>(QStringLiteral("Reset"))->click();
+    EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 10);
+    EXPECT_EQ(step->text(), QStringLiteral("10"));
 }
 
 } // namespace
