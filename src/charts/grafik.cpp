@@ -3,6 +3,7 @@
 #include "base/messagetext.h"
 #include "base/numbertext.h"
 #include "platform/canvas.h"
+#include "settings/reginifile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -525,4 +526,60 @@ void t_2dgrafik::UseOwnRanges() {
             widen(*object);
         return used > 0 ? 1 : 0;
     };
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void t_2dgrafik::Load(const t_reginifile& store, int flags) {
+    BeginUpdate();
+    t_2dgrafikdaten frame;
+    frame.Assign(*this);
+    frame.Load(store, flags);
+    t_2dgrafikdaten::Assign(frame);
+    if (flags != kTextsOnly) {
+        const int defaultControl =
+            (IsFlag(ScalingBarsBit) ? 1 : 0) | (IsFlag(KeyboardScalingBit) ? 2 : 0);
+        const int control = store.ReadInteger("Skalier-Steuerung", defaultControl, 3, 0);
+        SetFlag(ScalingBarsBit, (control & 1) != 0);
+        SetFlag(KeyboardScalingBit, (control & 2) != 0);
+        border.Load(store, "Rahmen");
+        crossHairs.Load(store, "Fadenkreuz");
+        const auto items = charttext::Split(store.ReadText("Grenzwerte"), ',');
+        if (items.size() == 4) {
+            int v[4] = {};
+            bool valid = true;
+            for (size_t i = 0; i < 4 && valid; ++i) {
+                v[i] = ParseInteger(items[i], 0, 0, 0, &valid);
+                valid = valid && v[i] >= 1 && v[i] <= 100000;
+            }
+            if (valid) {
+                xAxis.SetIntParam(t_2dgrafikachse::LowestPixels, v[0]);
+                xAxis.SetIntParam(t_2dgrafikachse::HighestPixels, v[1]);
+                yAxis.SetIntParam(t_2dgrafikachse::LowestPixels, v[2]);
+                yAxis.SetIntParam(t_2dgrafikachse::HighestPixels, v[3]);
+            }
+        }
+        grid.Load(store, "Gitter");
+        for (int n = 1; n <= CurveCount(); ++n)
+            Curve(n)->Load(store, "Linie" + std::to_string(n));
+    }
+    EndUpdate();
+    Notify(Loaded);
+}
+
+void t_2dgrafik::Save(t_reginifile& store, int flags) const {
+    t_2dgrafikdaten::Save(store, flags);
+    if (flags == kTextsOnly) return;
+    store.WriteInteger("Skalier-Steuerung",
+                       (IsFlag(ScalingBarsBit) ? 1 : 0) | (IsFlag(KeyboardScalingBit) ? 2 : 0));
+    border.Save(store, "Rahmen");
+    crossHairs.Save(store, "Fadenkreuz");
+    store.WriteText("Grenzwerte",
+                    std::to_string(xAxis.GetIntParam(t_2dgrafikachse::LowestPixels)) + "," +
+                        std::to_string(xAxis.GetIntParam(t_2dgrafikachse::HighestPixels)) + "," +
+                        std::to_string(yAxis.GetIntParam(t_2dgrafikachse::LowestPixels)) + "," +
+                        std::to_string(yAxis.GetIntParam(t_2dgrafikachse::HighestPixels)));
+    grid.Save(store, "Gitter");
+    for (int n = 1; n <= CurveCount(); ++n)
+        Curve(n)->Save(store, "Linie" + std::to_string(n));
 }

@@ -37,6 +37,12 @@ public:
     ~t_2dgrafik() override;
 
     void Assign(const t_2dgrafikdaten& other) override;
+    // The frame's stored form (read into a copy first, so a bad read never leaves the chart
+    // half changed); unless flags are 256 also "Skalier-Steuerung" (bit 0 scaling bars, bit 1
+    // keyboard), "Rahmen", "Fadenkreuz", "Grenzwerte" (lowest and highest pixels per
+    // division of X, then Y), "Gitter" and "Linie1" … "Linien" for the curves.
+    void Load(const t_reginifile& store, int flags) override;
+    void Save(t_reginifile& store, int flags) const override;
 
     // Axes, then (frame bit 4) the grid and the curves, then (bit 5) the extra objects; an
     // object draws when visible, or flagged to always draw, or marked for emphasis (mark 1),

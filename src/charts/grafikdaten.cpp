@@ -1,6 +1,10 @@
 #include "charts/grafikdaten.h"
 
+#include "base/numbertext.h"
+#include "settings/reginifile.h"
+
 #include <algorithm>
+#include <cmath>
 
 t_2dgrafikdaten::t_2dgrafikdaten() {
     xAxis.SetIntParam(t_grafikachse::Length, 320);
@@ -172,4 +176,97 @@ bool t_2dgrafikdaten::ValuesToPoint(double x, double y, int& px, int& py) const 
 bool t_2dgrafikdaten::PointInside(double x, double y) const {
     int ix = 0, iy = 0;
     return xAxis.ValueToPixelInside(x, ix) && yAxis.ValueToPixelInside(y, iy);
+}
+
+namespace {
+
+const char* const kAxisKeys[2] = {"X-Achse", "Y-Achse"};
+const char* const kTextKeys[2] = {"X-Text", "Y-Text"};
+const char* const kTextFontKeys[2] = {"X-Textfont", "Y-Textfont"};
+
+// A text that is stored, even empty, replaces the current one; a missing key keeps it.
+void readIfStored(const t_reginifile& store, const char* key, std::string& text) {
+    constexpr char kMissing[] = "\x01missing";
+    std::string value = store.ReadText(key, kMissing);
+    if (value != kMissing) text = std::move(value);
+}
+
+} // namespace
+
+void t_2dgrafikdaten::Load(const t_reginifile& store, int flags) {
+    BeginUpdate();
+    readIfStored(store, "Titel", title);
+    FontFromText(titleFont, store.ReadText("Titelfont"));
+    for (int axis : {0, 1}) {
+        t_2dgrafikachse& a = Axis(axis);
+        readIfStored(store, kTextKeys[axis], a.name);
+        if (a.Font()) {
+            t_font font = *a.Font();
+            if (FontFromText(font, store.ReadText(kTextFontKeys[axis]))) a.SetFont(font);
+        }
+    }
+    if (flags != kTextsOnly) {
+        int lengths[2] = {xAxis.GetIntParam(t_grafikachse::Length),
+                          yAxis.GetIntParam(t_grafikachse::Length)};
+        if (flags & 1) {
+            const auto items = charttext::Split(store.ReadText("Position"), ',');
+            if (items.size() == 6) {
+                int v[6] = {};
+                bool valid = true;
+                for (size_t i = 0; i < 6 && valid; ++i) {
+                    v[i] = ParseInteger(items[i], 0, 0, 0, &valid);
+                    // Pixels of a screen: anything negative or beyond any display is damage.
+                    valid = valid && v[i] >= 0 && v[i] <= 100000;
+                }
+                if (valid && v[4] >= 1 && v[5] >= 1) {
+                    leftMargin_ = v[0];
+                    topMargin_ = v[1];
+                    crossX_ = v[2];
+                    crossY_ = v[3];
+                    lengths[0] = v[4];
+                    lengths[1] = v[5];
+                }
+            }
+        }
+        for (int axis : {0, 1}) {
+            t_2dgrafikachse& a = Axis(axis);
+            a.persistenceMode = (flags & (axis == 0 ? 2 : 4)) ? 1 : 0;
+            a.Load(store, kAxisKeys[axis]);
+            a.SetIntParam(t_grafikachse::Length, lengths[axis]);
+            a.UpdatePixelLimits();
+        }
+        UpdateMappings();
+    }
+    EndUpdate();
+    Notify(Loaded);
+}
+
+void t_2dgrafikdaten::Save(t_reginifile& store, int flags) const {
+    store.WriteText("Titel", title);
+    store.WriteText("Titelfont", FontToText(titleFont));
+    for (int axis : {0, 1}) {
+        const t_2dgrafikachse& a = Axis(axis);
+        store.WriteText(kTextKeys[axis], a.name);
+        if (a.Font()) store.WriteText(kTextFontKeys[axis], FontToText(*a.Font()));
+    }
+    if (flags == kTextsOnly) return;
+    if (flags & 1) {
+        const int v[6] = {leftMargin_,
+                          topMargin_,
+                          crossX_,
+                          crossY_,
+                          xAxis.GetIntParam(t_grafikachse::Length),
+                          yAxis.GetIntParam(t_grafikachse::Length)};
+        std::string text;
+        for (int i = 0; i < 6; ++i)
+            text += (i ? "," : "") + std::to_string(v[i]);
+        store.WriteText("Position", text);
+    }
+    for (int axis : {0, 1}) {
+        // The persistence mode decides the second form; a copy carries the mode of the flags.
+        t_2dgrafikachse copy;
+        copy.Assign(Axis(axis));
+        copy.persistenceMode = (flags & (axis == 0 ? 2 : 4)) ? 1 : 0;
+        copy.Save(store, kAxisKeys[axis]);
+    }
 }

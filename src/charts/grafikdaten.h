@@ -63,6 +63,13 @@ public:
 
     virtual void Assign(const t_2dgrafikdaten& other);
     virtual int Position(int place) const;
+    // The stored form in the accessor's section. flags 256: only the texts ("Titel",
+    // "Titelfont", "X-Text", "Y-Text", "X-Textfont", "Y-Textfont"); otherwise also, with bit 0,
+    // "Position" (left, top, cross X, cross Y, X length, Y length) and the axes under
+    // "X-Achse" and "Y-Achse", each with its second form when bit 1 (X) or bit 2 (Y) is set.
+    virtual void Load(const t_reginifile& store, int flags);
+    virtual void Save(t_reginifile& store, int flags) const;
+    static constexpr int kTextsOnly = 256;
 
     bool IsFlag(int bit) const { return bit >= 0 && bit < 32 && ((flags_ >> bit) & 1u) != 0; }
     void SetFlag(int bit, bool value);
