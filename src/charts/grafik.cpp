@@ -44,6 +44,64 @@ double tickValue(const t_2dgrafikachse& axis, double first, double step, int k) 
     return first * std::pow(axis.LogBase(), k);
 }
 
+// The axis pixels (0 … length) of the unlabelled ticks: every division of a linear axis, every
+// value of the decade subdivision of a base-10 one.
+std::vector<int> minorTicks(const t_2dgrafikachse& axis) {
+    std::vector<int> pixels;
+    const int length = axis.GetIntParam(t_grafikachse::Length);
+    if (axis.IsLinear()) {
+        const double first = axis.FirstTick(false, true);
+        for (int direction : {1, -1}) {
+            for (int k = direction > 0 ? 0 : -1; std::abs(k) < kMaximumTicks; k += direction) {
+                int px = 0;
+                if (!axis.ValueToPixel(first + k * axis.StepValue(), px)) break;
+                if (px > length || px < 0) break;
+                pixels.push_back(px);
+            }
+        }
+    } else if (axis.GetIntParam(t_grafikachse::ScaleType) == t_grafikachse::Log10) {
+        double v = axis.FirstTick(false, true);
+        for (int n = 0; n < kMaximumTicks && v > 0; ++n, v = axis.NextLogTick(true, v)) {
+            int px = 0;
+            if (!axis.ValueToPixel(v, px) || px > length) break;
+            if (px >= 0) pixels.push_back(px);
+        }
+    }
+    return pixels;
+}
+
+struct LabelledTick {
+    int pixel;
+    double value;
+    bool first;    // the tick at the first position
+    bool forwards; // walked away from the origin (else back from it)
+};
+
+// The labelled ticks in the order they are drawn: from the first one at or after the origin
+// up to the far end (short of an arrow), then back from the one before it down to the near
+// end. A step is the labelled step (one decade on logarithmic axes).
+std::vector<LabelledTick> labelledTicks(const t_2dgrafikachse& axis, double valueStep) {
+    std::vector<LabelledTick> ticks;
+    const int length = axis.GetIntParam(t_grafikachse::Length);
+    const int arrow = axis.GetIntParam(t_grafikachse::ArrowLength);
+    const int highest = arrow > 0 ? length - arrow - 1 : length;
+    const int lowest = arrow > 0 ? arrow + 1 : 0;
+    const double first = axis.FirstTick(true, true);
+    for (int k = 0; k < kMaximumTicks; ++k) {
+        const double value = tickValue(axis, first, valueStep, k);
+        int px = 0;
+        if (!axis.ValueToPixel(value, px) || px > highest) break;
+        if (px >= 0) ticks.push_back({px, value, k == 0, true});
+    }
+    for (int k = -1; k > -kMaximumTicks; --k) {
+        const double value = tickValue(axis, first, valueStep, k);
+        int px = 0;
+        if (!axis.ValueToPixel(value, px) || px < lowest) break;
+        if (px <= length) ticks.push_back({px, value, false, false});
+    }
+    return ticks;
+}
+
 } // namespace
 
 t_2dgrafik::t_2dgrafik() : border(t_pen{0, 1, 0x000000}), crossHairs(t_pen{0, 1, 0x0000FF}) {
@@ -224,8 +282,6 @@ void t_2dgrafik::drawXAxis(Canvas& canvas) const {
         const int lower = crossY_ == yLength ? y0 : y0 + half;
         canvas.Line(x, upper, x, lower);
     };
-    const int lastRight = arrow > 0 ? right - arrow - 1 : right;
-    const int firstLeft = arrow > 0 ? left + arrow + 1 : left;
 
     // Title size first: a title at position 4 keeps the labels away from its place.
     const std::string titleText = axis.Title();
@@ -235,27 +291,10 @@ void t_2dgrafik::drawXAxis(Canvas& canvas) const {
     const int titlePosition = axis.GetIntParam(t_grafikachse::TitlePosition);
 
     if (u > 0) {
-        if (axis.IsLinear()) {
-            const double first = axis.FirstTick(false, true);
-            for (int direction : {1, -1}) {
-                for (int k = direction > 0 ? 0 : -1; std::abs(k) < kMaximumTicks; k += direction) {
-                    int px = 0;
-                    if (!axis.ValueToPixel(first + k * axis.StepValue(), px)) break;
-                    if (px + left > right || px + left < left) break;
-                    tick(left + px, u);
-                }
-            }
-        } else if (axis.GetIntParam(t_grafikachse::ScaleType) == t_grafikachse::Log10) {
-            double v = axis.FirstTick(false, true);
-            for (int n = 0; n < kMaximumTicks && v > 0; ++n, v = axis.NextLogTick(true, v)) {
-                int px = 0;
-                if (!axis.ValueToPixel(v, px) || px > length) break;
-                if (px >= 0) tick(left + px, u);
-            }
-        }
+        for (int px : minorTicks(axis))
+            tick(left + px, u);
     }
     if (t > 0) {
-        const double first = axis.FirstTick(true, true);
         const double valueStep =
             axis.IsLinear() ? axis.StepValue() * axis.GetIntParam(t_grafikachse::DivisionsPerLabel)
                             : 1.0;
@@ -279,21 +318,9 @@ void t_2dgrafik::drawXAxis(Canvas& canvas) const {
             lastLabelRight = std::max(lastLabelRight, r);
             lastLabelLeft = std::min(lastLabelLeft, l);
         };
-        for (int k = 0; k < kMaximumTicks; ++k) {
-            const double value = tickValue(axis, first, valueStep, k);
-            int px = 0;
-            if (!axis.ValueToPixel(value, px) || left + px > lastRight) break;
-            if (left + px < left) continue;
-            tick(left + px, t);
-            if (!(k == 0 && skipFirstLabel)) label(left + px, value, true);
-        }
-        for (int k = -1; k > -kMaximumTicks; --k) {
-            const double value = tickValue(axis, first, valueStep, k);
-            int px = 0;
-            if (!axis.ValueToPixel(value, px) || left + px < firstLeft) break;
-            if (left + px > right) continue;
-            tick(left + px, t);
-            label(left + px, value, false);
+        for (const LabelledTick& at : labelledTicks(axis, valueStep)) {
+            tick(left + at.pixel, t);
+            if (!(at.first && skipFirstLabel)) label(left + at.pixel, at.value, at.forwards);
         }
     }
     if (titleText.empty()) return;
@@ -364,31 +391,12 @@ void t_2dgrafik::drawYAxis(Canvas& canvas, int& smallestLabelLeft) const {
         const int r = crossX_ == xLength ? x0 : x0 + half;
         canvas.Line(l, y, r, y);
     };
-    const int highest = arrow > 0 ? top + arrow + 1 : top;
-    const int lowest = arrow > 0 ? bottom - arrow - 1 : bottom;
     if (u > 0) {
-        if (axis.IsLinear()) {
-            const double first = axis.FirstTick(false, true);
-            for (int direction : {1, -1}) {
-                for (int k = direction > 0 ? 0 : -1; std::abs(k) < kMaximumTicks; k += direction) {
-                    int py = 0;
-                    if (!axis.ValueToPixel(first + k * axis.StepValue(), py)) break;
-                    if (py > length || py < 0) break;
-                    tick(bottom - py, u);
-                }
-            }
-        } else if (axis.GetIntParam(t_grafikachse::ScaleType) == t_grafikachse::Log10) {
-            double v = axis.FirstTick(false, true);
-            for (int n = 0; n < kMaximumTicks && v > 0; ++n, v = axis.NextLogTick(true, v)) {
-                int py = 0;
-                if (!axis.ValueToPixel(v, py) || py > length) break;
-                if (py >= 0) tick(bottom - py, u);
-            }
-        }
+        for (int py : minorTicks(axis))
+            tick(bottom - py, u);
     }
     bool anyLabel = false;
     if (t > 0) {
-        const double first = axis.FirstTick(true, true);
         const double valueStep =
             axis.IsLinear() ? axis.StepValue() * axis.GetIntParam(t_grafikachse::DivisionsPerLabel)
                             : 1.0;
@@ -409,21 +417,9 @@ void t_2dgrafik::drawYAxis(Canvas& canvas, int& smallestLabelLeft) const {
             smallestLabelLeft = std::min(smallestLabelLeft, x);
             anyLabel = true;
         };
-        for (int k = 0; k < kMaximumTicks; ++k) {
-            const double value = tickValue(axis, first, valueStep, k);
-            int py = 0;
-            if (!axis.ValueToPixel(value, py) || bottom - py < highest) break;
-            if (bottom - py > bottom) continue;
-            tick(bottom - py, t);
-            if (!(k == 0 && skipFirstLabel)) label(bottom - py, value, true);
-        }
-        for (int k = -1; k > -kMaximumTicks; --k) {
-            const double value = tickValue(axis, first, valueStep, k);
-            int py = 0;
-            if (!axis.ValueToPixel(value, py) || bottom - py > lowest) break;
-            if (bottom - py < top) continue;
-            tick(bottom - py, t);
-            label(bottom - py, value, false);
+        for (const LabelledTick& at : labelledTicks(axis, valueStep)) {
+            tick(bottom - at.pixel, t);
+            if (!(at.first && skipFirstLabel)) label(bottom - at.pixel, at.value, at.forwards);
         }
     }
     const std::string titleText = axis.Title();

@@ -5,6 +5,7 @@
 #include <span>
 
 class t_messwertmatrix;
+class t_xycollection;
 
 // A curve through measured points, drawn with its own pen. The point sources are not owned:
 // whoever hands in arrays or a matrix keeps them alive while the curve refers to them.
@@ -129,4 +130,28 @@ private:
     bool hasArrays_ = false;
     double firstX_ = 0.0;
     double xIncrement_ = 1.0;
+};
+
+// A curve over the points of its own xy collection (x the first, y the second coordinate;
+// a point counts when it is valid).
+class t_generalgraph : public t_messgraph {
+public:
+    explicit t_generalgraph(const t_pen& pen = t_pen{});
+    ~t_generalgraph() override;
+
+    void Assign(const t_drawobject& other) override;      // appearance and a copy of the points
+    std::unique_ptr<t_drawobject> Clone() const override; //
+
+    std::optional<t_grafikpoint> Point(int index) const override;
+    int PointCount() const override;
+    bool IsActive() const override { return collection_ != nullptr; }
+    // The ranges of the statistics of the collection's x and y values.
+    int Extent(Range& range, int merge) const override;
+
+    // Creates the collection when there is none.
+    t_xycollection& Collection();
+    void ReleaseCollection();
+
+private:
+    std::unique_ptr<t_xycollection> collection_;
 };

@@ -118,11 +118,16 @@ bool parse(const std::vector<std::string>& arguments, Options& o, std::ostream& 
     return true;
 }
 
-// Paints the chart onto a painter whose device is width × height pixels.
-void paint(QPainter& painter, RecordChart& chart, int width, int height) {
+// Paints the chart onto a device of width × height pixels; false when the device refused.
+bool paint(QPaintDevice& device, const RecordChart& chart, int width, int height) {
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    platform::qt::QtCanvas canvas(painter);
-    chart.Paint(canvas, width, height);
+    {
+        platform::qt::QtCanvas canvas(painter);
+        chart.Paint(canvas, width, height);
+    }
+    return painter.end();
 }
 
 } // namespace
@@ -170,11 +175,7 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
     if (o.format == Format::Png) {
         QImage image(o.width, o.height, QImage::Format_RGB32);
         image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            paint(painter, recordChart, o.width, o.height);
-        }
-        painted = image.save(&buffer, "PNG");
+        painted = paint(image, recordChart, o.width, o.height) && image.save(&buffer, "PNG");
     } else if (o.format == Format::Svg) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -182,12 +183,7 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
         svg.setViewBox(QRect(0, 0, o.width, o.height));
         svg.setResolution(96);
         svg.setTitle(QStringLiteral("kiv chart"));
-        QPainter painter;
-        painted = painter.begin(&svg);
-        if (painted) {
-            paint(painter, recordChart, o.width, o.height);
-            painted = painter.end();
-        }
+        painted = paint(svg, recordChart, o.width, o.height);
     } else {
         // One page the size of the chart at 96 pixels per inch, so the layout in pixels holds.
         QPdfWriter pdf(&buffer);
@@ -196,12 +192,7 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
             QPageSize(QSizeF(o.width * 72.0 / 96.0, o.height * 72.0 / 96.0), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setCreator(QStringLiteral("kiv"));
-        QPainter painter;
-        painted = painter.begin(&pdf);
-        if (painted) {
-            paint(painter, recordChart, o.width, o.height);
-            painted = painter.end();
-        }
+        painted = paint(pdf, recordChart, o.width, o.height);
     }
     buffer.close();
     if (!painted ||

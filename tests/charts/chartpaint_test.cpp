@@ -1,6 +1,7 @@
 #include "charts/grafik.h"
 #include "charts/messgraph.h"
 #include "platform/fake/recordingcanvas.h"
+#include "values/xycollection.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -217,6 +218,38 @@ TEST_F(ChartFixture, MarkersForPenWidthZeroAndBreaksAtInvalidPoints) {
         pixels += call.op == Op::Pixel;
     }
     EXPECT_EQ(pixels, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneralGraph, CollectionPointsDrawAndGiveTheirRangeAndCopiesOwnTheirs) {
+    t_generalgraph graph;
+    EXPECT_FALSE(graph.IsActive());
+    graph.Collection().AddPoint(10, -2);
+    graph.Collection().AddPoint(20, 7);
+    graph.Collection().AddPoint(30, 99)->SetFlag(0, false);
+    t_drawobject::Range range;
+    EXPECT_EQ(graph.Extent(range, 0), 2);
+    EXPECT_DOUBLE_EQ(range.xMaximum, 20);
+    EXPECT_DOUBLE_EQ(range.yMinimum, -2);
+    EXPECT_DOUBLE_EQ(range.yMaximum, 7);
+
+    const auto copy = graph.Clone();
+    graph.ReleaseCollection();
+    EXPECT_EQ(static_cast<t_generalgraph&>(*copy).PointCount(), 3);
+
+    t_2dgrafik chart;
+    chart.SetAxisScale(0, 0, true, 5, 10, 1, 0);
+    chart.SetAxisScale(1, 0, true, 5, 10, 1, -5);
+    chart.AddExtra(static_cast<t_generalgraph*>(copy.get()));
+    RecordingCanvas canvas;
+    chart.Draw(canvas, true);
+    int lines = 0;
+    for (const auto& call : canvas.Calls())
+        lines += call.op == Op::Polyline && call.points.size() == 2;
+    EXPECT_EQ(lines, 1); // the invalid point is left out
 }
 
 } // namespace
