@@ -169,3 +169,36 @@ TEST(Axis, LinearTicksStartAtTheAnchorStepNextToTheOrigin) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Axis, ShiftOneStepStaysInsideTheOriginLimits) {
+    t_2dgrafikachse axis;
+    axis.SetIntParam(t_grafikachse::Length, 200);
+    axis.SetScale(5, 1, true, 10, 0);
+    axis.SetIntParam(t_2dgrafikachse::PixelsPerDivisionUnchecked, 20); // 10 divisions shown
+    axis.SetRealParam(t_grafikachse::LowestOrigin, -20);
+    axis.SetRealParam(t_grafikachse::HighestOrigin, 120);
+    EXPECT_TRUE(axis.ShiftOneStep(true));  // shows 10 … 110
+    EXPECT_TRUE(axis.ShiftOneStep(true));  // 20 … 120
+    EXPECT_FALSE(axis.ShiftOneStep(true)); // 30 … 130 would leave the limits
+    EXPECT_DOUBLE_EQ(axis.OriginValue(), 20);
+    for (int k = 0; k < 4; ++k)
+        axis.ShiftOneStep(false);
+    EXPECT_DOUBLE_EQ(axis.OriginValue(), -20);
+}
+
+TEST(Axis, FitRangeShowsTheRangeWithTheSameStep) {
+    t_2dgrafikachse axis;
+    axis.SetIntParam(t_grafikachse::Length, 300);
+    axis.SetScale(5, 1, true, 10, -50);
+    axis.FitRange(100, 0); // 10 divisions of 10 over 300 pixels: 30 per division, less one
+    EXPECT_DOUBLE_EQ(axis.OriginValue(), 0);
+    EXPECT_DOUBLE_EQ(axis.StepValue(), 10);
+    EXPECT_EQ(axis.PixelsPerDivisionValue(), 29);
+    EXPECT_EQ(axis.GetIntParam(t_2dgrafikachse::HighestPixels), 59);
+    axis.FitRange(0, 100); // reversed: nothing
+    EXPECT_EQ(axis.PixelsPerDivisionValue(), 29);
+}
+
+} // namespace

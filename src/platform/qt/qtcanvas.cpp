@@ -153,7 +153,8 @@ void QtCanvas::Line(int x1, int y1, int x2, int y2) {
 bool QtCanvas::drawPixelsDirectly(std::span<const CanvasPoint> points) {
     if (pen_.style != PenStyle::Solid || pen_.width > 1) return false;
     auto* image = dynamic_cast<QImage*>(painter_.device());
-    if (!image || painter_.renderHints().testFlag(QPainter::Antialiasing) ||
+    if (!image || image->devicePixelRatio() != 1.0 ||
+        painter_.renderHints().testFlag(QPainter::Antialiasing) ||
         painter_.worldTransform().type() != QTransform::TxNone ||
         painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
