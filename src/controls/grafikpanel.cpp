@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -110,10 +111,15 @@ void t_2dgrafikpanel::SetPanelMargin(int which, int pixels) {
 }
 
 void t_2dgrafikpanel::SetScalingBarsVisible(bool visible) {
-    chart_->SetFlag(t_2dgrafikdaten::ScalingBarsBit, visible);
-    for (QWidget* w : {static_cast<QWidget*>(bars_[0]), static_cast<QWidget*>(bars_[1])})
-        w->setVisible(visible);
-    for (int i = 0; i < 4; ++i) {
+    setBarVisible(0, visible);
+    setBarVisible(1, visible);
+}
+
+void t_2dgrafikpanel::setBarVisible(int axis, bool visible) {
+    barShown_[axis] = visible;
+    chart_->SetFlag(t_2dgrafikdaten::ScalingBarsBit, barShown_[0] || barShown_[1]);
+    bars_[axis]->setVisible(visible);
+    for (int i : {2 * axis, 2 * axis + 1}) {
         arrows_[i]->setVisible(visible);
         zoom_[i]->setVisible(visible);
     }
@@ -121,12 +127,11 @@ void t_2dgrafikpanel::SetScalingBarsVisible(bool visible) {
 }
 
 void t_2dgrafikpanel::Relayout() {
-    const bool bars = ScalingBarsVisible();
-    const int left = margins_[LeftMargin] + (bars ? kBarSpace : 0);
+    const int left = margins_[LeftMargin] + (barShown_[1] ? kBarSpace : 0);
     chart_->SetMargins(left, margins_[TopMargin]);
     chart_->SetAxisLengths(std::max(10, width() - left - margins_[RightMargin]),
                            std::max(10, height() - margins_[TopMargin] - margins_[BottomMargin] -
-                                            (bars ? kBarSpace : 0)));
+                                            (barShown_[0] ? kBarSpace : 0)));
     const QRect plot = PlotRect();
     // The bars stand centred on their axes, their arrow buttons a fifth of the bar at each
     // end, the zoom buttons beside them.
@@ -367,4 +372,195 @@ void t_2dgrafikpanel::SetCursorShape(CursorShape shape) {
         setCursor(Qt::ArrowCursor);
         break;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbered properties: X numbers 11 … 21, Y numbers 31 … 41.
+
+namespace {
+
+// The axis (0 X, 1 Y) and the property within it (11 … 21), or -1.
+int axisOf(int number, int& item) {
+    if (number >= 11 && number <= 21) {
+        item = number;
+        return 0;
+    }
+    if (number >= 31 && number <= 41) {
+        item = number - 20;
+        return 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool t_2dgrafikpanel::SetIntProperty(int number, int value) {
+    auto inRange = [&](int low, int high) { return value >= low && value <= high; };
+    if (number >= 1 && number <= 4) {
+        SetPanelMargin(number - 1, value);
+        return margins_[number - 1] == value;
+    }
+    if (number == 5 || number == 6) {
+        if (!inRange(-400, 400)) return false;
+        barDistance_[number - 5] = value;
+        Relayout();
+        return true;
+    }
+    if (number == 7 || number == 8) {
+        if (!inRange(20, 1000)) return false;
+        barLength_[number - 7] = value;
+        Relayout();
+        return true;
+    }
+    int item = 0;
+    const int axis = axisOf(number, item);
+    if (axis < 0) return false;
+    t_2dgrafikachse& a = chart_->Axis(axis);
+    switch (item) {
+    case 11: // decimals
+        if (!inRange(0, 4)) return false;
+        chart_->SetAxisScale(axis, value, false, 0, 0, 0, 0);
+        break;
+    case 12: // divisions per labelled tick
+        if (!inRange(1, 20)) return false;
+        chart_->SetAxisScale(axis, -1, false, value, 0, 0, 0);
+        break;
+    case 13: { // pixels per division, within the axis's own limits too
+        if (!inRange(1, 400)) return false;
+        a.SetIntParam(t_2dgrafikachse::PixelsPerDivision, value);
+        if (a.GetIntParam(t_2dgrafikachse::PixelsPerDivision) != value) return false;
+        break;
+    }
+    case 15:
+        if (!inRange(0, 40)) return false;
+        a.SetIntParam(t_grafikachse::ArrowLength, value);
+        break;
+    case 16:
+        if (!inRange(0, 20)) return false;
+        a.SetIntParam(t_grafikachse::ArrowHalfWidth, value);
+        break;
+    case 17:
+        if (!inRange(0, 2)) return false;
+        chart_->grid.SetDistanceMode(axis, value);
+        break;
+    case 18:
+        if (!inRange(0, 4)) return false;
+        a.SetIntParam(t_grafikachse::TitlePosition, value);
+        break;
+    case 19:
+        if (!inRange(-20, 20)) return false;
+        a.SetIntParam(t_2dgrafikachse::AxisShift, value);
+        if (a.GetIntParam(t_2dgrafikachse::AxisShift) != value) return false;
+        break;
+    case 20:
+        if (!inRange(0, 40)) return false;
+        a.SetIntParam(t_grafikachse::TickLength, value);
+        break;
+    case 21:
+        if (!inRange(0, 40)) return false;
+        a.SetIntParam(t_grafikachse::LabelledTickLength, value);
+        break;
+    default:
+        return false;
+    }
+    scaleChanged();
+    return true;
+}
+
+int t_2dgrafikpanel::IntProperty(int number) const {
+    if (number >= 1 && number <= 4) return margins_[number - 1];
+    if (number == 5 || number == 6) return barDistance_[number - 5];
+    if (number == 7 || number == 8) return barLength_[number - 7];
+    int item = 0;
+    const int axis = axisOf(number, item);
+    if (axis < 0) return 0;
+    const t_2dgrafikachse& a = chart_->Axis(axis);
+    switch (item) {
+    case 11:
+        return a.GetIntParam(t_grafikachse::LabelDecimals);
+    case 12:
+        return a.GetIntParam(t_grafikachse::DivisionsPerLabel);
+    case 13:
+        return a.GetIntParam(t_2dgrafikachse::PixelsPerDivision);
+    case 15:
+        return a.GetIntParam(t_grafikachse::ArrowLength);
+    case 16:
+        return a.GetIntParam(t_grafikachse::ArrowHalfWidth);
+    case 17:
+        return chart_->grid.DistanceMode(axis);
+    case 18:
+        return a.GetIntParam(t_grafikachse::TitlePosition);
+    case 19:
+        return a.GetIntParam(t_2dgrafikachse::AxisShift);
+    case 20:
+        return a.GetIntParam(t_grafikachse::TickLength);
+    case 21:
+        return a.GetIntParam(t_grafikachse::LabelledTickLength);
+    default:
+        return 0;
+    }
+}
+
+bool t_2dgrafikpanel::SetRealProperty(int number, double value) {
+    int item = 0;
+    const int axis = axisOf(number, item);
+    if (axis < 0 || (item != 11 && item != 12) || !std::isfinite(value)) return false;
+    if (item == 11)
+        chart_->SetAxisScale(axis, -1, true, 0, 0, 0, value);
+    else if (value != 0)
+        chart_->SetAxisScale(axis, -1, false, 0, 0, value, 0);
+    else
+        return false;
+    scaleChanged();
+    return true;
+}
+
+bool t_2dgrafikpanel::SetSwitchProperty(int number, bool on) {
+    switch (number) {
+    case 1:
+    case 2:
+        setBarVisible(number - 1, on);
+        return true;
+    case 3:
+        SetScalingBarsVisible(on);
+        return true;
+    case 4:
+        chart_->grid.SetVisible(on);
+        break;
+    case 5:
+        chart_->border.SetVisible(on);
+        break;
+    case 11:
+    case 31:
+        chart_->Axis(number == 11 ? 0 : 1).SetSwitch(t_grafikachse::VerticalTitleSwitch, on);
+        break;
+    case 12:
+    case 32:
+        chart_->Axis(number == 12 ? 0 : 1).SetVisible(on);
+        break;
+    default:
+        return false;
+    }
+    update();
+    return true;
+}
+
+bool t_2dgrafikpanel::SetTextProperty(int number, const std::string& text) {
+    switch (number) {
+    case 1:
+        chart_->SetTexts(t_2dgrafikdaten::ChartTitle, text);
+        break;
+    case 11:
+    case 31:
+        chart_->SetTexts(number == 11 ? t_2dgrafikdaten::XName : t_2dgrafikdaten::YName, text);
+        break;
+    case 12:
+    case 32:
+        chart_->SetTexts(number == 12 ? t_2dgrafikdaten::XUnit : t_2dgrafikdaten::YUnit, text);
+        break;
+    default:
+        return false;
+    }
+    update();
+    return true;
 }

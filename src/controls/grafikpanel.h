@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QMenu;
 class QScrollBar;
@@ -35,6 +36,20 @@ public:
     void SetPanelMargin(int which, int pixels);
     void SetScalingBarsVisible(bool visible);
     bool ScalingBarsVisible() const { return Chart().IsFlag(t_2dgrafikdaten::ScalingBarsBit); }
+    // The numbered properties (margins 1 … 4, bar distances 5 and 6, bar lengths 7 and 8;
+    // per axis, X 11 … 21 and Y 31 … 41: decimals, divisions per label, pixels per division,
+    // arrow length and half-width, grid distance mode, title position, axis shift, tick
+    // lengths). A value outside its range is refused (false) and changes nothing.
+    bool SetIntProperty(int number, int value);
+    int IntProperty(int number) const;
+    // 11/31 origin, 12/32 step.
+    bool SetRealProperty(int number, double value);
+    // 1, 2, 3 the horizontal, vertical, both bars; 4 grid and 5 border visible; 11/31 title
+    // written vertically; 12/32 axis visible.
+    bool SetSwitchProperty(int number, bool on);
+    // 1 chart title; 11/31 axis names (may hold "%ME%"); 12/32 units.
+    bool SetTextProperty(int number, const std::string& text);
+
     // Zoom to the rubber band: its corners become value ranges, optimised on both axes.
     bool ZoomToRubberBand();
 
@@ -61,6 +76,7 @@ protected:
 
 private:
     void SetCursorShape(CursorShape shape) override;
+    void setBarVisible(int axis, bool visible);
     void showMenu(const QPoint& at);
     void scaleChanged();
     void syncBars();
@@ -77,6 +93,7 @@ private:
     QScrollBar* bars_[2] = {nullptr, nullptr};
     QToolButton* arrows_[4] = {nullptr, nullptr, nullptr, nullptr}; // left, right, up, down
     QToolButton* zoom_[4] = {nullptr, nullptr, nullptr, nullptr};   // X squeeze/stretch, Y
+    bool barShown_[2] = {false, false};
     bool mouseInside_ = false;
     QPoint mouse_;
     bool syncing_ = false;

@@ -99,6 +99,47 @@ TEST_F(PanelFixture, TheParameterDialogAppliesAPageAndResetsTheChart) {
     EXPECT_EQ(step->text(), QStringLiteral("10"));
 }
 
+TEST_F(PanelFixture, NumberedPropertiesTakeValuesInRangeOnly) {
+    struct Case {
+        int number, value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {1, 90, true},  {1, 1, false},    {5, -400, true}, {6, 401, false}, {7, 19, false},
+        {8, 200, true}, {11, 3, true},    {31, 5, false},  {12, 20, true},  {32, 0, false},
+        {13, 15, true}, {33, 401, false}, {35, 40, true},  {16, 21, false}, {17, 2, true},
+        {38, 4, true},  {18, 5, false},   {19, 10, true},  {39, 11, false}, {40, 41, false},
+        {21, 0, true},  {14, 1, false},   {9, 1, false},
+    };
+    for (const Case& c : cases) {
+        const int before = panel.IntProperty(c.number);
+        EXPECT_EQ(panel.SetIntProperty(c.number, c.value), c.taken) << c.number << "=" << c.value;
+        EXPECT_EQ(panel.IntProperty(c.number), c.taken ? c.value : before) << c.number;
+    }
+    EXPECT_EQ(panel.Chart().Position(t_2dgrafikdaten::XLeft), 90);
+
+    EXPECT_TRUE(panel.SetRealProperty(31, 2.5));
+    EXPECT_TRUE(panel.SetRealProperty(12, 0.5));
+    EXPECT_FALSE(panel.SetRealProperty(32, 0));
+    EXPECT_DOUBLE_EQ(panel.Chart().yAxis.OriginValue(), 2.5);
+    EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 0.5);
+    EXPECT_DOUBLE_EQ(panel.Chart().yAxis.StepValue(), 5);
+
+    // A shown vertical bar moves the plot right, a horizontal one shortens it.
+    const int left = panel.Chart().Position(t_2dgrafikdaten::XLeft);
+    const int bottom = panel.Chart().Position(t_2dgrafikdaten::YBottom);
+    EXPECT_TRUE(panel.SetSwitchProperty(2, true));
+    EXPECT_EQ(panel.Chart().Position(t_2dgrafikdaten::XLeft), left + 20);
+    EXPECT_EQ(panel.Chart().Position(t_2dgrafikdaten::YBottom), bottom);
+    EXPECT_TRUE(panel.SetSwitchProperty(1, true));
+    EXPECT_EQ(panel.Chart().Position(t_2dgrafikdaten::YBottom), bottom - 20);
+    EXPECT_TRUE(panel.ScalingBarsVisible());
+
+    EXPECT_TRUE(panel.SetTextProperty(11, "Pos [%ME%]"));
+    EXPECT_TRUE(panel.SetTextProperty(12, "deg"));
+    EXPECT_EQ(panel.Chart().xAxis.Title(), "Pos [deg]");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
