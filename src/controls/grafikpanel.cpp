@@ -394,6 +394,23 @@ int axisOf(int number, int& item) {
 
 } // namespace
 
+namespace {
+
+// Per-axis properties that are an integer parameter of the axis: item, parameter, range.
+struct AxisProperty {
+    int item;
+    int parameter;
+    int low, high;
+};
+constexpr AxisProperty kAxisProperties[] = {
+    {13, t_2dgrafikachse::PixelsPerDivision, 1, 400}, {15, t_grafikachse::ArrowLength, 0, 40},
+    {16, t_grafikachse::ArrowHalfWidth, 0, 20},       {18, t_grafikachse::TitlePosition, 0, 4},
+    {19, t_2dgrafikachse::AxisShift, -20, 20},        {20, t_grafikachse::TickLength, 0, 40},
+    {21, t_grafikachse::LabelledTickLength, 0, 40},
+};
+
+} // namespace
+
 bool t_2dgrafikpanel::SetIntProperty(int number, int value) {
     auto inRange = [&](int low, int high) { return value >= low && value <= high; };
     if (number >= 1 && number <= 4) {
@@ -416,52 +433,19 @@ bool t_2dgrafikpanel::SetIntProperty(int number, int value) {
     const int axis = axisOf(number, item);
     if (axis < 0) return false;
     t_2dgrafikachse& a = chart_->Axis(axis);
-    switch (item) {
-    case 11: // decimals
-        if (!inRange(0, 4)) return false;
-        chart_->SetAxisScale(axis, value, false, 0, 0, 0, 0);
-        break;
-    case 12: // divisions per labelled tick
-        if (!inRange(1, 20)) return false;
-        chart_->SetAxisScale(axis, -1, false, value, 0, 0, 0);
-        break;
-    case 13: { // pixels per division, within the axis's own limits too
-        if (!inRange(1, 400)) return false;
-        a.SetIntParam(t_2dgrafikachse::PixelsPerDivision, value);
-        if (a.GetIntParam(t_2dgrafikachse::PixelsPerDivision) != value) return false;
-        break;
-    }
-    case 15:
-        if (!inRange(0, 40)) return false;
-        a.SetIntParam(t_grafikachse::ArrowLength, value);
-        break;
-    case 16:
-        if (!inRange(0, 20)) return false;
-        a.SetIntParam(t_grafikachse::ArrowHalfWidth, value);
-        break;
-    case 17:
+    if (item == 11 || item == 12) { // decimals, divisions per labelled tick
+        if (!inRange(item == 11 ? 0 : 1, item == 11 ? 4 : 20)) return false;
+        chart_->SetAxisScale(axis, item == 11 ? value : -1, false, item == 12 ? value : 0, 0, 0, 0);
+    } else if (item == 17) { // grid distance mode
         if (!inRange(0, 2)) return false;
         chart_->grid.SetDistanceMode(axis, value);
-        break;
-    case 18:
-        if (!inRange(0, 4)) return false;
-        a.SetIntParam(t_grafikachse::TitlePosition, value);
-        break;
-    case 19:
-        if (!inRange(-20, 20)) return false;
-        a.SetIntParam(t_2dgrafikachse::AxisShift, value);
-        if (a.GetIntParam(t_2dgrafikachse::AxisShift) != value) return false;
-        break;
-    case 20:
-        if (!inRange(0, 40)) return false;
-        a.SetIntParam(t_grafikachse::TickLength, value);
-        break;
-    case 21:
-        if (!inRange(0, 40)) return false;
-        a.SetIntParam(t_grafikachse::LabelledTickLength, value);
-        break;
-    default:
-        return false;
+    } else {
+        const auto* p = std::find_if(std::begin(kAxisProperties), std::end(kAxisProperties),
+                                     [&](const AxisProperty& e) { return e.item == item; });
+        if (p == std::end(kAxisProperties) || !inRange(p->low, p->high)) return false;
+        // The axis's own limits may refuse it too (pixels per division, axis shift).
+        a.SetIntParam(p->parameter, value);
+        if (a.GetIntParam(p->parameter) != value) return false;
     }
     scaleChanged();
     return true;
@@ -475,30 +459,12 @@ int t_2dgrafikpanel::IntProperty(int number) const {
     const int axis = axisOf(number, item);
     if (axis < 0) return 0;
     const t_2dgrafikachse& a = chart_->Axis(axis);
-    switch (item) {
-    case 11:
-        return a.GetIntParam(t_grafikachse::LabelDecimals);
-    case 12:
-        return a.GetIntParam(t_grafikachse::DivisionsPerLabel);
-    case 13:
-        return a.GetIntParam(t_2dgrafikachse::PixelsPerDivision);
-    case 15:
-        return a.GetIntParam(t_grafikachse::ArrowLength);
-    case 16:
-        return a.GetIntParam(t_grafikachse::ArrowHalfWidth);
-    case 17:
-        return chart_->grid.DistanceMode(axis);
-    case 18:
-        return a.GetIntParam(t_grafikachse::TitlePosition);
-    case 19:
-        return a.GetIntParam(t_2dgrafikachse::AxisShift);
-    case 20:
-        return a.GetIntParam(t_grafikachse::TickLength);
-    case 21:
-        return a.GetIntParam(t_grafikachse::LabelledTickLength);
-    default:
-        return 0;
-    }
+    if (item == 11) return a.GetIntParam(t_grafikachse::LabelDecimals);
+    if (item == 12) return a.GetIntParam(t_grafikachse::DivisionsPerLabel);
+    if (item == 17) return chart_->grid.DistanceMode(axis);
+    for (const AxisProperty& e : kAxisProperties)
+        if (e.item == item) return a.GetIntParam(e.parameter);
+    return 0;
 }
 
 bool t_2dgrafikpanel::SetRealProperty(int number, double value) {
