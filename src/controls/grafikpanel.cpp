@@ -241,8 +241,17 @@ void t_2dgrafikpanel::mousePressEvent(QMouseEvent* event) {
 void t_2dgrafikpanel::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const bool inside = PlotRect().contains(p);
-    const bool crossHairs = chart_->crossHairs.IsVisible();
-    if (crossHairs && (inside || mouseInside_)) update();
+    if (chart_->crossHairs.IsVisible() && (inside || mouseInside_)) {
+        // Only the strips of the old and the new cross hairs are painted again.
+        const QRect plot = PlotRect();
+        const int w = chart_->crossHairs.GetStyle(1) + 2;
+        QRegion strips;
+        for (const QPoint& at : {mouse_, p}) {
+            strips += QRect(plot.left(), at.y() - w, plot.width() + 1, 2 * w + 1);
+            strips += QRect(at.x() - w, plot.top(), 2 * w + 1, plot.height() + 1);
+        }
+        update(strips);
+    }
     mouseInside_ = inside;
     mouse_ = p;
     if (!rubberBand_->IsVisible()) {
