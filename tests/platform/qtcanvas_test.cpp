@@ -70,4 +70,32 @@ TEST(QtCanvas, ThinLinesInAPictureAreThePaintersPixels) {
     }
 }
 
+// Captions take the arrows up and down from the symbol font's codes 0xAD and 0xAF; Linux has
+// no such font, so they must come out as drawn arrows, not as the soft hyphen and macron those
+// bytes are in the program's own code page.
+TEST(QtCanvas, SymbolFontArrowsAreDrawn) {
+    for (const char* code : {"\xAD", "\xAF"}) {
+        QImage image = blank();
+        {
+            QPainter painter(&image);
+            platform::qt::QtCanvas canvas(painter);
+            platform::CanvasFont symbol;
+            symbol.name = "Symbol";
+            symbol.points = 20;
+            canvas.SetFont(symbol);
+            canvas.Text(10, 10, code, platform::TextAlign::Left, platform::TextBaseline::Top);
+        }
+        int inked = 0, rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            int inRow = 0;
+            for (int x = 0; x < image.width(); ++x)
+                inRow += image.pixel(x, y) != qRgb(255, 255, 255);
+            inked += inRow;
+            rows += inRow > 0;
+        }
+        EXPECT_GT(inked, 20) << int(static_cast<unsigned char>(code[0]));
+        EXPECT_GT(rows, 10) << "an arrow is tall, a hyphen or macron is not";
+    }
+}
+
 } // namespace
