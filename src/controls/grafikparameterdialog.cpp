@@ -4,6 +4,8 @@
 #include "charts/grafik.h"
 #include "controls/grafikpanel.h"
 #include "platform/qt/textcodec.h"
+#include "settings/extstringlist.h"
+#include "settings/reginifile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +33,7 @@ using platform::qt::toQString;
 const char* const kColourNames[16] = {"Black", "Navy",    "Green",  "Teal", "Maroon", "Purple",
                                       "Olive", "Silver",  "Gray",   "Blue", "Lime",   "Aqua",
                                       "Red",   "Fuchsia", "Yellow", "White"};
+constexpr int kHistoryEntries = 20;
 const char* const kStyleNames[5] = {"Solid", "Dash", "Dot", "Dash dot", "Dash dot dot"};
 const char* const kXPositions[5] = {"left bottom", "right bottom", "centred bottom",
                                     "right at the axis", "half right bottom"};
@@ -82,9 +85,16 @@ bool readNumber(QLineEdit* field, double& value) {
 
 } // namespace
 
-T_2dgrafik_parameterdialog::T_2dgrafik_parameterdialog(t_2dgrafikpanel& panel, QWidget* parent)
+T_2dgrafik_parameterdialog::T_2dgrafik_parameterdialog(t_2dgrafikpanel& panel, QWidget* parent,
+                                                       const std::string& historyFile)
     : QDialog(parent), panel_(panel), chart_(panel.Chart()),
       original_(std::make_unique<t_2dgrafik>()) {
+    const char* const historyNames[3] = {"History_2D-Grafik-Titel", "History_2D-Grafik-Titel-X",
+                                         "History_2D-Grafik-Titel-Y"};
+    for (size_t i = 0; i < histories_.size(); ++i)
+        histories_[i] = std::make_unique<t_extstringlist>(
+            1, t_extstringlist::kRemoveOldest, kHistoryEntries, "", historyFile,
+            historyFile.empty() ? std::string() : HistorySection(historyNames[i]));
     setObjectName(QStringLiteral("T_2dgrafik_parameterdialog"));
     setWindowTitle(QStringLiteral("Graphics - parameter"));
     setModal(false);
@@ -286,7 +296,8 @@ QWidget* T_2dgrafik_parameterdialog::labelingPage() {
         auto* page = new QWidget;
         auto* form = new QFormLayout(page);
         AxisFields& f = axes_[axis];
-        f.title = new QLineEdit(page);
+        f.title = new QComboBox(page);
+        f.title->setEditable(true);
         f.title->setObjectName(axis == 0 ? QStringLiteral("X_Caption")
                                          : QStringLiteral("Y_Caption"));
         f.position = new QComboBox(page);
@@ -317,7 +328,7 @@ void T_2dgrafik_parameterdialog::LoadPages() {
         f.divisions->setValue(a.GetIntParam(t_grafikachse::DivisionsPerLabel));
         f.decimals->setValue(std::max(0, a.GetIntParam(t_grafikachse::LabelDecimals)));
         f.shift->setValue(a.GetIntParam(t_2dgrafikachse::AxisShift));
-        f.title->setText(toQString(a.name));
+        f.title->setEditText(toQString(a.name));
         f.position->setCurrentIndex(a.GetIntParam(t_grafikachse::TitlePosition));
         const int mode = chart_.grid.DistanceMode(axis);
         f.distanceMode[std::clamp(mode, 0, 2)]->setChecked(true);
@@ -331,7 +342,17 @@ void T_2dgrafik_parameterdialog::LoadPages() {
     selectColour(gridColour_, chart_.grid.GetStyle(2));
     gridStyle_->setCurrentIndex(std::clamp(chart_.grid.GetStyle(0), 0, 4));
     gridWidth_->setValue(std::max(1, chart_.grid.GetStyle(1)));
+    QComboBox* boxes[3] = {title_, axes_[0].title, axes_[1].title};
+    for (size_t i = 0; i < histories_.size(); ++i) {
+        const QString current = boxes[i]->currentText();
+        boxes[i]->clear();
+        for (const std::string& text : histories_[i]->Texts())
+            boxes[i]->addItem(toQString(text));
+        boxes[i]->setEditText(current);
+    }
     title_->setEditText(toQString(chart_.title));
+    axes_[0].title->setEditText(toQString(chart_.xAxis.name));
+    axes_[1].title->setEditText(toQString(chart_.yAxis.name));
     yVertical_->setChecked(chart_.yAxis.GetSwitch(t_grafikachse::VerticalTitleSwitch));
     if (elements_->currentRow() < 0) elements_->setCurrentRow(0);
     loading_ = false;
@@ -396,19 +417,26 @@ bool T_2dgrafik_parameterdialog::ApplyPage(int page) {
             chart_.grid.SetDistanceMode(axis, mode);
         }
     } else if (page == LabelingPage) {
-        const QString title = title_->currentText();
-        chart_.SetTexts(t_2dgrafikdaten::ChartTitle, fromQString(title));
-        if (!title.isEmpty() && title_->findText(title) < 0) title_->insertItem(0, title);
+        chart_.SetTexts(t_2dgrafikdaten::ChartTitle, fromQString(title_->currentText()));
+        remember(0, title_);
         for (int axis : {0, 1}) {
             AxisFields& f = axes_[axis];
             chart_.SetTexts(axis == 0 ? t_2dgrafikdaten::XName : t_2dgrafikdaten::YName,
-                            fromQString(f.title->text()));
+                            fromQString(f.title->currentText()));
+            remember(1 + axis, f.title);
             chart_.Axis(axis).SetIntParam(t_grafikachse::TitlePosition, f.position->currentIndex());
         }
         chart_.yAxis.SetSwitch(t_grafikachse::VerticalTitleSwitch, yVertical_->isChecked());
     }
     changed();
     return true;
+}
+
+void T_2dgrafik_parameterdialog::remember(int which, QComboBox* box) {
+    const QString text = box->currentText().trimmed();
+    if (text.isEmpty()) return;
+    histories_[static_cast<size_t>(which)]->Add(fromQString(text));
+    if (box->findText(text) < 0) box->insertItem(0, text);
 }
 
 void T_2dgrafik_parameterdialog::Reset() {

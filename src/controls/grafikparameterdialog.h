@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <array>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -12,6 +14,7 @@ class QSpinBox;
 class QTabWidget;
 class t_2dgrafik;
 class t_2dgrafikpanel;
+class t_extstringlist;
 
 // "Graphics - parameter": the non-modal dialog on a chart panel's chart. Changes on
 // "Scaling" and "Representation" act at once; the other pages apply with "Accept" or when
@@ -21,7 +24,10 @@ class T_2dgrafik_parameterdialog : public QDialog {
 public:
     enum Page { ScalingPage = 0, AxesPage, GridPage, RepresentationPage, LabelingPage };
 
-    explicit T_2dgrafik_parameterdialog(t_2dgrafikpanel& panel, QWidget* parent = nullptr);
+    // `historyFile`: where the recently used titles are kept ("History_2D-Grafik-Titel",
+    // "-X" and "-Y" in its history section); empty keeps them only while the dialog lives.
+    explicit T_2dgrafik_parameterdialog(t_2dgrafikpanel& panel, QWidget* parent = nullptr,
+                                        const std::string& historyFile = {});
     ~T_2dgrafik_parameterdialog() override;
 
     QTabWidget& Pages() { return *pages_; }
@@ -40,7 +46,7 @@ private:
         QSpinBox* divisions = nullptr;
         QSpinBox* decimals = nullptr;
         QSpinBox* shift = nullptr;
-        QLineEdit* title = nullptr;
+        QComboBox* title = nullptr;
         QComboBox* position = nullptr;
         QRadioButton* distanceMode[3] = {};
         QLineEdit* distance = nullptr;
@@ -71,6 +77,9 @@ private:
     QComboBox* elementStyle_ = nullptr;
     QSpinBox* elementWidth_ = nullptr;
     QComboBox* title_ = nullptr;
+    // Recently used texts of the chart title, the X and the Y title.
+    std::array<std::unique_ptr<t_extstringlist>, 3> histories_;
+    void remember(int which, QComboBox* box);
     QCheckBox* yVertical_ = nullptr;
     int currentPage_ = 0;
     bool loading_ = false;

@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "support/testfolder.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -97,6 +100,22 @@ TEST_F(PanelFixture, TheParameterDialogAppliesAPageAndResetsTheChart) {
     dialog.findChild<QPushButton*>(QStringLiteral("Reset"))->click();
     EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 10);
     EXPECT_EQ(step->text(), QStringLiteral("10"));
+}
+
+TEST_F(PanelFixture, TitlesAppliedOnceAreOfferedByTheNextDialog) {
+    TestFolder folder;
+    const std::string history = folder.File("VAZEZUV.INI");
+    {
+        T_2dgrafik_parameterdialog dialog(panel, nullptr, history);
+        auto* title = dialog.findChild<QComboBox*>(QStringLiteral("Gr_Text"));
+        ASSERT_NE(title, nullptr);
+        title->setEditText(QStringLiteral("Run A"));
+        ASSERT_TRUE(dialog.ApplyPage(T_2dgrafik_parameterdialog::LabelingPage));
+        EXPECT_EQ(panel.Chart().title, "Run A");
+    }
+    T_2dgrafik_parameterdialog next(panel, nullptr, history);
+    auto* title = next.findChild<QComboBox*>(QStringLiteral("Gr_Text"));
+    EXPECT_GE(title->findText(QStringLiteral("Run A")), 0);
 }
 
 TEST_F(PanelFixture, NumberedPropertiesTakeValuesInRangeOnly) {
