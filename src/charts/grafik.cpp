@@ -387,8 +387,9 @@ void t_2dgrafik::drawYAxis(Canvas& canvas, int& smallestLabelLeft) const {
         }
     }
     auto tick = [&](int y, int half) {
-        const int l = crossX_ == 0 ? x0 : x0 - half;
-        const int r = crossX_ == xLength ? x0 : x0 + half;
+        // At the left edge of the plot the tick points left only, at the right edge right.
+        const int l = crossX_ == xLength ? x0 : x0 - half;
+        const int r = crossX_ == 0 ? x0 : x0 + half;
         canvas.Line(l, y, r, y);
     };
     if (u > 0) {

@@ -151,14 +151,29 @@ TEST_F(ChartFixture, LabelsDoNotOverlapAndShowNoBinaryNoise) {
 }
 
 TEST_F(ChartFixture, TicksAtThePlotEdgePointAwayFromIt) {
-    chart.Draw(canvas, true);
-    // Cross Y = 0: X ticks run from the axis downwards only.
-    for (const auto& call : canvas.Calls()) {
-        if (call.op != Op::Line || call.points[0].x != call.points[1].x) continue;
-        if (std::abs(call.points[1].y - call.points[0].y) > 16) continue; // the Y axis
-        if (call.points[0].y == 320) {
-            EXPECT_GT(call.points[1].y, 320);
+    // Cross X = cross Y = 0: X ticks run from the axis (y 320) downwards, Y ticks from the
+    // axis (x 50) to the left; with the crossing at the far edges the other way round.
+    for (bool farEdges : {false, true}) {
+        if (farEdges) chart.SetCross(400, 300);
+        canvas.Clear();
+        chart.Draw(canvas, true);
+        const int xAxisY = farEdges ? 20 : 320, yAxisX = farEdges ? 450 : 50;
+        int xTicks = 0, yTicks = 0;
+        for (const auto& call : canvas.Calls()) {
+            if (call.op != Op::Line) continue;
+            const auto a = call.points[0], b = call.points[1];
+            if (a.x == b.x && (a.y == xAxisY || b.y == xAxisY) && std::abs(b.y - a.y) <= 8) {
+                ++xTicks;
+                EXPECT_EQ(farEdges ? std::max(a.y, b.y) : std::min(a.y, b.y), xAxisY);
+            }
+            if (a.y == b.y && std::max(a.x, b.x) - std::min(a.x, b.x) <= 16 &&
+                (a.x == yAxisX || b.x == yAxisX)) {
+                ++yTicks;
+                EXPECT_EQ(farEdges ? std::min(a.x, b.x) : std::max(a.x, b.x), yAxisX);
+            }
         }
+        EXPECT_GT(xTicks, 5);
+        EXPECT_GT(yTicks, 5);
     }
 }
 
