@@ -8,6 +8,11 @@
 #include <vector>
 
 class t_reginifile;
+namespace platform {
+class Canvas;
+struct CanvasPen;
+struct CanvasFont;
+} // namespace platform
 
 // Colours are 0x00BBGGRR values throughout the charts.
 constexpr int kColourNone = 0x1FFFFFFF; // "no colour" of marker fills
@@ -154,6 +159,13 @@ public:
     void SetBrush(const t_brush& brush);
     void SetFont(const t_font& font);
 
+    // Copies pen, brush and font (those the object has) onto the canvas.
+    void ApplyTo(platform::Canvas& canvas) const;
+    // When visible: ApplyTo, then DrawContent.
+    void Draw(platform::Canvas& canvas) const;
+    // What the object looks like; derived classes draw here.
+    virtual void DrawContent(platform::Canvas& canvas) const;
+
     void SetOnChange(Receiver receiver) { onChange_ = std::move(receiver); }
     void SetOnRedraw(Receiver receiver) { onRedraw_ = std::move(receiver); }
 
@@ -178,6 +190,10 @@ private:
     Receiver onChange_;
     Receiver onRedraw_;
 };
+
+// The canvas's view of the chart tools.
+platform::CanvasPen CanvasPenOf(const t_pen& pen);
+platform::CanvasFont CanvasFontOf(const t_font& font);
 
 // Text helpers shared by the chart objects' text forms.
 namespace charttext {

@@ -2,8 +2,10 @@
 #include "charts/drawobject.h"
 
 #include <optional>
+#include <vector>
 
 class t_grafikgroup;
+class t_2dgrafikdaten;
 
 // One point of a chart object, as the object holds it (factors are not applied).
 struct t_grafikpoint {
@@ -36,8 +38,13 @@ public:
     // The point with the 0-based index, or none outside 0..PointCount()-1.
     virtual std::optional<t_grafikpoint> Point(int index) const;
     virtual int PointCount() const;
+    // All points at once, as Point gives them; sources that can reach their values directly
+    // do it in one pass, which is what drawing a long curve needs.
+    virtual void Points(std::vector<t_grafikpoint>& points) const;
     // The object has a source of points.
     virtual bool IsActive() const;
+    // Draws the object inside the chart frame with the tools already on the canvas.
+    virtual void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const;
 
     // which = 1 or 2; other numbers read false and are not stored.
     bool Mark(int which) const;

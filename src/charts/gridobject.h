@@ -11,6 +11,8 @@
 // Settings: key + "-Param1" the drawing-object text form (pen); key + "-Param2"
 // "%g,%g,%g,%g,%d,%d,%d" with X anchor, X distance, Y anchor, Y distance, show mode,
 // X distance mode, Y distance mode.
+class t_2dgrafikdaten;
+
 class t_gridobject : public t_drawobject {
 public:
     static constexpr int kDefaultColourIndex = 4;
@@ -33,6 +35,8 @@ public:
     // that do not read (or modes outside 0..2) keep their values. Returns whether "-Param2"
     // was taken.
     bool Load(const t_reginifile& store, std::string_view key) override;
+    // Lines (or crossings) over the plot of the frame, with the pen on the canvas.
+    void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const;
     void Save(t_reginifile& store, std::string_view key) const override;
 
 private:

@@ -24,6 +24,8 @@ public:
     // that does not read keeps its value, and a change asks for one redraw. Returns whether
     // the key was taken.
     bool Load(const t_reginifile& store, std::string_view key) override;
+    // The line clipped to the visible values; nothing on a logarithmic Y axis unless flat.
+    void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const override;
     void Save(t_reginifile& store, std::string_view key) const override;
 
 private:

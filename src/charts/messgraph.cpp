@@ -2,6 +2,7 @@
 
 #include "values/matrix.h"
 #include "values/statistics.h"
+#include "values/xycollection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,6 +245,23 @@ std::optional<t_grafikpoint> t_mwarraygraph::Point(int index) const {
     return p;
 }
 
+void t_mwarraygraph::Points(std::vector<t_grafikpoint>& points) const {
+    const auto ys = YValues();
+    const auto xs = XValues();
+    points.resize(ys.size());
+    for (size_t i = 0; i < ys.size(); ++i) {
+        t_grafikpoint& p = points[i];
+        p.y = ys[i].Value();
+        p.valid = ys[i].IsValid();
+        if (xs.empty()) {
+            p.x = firstX_ + static_cast<double>(i) * xIncrement_;
+        } else {
+            p.x = xs[i].Value();
+            p.valid = p.valid && xs[i].IsValid();
+        }
+    }
+}
+
 int t_mwarraygraph::Extent(Range& range, int merge) const {
     if (merge == 0) range = Range{};
     const auto ys = YValues();
@@ -271,4 +289,59 @@ int t_mwarraygraph::Extent(Range& range, int merge) const {
     }
     TakeRange(range, merge, withX, xLow, xHigh, statistics.minimum, statistics.maximum);
     return statistics.count;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+t_generalgraph::t_generalgraph(const t_pen& pen) : t_messgraph(pen) {}
+
+t_generalgraph::~t_generalgraph() = default;
+
+void t_generalgraph::Assign(const t_drawobject& other) {
+    t_messgraph::Assign(other);
+    const auto* graph = dynamic_cast<const t_generalgraph*>(&other);
+    if (!graph || graph == this) return;
+    if (!graph->collection_) {
+        collection_.reset();
+        return;
+    }
+    collection_ = graph->collection_->CloneEmpty();
+    graph->collection_->CopyTo(*collection_);
+}
+
+std::unique_ptr<t_drawobject> t_generalgraph::Clone() const {
+    auto copy = std::make_unique<t_generalgraph>();
+    CloneInto(*copy);
+    return copy;
+}
+
+t_xycollection& t_generalgraph::Collection() {
+    if (!collection_) collection_ = std::make_unique<t_xycollection>();
+    return *collection_;
+}
+
+void t_generalgraph::ReleaseCollection() {
+    collection_.reset();
+}
+
+int t_generalgraph::PointCount() const {
+    return collection_ ? collection_->Count() : 0;
+}
+
+std::optional<t_grafikpoint> t_generalgraph::Point(int index) const {
+    const t_xyval* p = collection_ ? collection_->ItemAt(index) : nullptr;
+    if (!p) return std::nullopt;
+    return t_grafikpoint{p->Coordinate(1), p->Coordinate(2), p->IsValid()};
+}
+
+int t_generalgraph::Extent(Range& range, int merge) const {
+    if (merge == 0) range = Range{};
+    if (!collection_) return 0;
+    t_statistics xs, ys;
+    const int count = collection_->Count();
+    if (!collection_->CoordinateStatistics(1, 1, count, &xs, false) ||
+        !collection_->CoordinateStatistics(2, 1, count, &ys, false))
+        return 0;
+    TakeRange(range, merge, true, xs.minimum, xs.maximum, ys.minimum, ys.maximum);
+    return ys.count;
 }

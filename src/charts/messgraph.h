@@ -5,6 +5,7 @@
 #include <span>
 
 class t_messwertmatrix;
+class t_xycollection;
 
 // A curve through measured points, drawn with its own pen. The point sources are not owned:
 // whoever hands in arrays or a matrix keeps them alive while the curve refers to them.
@@ -26,6 +27,14 @@ public:
     // Ranges of the valid points, each multiplied by its factor. Returns the number of valid
     // points.
     int Extent(Range& range, int merge) const override;
+
+    // Lines between the valid points clipped to the plot, markers, and the name at the last
+    // point. A curve with more points than the plot has pixel columns is reduced per column
+    // (first, lowest, highest, last point) before it reaches the canvas: the same pixels, far
+    // fewer calls.
+    void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const override;
+    // Off only for measuring what the reduction saves.
+    static inline bool reducePerPixel = true;
 
     // The point count is that of the shorter array.
     void SetPoints(std::span<const float> x, std::span<const float> y);
@@ -86,6 +95,7 @@ public:
 
     std::optional<t_grafikpoint> Point(int index) const override;
     int PointCount() const override;
+    void Points(std::vector<t_grafikpoint>& points) const override;
     // A y source exists: an array, or a matrix that has the y column and, when one is asked
     // for, the x column.
     bool IsActive() const override;
@@ -120,4 +130,28 @@ private:
     bool hasArrays_ = false;
     double firstX_ = 0.0;
     double xIncrement_ = 1.0;
+};
+
+// A curve over the points of its own xy collection (x the first, y the second coordinate;
+// a point counts when it is valid).
+class t_generalgraph : public t_messgraph {
+public:
+    explicit t_generalgraph(const t_pen& pen = t_pen{});
+    ~t_generalgraph() override;
+
+    void Assign(const t_drawobject& other) override;      // appearance and a copy of the points
+    std::unique_ptr<t_drawobject> Clone() const override; //
+
+    std::optional<t_grafikpoint> Point(int index) const override;
+    int PointCount() const override;
+    bool IsActive() const override { return collection_ != nullptr; }
+    // The ranges of the statistics of the collection's x and y values.
+    int Extent(Range& range, int merge) const override;
+
+    // Creates the collection when there is none.
+    t_xycollection& Collection();
+    void ReleaseCollection();
+
+private:
+    std::unique_ptr<t_xycollection> collection_;
 };

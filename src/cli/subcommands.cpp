@@ -1,6 +1,7 @@
 #include "cli/subcommands.h"
 
 #include "base/programfile.h"
+#include "cli/chartcommand.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
 #include "cli/measurecommand.h"
@@ -12,7 +13,8 @@
 #include <ostream>
 
 bool IsCommandLineCommand(const std::string& command) {
-    return command == "evaluate" || command == "measure" || command == "record";
+    return command == "chart" || command == "evaluate" || command == "measure" ||
+           command == "record";
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
@@ -36,5 +38,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments[0] == "measure") return RunMeasure(rest, out, err);
     if (arguments[0] == "record") return RunRecord(rest, out, err);
+    if (arguments[0] == "chart") return RunChart(rest, out, err);
     return RunEvaluate(rest, out, err);
 }

@@ -1,0 +1,86 @@
+#pragma once
+#include <QDialog>
+#include <array>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QTabWidget;
+class t_2dgrafik;
+class t_2dgrafikpanel;
+class t_extstringlist;
+
+// "Graphics - parameter": the non-modal dialog on a chart panel's chart. Changes on
+// "Scaling" and "Representation" act at once; the other pages apply with "Accept" or when
+// the page is left. "Reset" brings back the chart as it was when the dialog opened.
+class T_2dgrafik_parameterdialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Page { ScalingPage = 0, AxesPage, GridPage, RepresentationPage, LabelingPage };
+
+    // `historyFile`: where the recently used titles are kept ("History_2D-Grafik-Titel",
+    // "-X" and "-Y" in its history section); empty keeps them only while the dialog lives.
+    explicit T_2dgrafik_parameterdialog(t_2dgrafikpanel& panel, QWidget* parent = nullptr,
+                                        const std::string& historyFile = {});
+    ~T_2dgrafik_parameterdialog() override;
+
+    QTabWidget& Pages() { return *pages_; }
+    // Shows the chart's values on every page.
+    void LoadPages();
+    // Takes the page's values into the chart; false when a value was refused (the field
+    // keeps the focus).
+    bool ApplyPage(int page);
+    void Reset();
+
+private:
+    struct AxisFields {
+        QScrollBar* pixels = nullptr;
+        QLineEdit* origin = nullptr;
+        QLineEdit* step = nullptr;
+        QSpinBox* divisions = nullptr;
+        QSpinBox* decimals = nullptr;
+        QSpinBox* shift = nullptr;
+        QComboBox* title = nullptr;
+        QComboBox* position = nullptr;
+        QRadioButton* distanceMode[3] = {};
+        QLineEdit* distance = nullptr;
+    };
+    QWidget* scalingPage();
+    QWidget* axesPage();
+    QWidget* gridPage();
+    QWidget* representationPage();
+    QWidget* labelingPage();
+    void changed();
+    void loadElement();
+    void applyElement();
+
+    t_2dgrafikpanel& panel_;
+    t_2dgrafik& chart_;
+    std::unique_ptr<t_2dgrafik> original_;
+    QTabWidget* pages_ = nullptr;
+    AxisFields axes_[2];
+    QCheckBox* bars_ = nullptr;
+    QCheckBox* keyboard_ = nullptr;
+    QRadioButton* gridShow_[4] = {};
+    QComboBox* gridColour_ = nullptr;
+    QComboBox* gridStyle_ = nullptr;
+    QSpinBox* gridWidth_ = nullptr;
+    QListWidget* elements_ = nullptr;
+    QCheckBox* elementShown_ = nullptr;
+    QComboBox* elementColour_ = nullptr;
+    QComboBox* elementStyle_ = nullptr;
+    QSpinBox* elementWidth_ = nullptr;
+    QComboBox* title_ = nullptr;
+    // Recently used texts of the chart title, the X and the Y title.
+    std::array<std::unique_ptr<t_extstringlist>, 3> histories_;
+    void remember(int which, QComboBox* box);
+    QCheckBox* yVertical_ = nullptr;
+    int currentPage_ = 0;
+    bool loading_ = false;
+};
