@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"clean", {}}, Scenario{"garbage_seed1", {"--garbage", "0.3", "--seed", "1"}},
         Scenario{"garbage_seed2", {"--garbage", "0.3", "--seed", "2"}},
         Scenario{"garbage_seed3", {"--garbage", "0.3", "--seed", "3"}},
+        Scenario{"garbage_seed4", {"--garbage", "0.3", "--seed", "4"}},
+        Scenario{"garbage_seed5", {"--garbage", "0.3", "--seed", "5"}},
         Scenario{"dropout_before_reading", {}, Event::Dropout, 0.3},
         Scenario{"dropout_after_reading", {}, Event::Dropout, 1.5},
         Scenario{"frames_without_value", {"--no-signal", "frames"}},
