@@ -60,9 +60,9 @@ struct Rig {
     }
 
     void start() {
-        if (process->Query(5)) {
-            process->Finish(0);
-            process->End(0);
+        if (process->Query(t_kiv_messung::QueryCode::Running)) {
+            process->Finish(t_kiv_messung::FinishCode::Completed);
+            process->End(t_kiv_messung::FinishCode::Completed);
         }
         record = std::make_unique<t_kivdaten>();
         record->Prepare(3, 0, &measurementTemplate);

@@ -136,14 +136,15 @@ t_elcomat::~t_elcomat() {
 
 bool t_elcomat::GetState(int code) const {
     switch (code) {
-    case 0:
+    case StateCode::Running:
         return (simulation || port_->IsOpen()) && const_cast<t_elcomat*>(this)->Clock().Running();
-    case 2:
-    case 3: {
-        const int kind = code == 2 ? t_sensordaten::HasReading : t_sensordaten::HasValue;
+    case StateCode::HasReadings:
+    case StateCode::HasValues: {
+        const int kind =
+            code == StateCode::HasReadings ? t_sensordaten::HasReading : t_sensordaten::HasValue;
         return Channel(1)->GetState(kind) && (!model_.twoAxis() || Channel(2)->GetState(kind));
     }
-    case 7:
+    case StateCode::RemoteTrigger:
         return remoteWorker_ != nullptr || remoteTimer_ != nullptr;
     default:
         return t_rs232_messsensor::GetState(code);
@@ -151,12 +152,12 @@ bool t_elcomat::GetState(int code) const {
 }
 
 void t_elcomat::SetState(int code, bool value) {
-    if (code == 6) {
+    if (code == StateCode::ElcomatRunning) {
         if (!value)
             StopElcomat();
-        else if (!GetState(0))
+        else if (!GetState(StateCode::Running))
             StartElcomat();
-    } else if (code == 7) {
+    } else if (code == StateCode::RemoteTrigger) {
         SwitchRemote(value);
     } else {
         t_rs232_messsensor::SetState(code, value);
@@ -316,10 +317,14 @@ void t_elcomat::ApplyFrame(bool xPresent, double x, bool yPresent, double y) {
     dataFlowing_ = true;
     const double range = model_.range();
     const auto reading = [range](bool present, double v) {
-        return ChannelReading{present ? (std::fabs(v) > range ? 1 : 0) : 2, v};
+        const int status = !present               ? ReadingStatus::NoReading
+                           : std::fabs(v) > range ? ReadingStatus::Invalid
+                                                  : ReadingStatus::Valid;
+        return ChannelReading{status, v};
     };
-    NewReading({reading(xPresent, x), reading(yPresent, y), ChannelReading{-1, 0.0},
-                ChannelReading{-1, 0.0}});
+    NewReading({reading(xPresent, x), reading(yPresent, y),
+                ChannelReading{ReadingStatus::Untouched, 0.0},
+                ChannelReading{ReadingStatus::Untouched, 0.0}});
 }
 
 // --- tick ------------------------------------------------------------------------------------
@@ -352,7 +357,7 @@ int t_elcomat::StartElcomat() {
     if (!simulation && !port_->IsOpen()) return -1;
     // A partial frame from before the stop would be glued to the first new bytes.
     receiveBuffer_.clear();
-    ClearChannels(0);
+    ClearChannels(t_sensordaten::ClearMode::Empty);
     resetRate();
     if (lastDataTick_ != 0 && OnStatus) OnStatus(*this, ReadingsLost);
     lastDataTick_ = 0;
@@ -447,7 +452,7 @@ void t_wek_elcomat::LoadSettings(int kind, const std::string& file, const std::s
     t_elcomat::LoadSettings(kind, file, section);
     t_reginifile ini(kind, section, file);
     Clock().SetInterval(ini.ReadInteger("Messwert-Takt", Clock().Interval(), 1000, 20));
-    SetTiming(0,
+    SetTiming(TimingKind::Timeout,
               ini.ReadInteger("Messwert-Timeout", static_cast<std::int32_t>(timeout), 4000, 100));
 }
 

@@ -62,10 +62,12 @@ public:
     t_elcomat(int modelCode, bool simulation);
     ~t_elcomat() override;
 
-    // 0 running (simulation or port open, clock running); 2 X (and Y for two-axis models) has
-    // a reading; 3 the same with a value; 7 remote trigger on. Others as every sensor.
+    // Running: simulation or port open, clock running; HasReadings: X (and Y for two-axis
+    // models) has a reading; HasValues: the same with a value; RemoteTrigger: on. Others as
+    // every sensor.
     bool GetState(int code) const override;
-    // 6 starts (when not running) or stops; 7 switches the remote trigger. Others as every sensor.
+    // ElcomatRunning starts (when not running) or stops; RemoteTrigger switches the remote
+    // trigger. Others as every sensor.
     void SetState(int code, bool value) override;
     // 0, or −1 when the port cannot be opened; starts the sensor on success.
     int Open(int port, int parameter) override;

@@ -65,7 +65,9 @@ int T_kiv_mainform::ShellCommand(const void* sender, int command, int argument, 
     switch (command) {
     case scServiceLevel:
         // Bit 19 of "Global-Flags2" grants the service-mode functions of documents.
-        if (argument == 1 && serviceLevel() == 0 && global_ && global_->Flag2(19)) return 1;
+        if (argument == 1 && serviceLevel() == 0 && global_ &&
+            global_->Flag2(GlobalFlag2::MayEditRecord))
+            return 1;
         return serviceLevel();
     case scWriteSettingsAndUpdate:
         if (global_) global_->SaveWithEvents(0, "", argument);

@@ -1,5 +1,6 @@
 #include "app/nuvmainform.h"
 
+#include "acquisition/kivmessung.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "platform/qt/textcodec.h"
@@ -78,7 +79,7 @@ void T_NUVMainForm::StartupPhase(int phase) {
         if (SendShellCommand(this, scSplash, 0) > 0)
             platform::waitDispatching(kStartupPauseWithSplashMs);
         QApplication::restoreOverrideCursor();
-        if (!InitSensors()) ShowError(150);
+        if (!InitSensors()) ShowError(t_kiv_messung::kInitFailedMessage);
         CreateStatusWindow();
         break;
     }

@@ -39,7 +39,8 @@ int validCode(int code) {
 }
 
 int validRule(int rule) {
-    return rule == 2 || rule == 3 ? rule : 2;
+    using Rule = t_elcglobalobject::SignRuleCode;
+    return rule == Rule::AsDelivered || rule == Rule::Inverted ? rule : Rule::AsDelivered;
 }
 
 // Reads a list into a copy of `values` and takes each item that lies in [minimum, maximum].
@@ -120,7 +121,7 @@ t_elcglobalobject::t_elcglobalobject(std::string_view installationFolder, std::s
         SetFlag2(bit, true);
     // Readings must be stable before they are taken, whatever a settings file says.
     OnLoad = [](t_globalobject& sender, int) {
-        sender.SetFlag(14, true);
+        sender.SetFlag(GlobalFlag::StableRequired, true);
         return false;
     };
     measuredValueTable3 = measuredValueTables[0];
@@ -167,11 +168,11 @@ void t_elcglobalobject::AssignLayer(const t_globalobject& other) {
 
 int t_elcglobalobject::Capacity(int kind) const {
     switch (kind) {
-    case 8:
+    case CapacityKind::DataChannels:
         return 3;
-    case 9:
+    case CapacityKind::ClipboardDepth:
         return clipboardDepth;
-    case 10:
+    case CapacityKind::SensorEntries:
         return 1;
     default:
         return 0;
@@ -330,21 +331,21 @@ int t_elcglobalobject::SensorQuery(int index, int kind) const {
     const bool isEntry = index >= 1 && index <= 3;
     const t_sensorentry* entry = isEntry ? &entries_[static_cast<size_t>(index - 1)] : nullptr;
     switch (kind) {
-    case 0:
+    case SensorQueryKind::EntrySensor:
         return entry ? sensorNumber(entry->sensor) : 0;
-    case 1:
-    case 3: {
+    case SensorQueryKind::SensorPort:
+    case SensorQueryKind::SensorDepth: {
         if (index < 1) return 0;
         int result = 0;
         for (const t_sensorentry& e : entries_)
-            if (e.sensor == index) result = kind == 1 ? e.port : e.depth;
+            if (e.sensor == index) result = kind == SensorQueryKind::SensorPort ? e.port : e.depth;
         return result;
     }
-    case 2:
+    case SensorQueryKind::ChannelCount:
         return entry && hasTwoChannels(sensorNumber(entry->sensor)) ? 2 : 0;
-    case 4:
+    case SensorQueryKind::SignedSensor:
         return entry ? entry->sensor : 0;
-    case 5:
+    case SensorQueryKind::EntryPort:
         return entry ? entry->port : 0;
     default:
         return 0;
@@ -375,12 +376,12 @@ int t_elcglobalobject::CheckSensors() const {
     const t_sensorentry& first = entries_[0];
     const int f = first.sensor > 0 ? first.port : 0;
     const int g = first.sensor > 0 && f > 0 ? first.sensor : 0;
-    if (g == 0) return -1;
+    if (g == 0) return SensorCheck::NoActiveSensor;
     const auto& codes = channelCodes_;
-    if (codes[0] == 0 && codes[1] == 0 && codes[2] == 0) return -4;
+    if (codes[0] == 0 && codes[1] == 0 && codes[2] == 0) return SensorCheck::NoDataChannel;
     for (int code : {1, 2})
-        if (std::count(codes.begin(), codes.end(), code) >= 2) return -5;
-    return 0;
+        if (std::count(codes.begin(), codes.end(), code) >= 2) return SensorCheck::ChannelUsedTwice;
+    return SensorCheck::Usable;
 }
 
 std::string t_elcglobalobject::SensorTypeName(int entry) const {
@@ -396,7 +397,7 @@ std::string t_elcglobalobject::ChannelName(int entry, int channel) const {
 }
 
 bool t_elcglobalobject::SignRuleInverted(int channel) const {
-    return SignRule(channel) == 3;
+    return SignRule(channel) == SignRuleCode::Inverted;
 }
 
 void t_elcglobalobject::ResetSensorConfiguration() {
@@ -441,6 +442,8 @@ void t_elcglobalobject::SetNotedPort(int sensor, int port) {
 
 std::unique_ptr<t_elcglobalobject> NewGlobalSettings(const std::string& folder) {
     auto settings = std::make_unique<t_elcglobalobject>(folder);
-    settings->OnChange = [](t_globalobject& changed) { changed.SetFlag(14, true); };
+    settings->OnChange = [](t_globalobject& changed) {
+        changed.SetFlag(GlobalFlag::StableRequired, true);
+    };
     return settings;
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using StateCode = t_messsensor::StateCode;
+
 using platform::fake::FakeSerialDevice;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -129,7 +131,7 @@ TEST_F(Elcomat, OpensTheLineOfItsProtocol) {
     EXPECT_EQ(device().lineSettings().baudRate, 19200);
     EXPECT_EQ(device().lineSettings().dataBits, 8);
     EXPECT_EQ(device().lineSettings().parity, platform::Parity::None);
-    EXPECT_TRUE(text->GetState(0));
+    EXPECT_TRUE(text->GetState(StateCode::Running));
     text.reset();
     auto bytes = Opened(7);
     EXPECT_EQ(device().lineSettings().baudRate, 2400);
@@ -137,7 +139,7 @@ TEST_F(Elcomat, OpensTheLineOfItsProtocol) {
 
     t_elcomat missing(7, false);
     EXPECT_EQ(missing.Open(9, 0), -1);
-    EXPECT_FALSE(missing.GetState(0));
+    EXPECT_FALSE(missing.GetState(StateCode::Running));
     EXPECT_EQ(missing.StartElcomat(), -1);
 }
 
@@ -302,8 +304,8 @@ TEST_F(Elcomat, OverRangeLastsUntilTheNextValidValue) {
     EXPECT_EQ(sensor->Channel(1)->Text(2, 1.0), "*****");
     device().push("1 003 2 1\r");
     EXPECT_FALSE(sensor->Channel(1)->Invalid());
-    EXPECT_TRUE(sensor->GetState(2));
-    EXPECT_TRUE(sensor->GetState(3));
+    EXPECT_TRUE(sensor->GetState(StateCode::HasReadings));
+    EXPECT_TRUE(sensor->GetState(StateCode::HasValues));
 }
 
 TEST_F(Elcomat, TimeoutClearsOnceAndRecovers) {
@@ -328,12 +330,12 @@ TEST_F(Elcomat, TimeoutClearsOnceAndRecovers) {
 
 TEST_F(Elcomat, StoppedSensorLeavesBytesForLaterAndRestarts) {
     auto sensor = Opened(10);
-    sensor->SetState(6, false);
-    EXPECT_FALSE(sensor->GetState(0));
+    sensor->SetState(StateCode::ElcomatRunning, false);
+    EXPECT_FALSE(sensor->GetState(StateCode::Running));
     device().push("1 003 1 2\r");
     EXPECT_EQ(readings, 0);
-    sensor->SetState(6, true);
-    EXPECT_TRUE(sensor->GetState(0));
+    sensor->SetState(StateCode::ElcomatRunning, true);
+    EXPECT_TRUE(sensor->GetState(StateCode::Running));
     fake.advance(200);
     EXPECT_EQ(readings, 1);
 }
@@ -433,8 +435,8 @@ TEST_F(Elcomat, SettingsRoundTripAndRanges) {
 TEST_F(Elcomat, RemoteTriggerThroughTheWorker) {
     auto sensor = Opened(10);
     SetRemotePortHandle(&sensor->Port().Port());
-    sensor->SetState(7, true);
-    EXPECT_TRUE(sensor->GetState(7));
+    sensor->SetState(StateCode::RemoteTrigger, true);
+    EXPECT_TRUE(sensor->GetState(StateCode::RemoteTrigger));
     ASSERT_TRUE(sensor->RemoteWorkerActive());
     ASSERT_EQ(fake.workers().size(), 1u);
     EXPECT_EQ(fake.workers()[0]->priority(), platform::WorkerThread::Priority::Normal);
@@ -478,12 +480,12 @@ TEST_F(Elcomat, RemoteTriggerThroughTheWorker) {
     sensor->OnData = [&](t_messsensor& s, int kind, bool) {
         if (kind == 2) {
             ++triggers;
-            s.SetState(7, false);
+            s.SetState(StateCode::RemoteTrigger, false);
         }
     };
     fake.stepWorkers(3);
     EXPECT_EQ(triggers, 1);
-    EXPECT_FALSE(sensor->GetState(7));
+    EXPECT_FALSE(sensor->GetState(StateCode::RemoteTrigger));
 
     // Destruction gives up the recorded port.
     sensor.reset();
@@ -494,7 +496,7 @@ TEST_F(Elcomat, RemoteTriggerThroughThePeriodicTimer) {
     auto sensor = Opened(10);
     SetRemotePortHandle(&sensor->Port().Port());
     sensor->remoteViaTimer = true;
-    sensor->SetState(7, true);
+    sensor->SetState(StateCode::RemoteTrigger, true);
     ASSERT_TRUE(sensor->RemoteTimerActive());
     EXPECT_FALSE(sensor->RemoteWorkerActive());
 
@@ -512,11 +514,11 @@ TEST_F(Elcomat, RemoteTriggerThroughThePeriodicTimer) {
 
     // Switched off, or its sensor gone, the timer triggers nothing more.
     triggers = 0;
-    sensor->SetState(7, false);
-    EXPECT_FALSE(sensor->GetState(7));
+    sensor->SetState(StateCode::RemoteTrigger, false);
+    EXPECT_FALSE(sensor->GetState(StateCode::RemoteTrigger));
     fake.advance(20);
     EXPECT_EQ(triggers, 0);
-    sensor->SetState(7, true);
+    sensor->SetState(StateCode::RemoteTrigger, true);
     fake.advance(2);
     EXPECT_EQ(triggers, 1);
     sensor.reset();
@@ -529,7 +531,7 @@ TEST_F(Elcomat, RemoteTimerCallbackLeavesAHeldSectionAlone) {
     SetRemotePortHandle(&sensor->Port().Port());
     device().setModemLines({.dsr = true});
     sensor->remoteViaTimer = true;
-    sensor->SetState(7, true);
+    sensor->SetState(StateCode::RemoteTrigger, true);
     {
         std::lock_guard lock(platform::criticalSection());
         fake.advance(10);
@@ -550,7 +552,7 @@ TEST_F(Elcomat, Simulation) {
     sensor.OnData = [&](t_messsensor&, int, bool) { ++data; };
     EXPECT_EQ(sensor.Open(3, 0), 0);
     EXPECT_FALSE(fake.serialDevice(3).isOpen());
-    EXPECT_TRUE(sensor.GetState(0));
+    EXPECT_TRUE(sensor.GetState(StateCode::Running));
     sensor.Clock().SetInterval(60);
     sensor.timeout = 200; // a value every 20 ms: one on every tick
     fake.advance(600);

@@ -88,7 +88,7 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
         std::uint32_t timeout;
     } timings[] = {{5, 1000}, {2500, 1000}, {10, 10}, {2000, 2000}};
     for (const auto& t : timings) {
-        sensor.SetTiming(0, t.value);
+        sensor.SetTiming(t_rs232_messsensor::TimingKind::Timeout, t.value);
         EXPECT_EQ(sensor.timeout, t.timeout) << t.value;
     }
 
@@ -115,12 +115,12 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
     sensor.Clock().SetRunning(true);
     EXPECT_TRUE(sensor.OpenWithSettings(7, 9600, 8, 0, 0));
     EXPECT_TRUE(sensor.Clock().Running());
-    EXPECT_EQ(sensor.PortNumber(0), 7);
+    EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 7);
     sensor.SaveSettings(10, ini, "S");
     EXPECT_NE(ReadBytes(ini).find("RS232-Parameter=7"), std::string::npos);
     EXPECT_NE(ReadBytes(ini).find("Spannweiten=1.5,4.0"), std::string::npos) << ReadBytes(ini);
     EXPECT_FALSE(sensor.OpenWithSettings(9, 9600, 8, 0, 0)); // no such port
-    EXPECT_EQ(sensor.PortNumber(0), 0);
+    EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 0);
 }
 
 } // namespace
