@@ -20,6 +20,7 @@ namespace {
 
 using SensorQueryKind = t_elcglobalobject::SensorQueryKind;
 using StateCode = t_messsensor::StateCode;
+constexpr int FirstActiveChannel = t_kivdaten::ChannelNumber::FirstActive;
 
 const char* const kElcomatSection = "Hardware\\Elcomat";
 const char* const kDa400Section = "Hardware\\TH-DA400";
@@ -322,7 +323,8 @@ void t_kiv_messung::OnChannelChange(t_sensordaten& channel, int code) {
 bool t_kiv_messung::Prepare(t_kivdaten* record) {
     // A record with no logged channel has no steps; accepting it would leave the process
     // running with nowhere to store a reading.
-    if (state_ > Idle || !record || !record->Channel(101) || record->Channel(101)->Count(3) < 1)
+    if (state_ > Idle || !record || !record->Channel(FirstActiveChannel) ||
+        record->Channel(FirstActiveChannel)->Count(t_kivscandaten::CountKind::Readings) < 1)
         return false;
     state_ = Prepared;
     record_ = record;
@@ -352,7 +354,8 @@ void t_kiv_messung::Begin() {
     if (Query(QueryCode::Running) || !record_) return;
     state_ = Running;
     completionPending_ = false;
-    totalSteps_ = record_->Channel(101) ? record_->Channel(101)->Count(3) : 0;
+    const t_kivscandaten* first = record_->Channel(FirstActiveChannel);
+    totalSteps_ = first ? first->Count(t_kivscandaten::CountKind::Readings) : 0;
     SetStep(Query(QueryCode::Forward) ? 1 : totalSteps_);
     for (int i = 1; i <= 3; ++i)
         if (ChannelQuery(i, ChannelKind::Device)) DataChannel(i)->Zero(true);
@@ -365,7 +368,7 @@ void t_kiv_messung::Begin() {
 }
 
 void t_kiv_messung::SetStep(int step) {
-    const t_kivscandaten* series = record_ ? record_->Channel(101) : nullptr;
+    const t_kivscandaten* series = record_ ? record_->Channel(FirstActiveChannel) : nullptr;
     const auto place = series ? series->MapIndex(step) : std::nullopt;
     if (!place) return;
     step_ = step;
@@ -483,7 +486,8 @@ MeasuredValue* t_kiv_messung::cell(int channel, int cycle, int direction, int po
     t_kivscandaten* series = record_->Channel(channel - 1);
     MeasuredValue* column =
         series && series->active ? series->CycleColumn(cycle, direction) : nullptr;
-    if (!column || position < 1 || position > series->Count(1)) return nullptr;
+    if (!column || position < 1 || position > series->Count(t_kivscandaten::CountKind::Positions))
+        return nullptr;
     return &column[position - 1];
 }
 
@@ -518,7 +522,7 @@ bool t_kiv_messung::secureReading() {
 
 bool t_kiv_messung::Resume(const std::vector<MeasurementJournal::Reading>& readings) {
     if (state_ != Running || !record_) return false;
-    const t_kivscandaten* series = record_->Channel(101);
+    const t_kivscandaten* series = record_->Channel(FirstActiveChannel);
     for (const MeasurementJournal::Reading& r : readings) {
         const auto place = series->MapIndex(r.step);
         if (!place || place->cycle != r.cycle || place->direction != r.direction ||

@@ -71,9 +71,10 @@ void t_protokollzusatz::ReadData(const std::string& file) {
             store.ReadText(StandardKey(k + 1), standardData[static_cast<size_t>(k)]);
     for (int k = 0; k < kMaxTitles; ++k)
         data[static_cast<size_t>(k)] = store.ReadText(DataKey(k + 1), data[static_cast<size_t>(k)]);
-    dataIndex = store.ReadInteger(kIndexKey, dataIndex, kStandardData2, 1);
-    const bool usable = (dataIndex >= 1 && dataIndex <= titleCount) || dataIndex == kStandardData2;
-    if (!usable) dataIndex = kStandardData1;
+    dataIndex = store.ReadInteger(kIndexKey, dataIndex, RecordDataIndex::Comment, 1);
+    const bool usable =
+        (dataIndex >= 1 && dataIndex <= titleCount) || dataIndex == RecordDataIndex::Comment;
+    if (!usable) dataIndex = RecordDataIndex::SampleName;
 }
 
 bool t_protokollzusatz::WriteData(const std::string& file) const {

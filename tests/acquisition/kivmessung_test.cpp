@@ -9,6 +9,7 @@
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "settings/elcglobalobject.h"
+#include "support/templatebuilder.h"
 #include "support/testfolder.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
@@ -77,7 +78,7 @@ protected:
         settings.SetChannelCode(2, kManualInputCode);
         settings.minimumInterval.Set(0, 0.8);
         auto polygon = std::make_unique<t_kivpolygon>();
-        polygon->SetValue(0, kSurfaces);
+        polygon->SetValue(t_kivpolygon::ValueIndex::Surfaces, kSurfaces);
         polygon->name = "P12";
         for (int s = 0; s < kSurfaces; ++s)
             polygon->SetError(s, xError(s), yError(s));
@@ -92,27 +93,16 @@ protected:
         platform::install(nullptr);
     }
 
-    // A pitch-circle template over the polygon, logging X and Y.
-    t_kivvorlage makeTemplate(int positions, int cycles, bool bidirectional, int procedure,
-                              int order = 0, int first = 1) {
-        t_kivvorlage t;
-        t.SetValue(0, t_kivvorlage::PitchCircle);
-        t.SetValue(1, positions);
-        t.SetValue(3, 0);
-        t.SetValue(5, cycles);
-        t.SetValue(6, procedure);
-        t.SetFlag(t_kivvorlage::LogX, true);
-        t.SetFlag(t_kivvorlage::LogY, true);
-        t.SetFlag(t_kivvorlage::Unidirectional, !bidirectional);
-        t.SetFlag(t_kivvorlage::PolygonCorrection, true);
-        t.ResolvePolygon(std::string("P12"), polygons);
-        t.surfaceOrder = order;
-        t.firstSurface = first;
-        return t;
+    // A pitch-circle template over the polygon, logging X and Y in both directions.
+    TemplateBuilder overPolygon(int positions, int cycles) {
+        return TemplateBuilder::PitchCircle(positions, cycles)
+            .LogX()
+            .LogY()
+            .PolygonCorrection("P12", polygons);
     }
 
     void start(const t_kivvorlage& t) {
-        record.Prepare(3, 0, &t);
+        record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
         ASSERT_TRUE(process->Prepare(&record));
     }
 
@@ -190,7 +180,7 @@ TEST_F(Measurement, StepPlansVisitEveryCellOnce) {
         SCOPED_TRACE(c.what);
         settings.measuringDirection[0] = c.forward ? 1 : 0;
         shell.commands.clear();
-        start(makeTemplate(c.positions, c.cycles, true, c.procedure));
+        start(overPolygon(c.positions, c.cycles).Procedure(c.procedure));
         EXPECT_TRUE(sent(scDisableCommands, 0));
         ASSERT_EQ(process->TotalSteps(), static_cast<int>(c.plan.size()));
         for (size_t k = 0; k < c.plan.size(); ++k) {
@@ -236,8 +226,8 @@ TEST_F(Measurement, ReadingsAreCorrectedByThePolygonSurface) {
     for (const Case c : {Case{0, 1}, Case{0, 11}, Case{1, 1}, Case{1, 3}}) {
         SCOPED_TRACE(testing::Message() << "order " << c.order << " first " << c.first);
         t_kivdaten fresh;
-        t_kivvorlage t = makeTemplate(5, 1, true, 0, c.order, c.first);
-        fresh.Prepare(3, 0, &t);
+        t_kivvorlage t = overPolygon(5, 1).SurfaceOrder(c.order, c.first);
+        fresh.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
         ASSERT_TRUE(process->Prepare(&fresh));
         for (int k = 1; k <= 10; ++k) {
             const Place p = here();
@@ -259,7 +249,7 @@ TEST_F(Measurement, ReadingsAreCorrectedByThePolygonSurface) {
 
 // After every reading the record's results already include it.
 TEST_F(Measurement, TheRecordIsEvaluatedAfterEachReading) {
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     for (int position = 1; position <= 3; ++position) {
         EXPECT_FALSE(
             record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1].flags &
@@ -274,7 +264,7 @@ TEST_F(Measurement, TheRecordIsEvaluatedAfterEachReading) {
 
 // A refused reading stores nothing, keeps the step and says why.
 TEST_F(Measurement, RefusedReadingsStoreNothing) {
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     const Place first = here();
 
     // Y never typed: no value.
@@ -318,7 +308,7 @@ TEST_F(Measurement, NoReadingWithoutARunningMeasurement) {
 // PgUp after the last step lets the operator take it again; the value is overwritten in its
 // own cell, and earlier cells keep theirs.
 TEST_F(Measurement, StepKeysRetakeAReading) {
-    start(makeTemplate(2, 1, false, 0));
+    start(overPolygon(2, 1).Unidirectional());
     ASSERT_EQ(take(1.0, 0.0), t_kiv_messung::Taken);
     ASSERT_EQ(take(2.0, 0.0), t_kiv_messung::Taken);
     ASSERT_TRUE(process->CompletionPending());
@@ -340,7 +330,7 @@ TEST_F(Measurement, StepKeysRetakeAReading) {
 
 // ESC asks; Yes finishes with code 1, No goes on.
 TEST_F(Measurement, EscapeAsksBeforeCancelling) {
-    start(makeTemplate(2, 1, false, 0));
+    start(overPolygon(2, 1).Unidirectional());
     bool handled = false;
     fake.queueAnswer(mrNo);
     process->HandleKey(t_kiv_messung::KeyEsc, handled);
@@ -361,7 +351,7 @@ namespace {
 TEST_F(Measurement, WaitingTimesTakeReadingsByThemselves) {
     settings.waitingTimes[0].Set(0, 10);
     settings.waitingTimes[1].Set(0, 5);
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     process->EnterValue(1, 4.0);
     process->EnterValue(2, 2.0);
     bool handled = false;
@@ -452,7 +442,7 @@ TEST_F(Measurement, SensorInitialisationAssignsTheCodedChannels) {
 // by itself once the watched channel has settled, then the next position waits its turn.
 TEST_F(Measurement, FlowControlTakesTheReadingOnceSettled) {
     settings.SetFlag2(GlobalFlag2::FlowControlOn, true);
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     ASSERT_EQ(process->Step(), 1);
     process->EnterValue(1, 2.0);
     process->EnterValue(2, 1.0);
@@ -521,7 +511,7 @@ TEST_F(DeviceMeasurement, ZeroingAndInversionOfDeviceChannels) {
         settings.SetSignRule(1, c.signRule);
         // An offset left from before the measurement never counts.
         process->DataChannel(1)->SetParameter(t_sensordaten::ParameterKind::Offset, 100.0);
-        start(makeTemplate(2, 1, false, 0));
+        start(overPolygon(2, 1).Unidirectional());
         ASSERT_EQ(read(5.0, 1.0), t_kiv_messung::Taken);
         ASSERT_EQ(read(7.0, 1.0), t_kiv_messung::Taken);
         EXPECT_DOUBLE_EQ(cell(0, {1, 0, 1}).value, c.first + xError(0));
@@ -552,7 +542,7 @@ TEST_F(Measurement, AReadingTheJournalCannotSecureIsNotTaken) {
     MeasurementJournal journal(folder.File("missing/kiv.JRN"));
     EXPECT_FALSE(journal.Begin({}));
     process->AttachJournal(&journal);
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     EXPECT_EQ(take(1.0, 2.0), t_kiv_messung::Refused);
     EXPECT_EQ(process->Step(), 1);
     EXPECT_FALSE(cell(0, {1, 0, 1}).IsValid());
@@ -570,7 +560,7 @@ TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints)
     MeasurementJournal journal(folder.File("kiv.JRN"));
     ASSERT_TRUE(journal.Begin({}));
     process->AttachJournal(&journal);
-    const t_kivvorlage t = makeTemplate(3, 1, true, 0);
+    const t_kivvorlage t = overPolygon(3, 1);
     start(t);
     ASSERT_EQ(read(5.0, 1.0), t_kiv_messung::Taken); // zeroed here: offsets 5 and 1
     ASSERT_EQ(read(6.0, 2.0), t_kiv_messung::Taken);
@@ -589,7 +579,7 @@ TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints)
 
     // A new process on a new record, as after a crash.
     t_kivdaten again;
-    again.Prepare(3, 0, &t);
+    again.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
     process->Finish(FinishCode::Cancelled);
     process->End(FinishCode::Cancelled);
     process->DataChannel(1)->SetParameter(t_sensordaten::ParameterKind::Offset, 0.0);
@@ -614,8 +604,8 @@ TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints)
 
     // Readings of another template do not fit: nothing is taken over.
     t_kivdaten other;
-    const t_kivvorlage small = makeTemplate(2, 1, false, 0);
-    other.Prepare(3, 0, &small);
+    const t_kivvorlage small = overPolygon(2, 1).Unidirectional();
+    other.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &small);
     process->Finish(FinishCode::Cancelled);
     process->End(FinishCode::Cancelled);
     ASSERT_TRUE(process->Prepare(&other));
@@ -634,7 +624,7 @@ namespace {
 TEST_F(Measurement, RemoteTriggerTakesReadingsUnlessPaused) {
     settings.SetFlag(GlobalFlag::RemoteControl, true);
     settings.SetFlag(GlobalFlag::EndByRemote, true);
-    start(makeTemplate(2, 1, false, 0));
+    start(overPolygon(2, 1).Unidirectional());
     t_messsensor& elcomat = *process->Elcomat();
     auto trigger = [&] {
         fake.advance(1000);
@@ -659,7 +649,7 @@ TEST_F(Measurement, RemoteTriggerTakesReadingsUnlessPaused) {
     // Without the remote-control option the trigger does nothing.
     process->End(FinishCode::Completed);
     settings.SetFlag(GlobalFlag::RemoteControl, false);
-    start(makeTemplate(2, 1, false, 0));
+    start(overPolygon(2, 1).Unidirectional());
     trigger();
     EXPECT_EQ(process->Step(), 1);
 }
@@ -720,8 +710,8 @@ TEST_F(Measurement, FlowControlTimeoutAsksTheOperatorOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         t_kivdaten fresh;
-        const t_kivvorlage t = makeTemplate(3, 1, false, 0);
-        fresh.Prepare(3, 0, &t);
+        const t_kivvorlage t = overPolygon(3, 1).Unidirectional();
+        fresh.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
         ASSERT_TRUE(process->Prepare(&fresh));
         for (int i = 1; i <= 2; ++i)
             process->DataChannel(i)->Clear(t_sensordaten::ClearMode::Empty);
@@ -759,7 +749,7 @@ TEST_F(Measurement, FullyAutomaticRunStopsWhenAReadingCannotBeSecured) {
     settings.SetFlag2(GlobalFlag2::FullyAutomatic, true);
     MeasurementJournal journal(folder.File("missing/kiv.JRN"));
     process->AttachJournal(&journal);
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     t_messsensor& manual = *process->Sensor(t_kiv_messung::kManualSlot);
     auto moveTo = [&](double x) { // the beam is interrupted while the table moves
         process->DataChannel(1)->Clear(t_sensordaten::ClearMode::Empty);

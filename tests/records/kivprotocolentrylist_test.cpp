@@ -90,15 +90,15 @@ TEST_F(KivRecordFixture, DescriptionsFollowTheEntries) {
 }
 
 TEST_F(KivRecordFixture, DurationsBeyondADayAndUnknownEnds) {
-    record.SetTime(0, 46000.25);
-    record.SetTime(1, 46001.5); // a day and six hours later
+    record.SetTime(t_kivdaten::TimeKind::Start, 46000.25);
+    record.SetTime(t_kivdaten::TimeKind::End, 46001.5); // a day and six hours later
     EXPECT_EQ(Line("@TIME-DIFF@"), "30:00:00");
     // A file without its end, or without its start: what was not recorded is not printed
     // (a date-time of 0 would read 30.12.99 00:00:00).
-    record.SetTime(1, 0);
+    record.SetTime(t_kivdaten::TimeKind::End, 0);
     EXPECT_EQ(Line("[@DATE-STOP@][@TIME-STOP@][@TIME-DIFF@][@DATE-START@]"), "[][][][09.12.25]");
-    record.SetTime(0, 0);
-    record.SetTime(1, 46001.5);
+    record.SetTime(t_kivdaten::TimeKind::Start, 0);
+    record.SetTime(t_kivdaten::TimeKind::End, 46001.5);
     EXPECT_EQ(Line("[@DATE-START@][@TIME-START@][@TIME-DIFF@][@TIME-STOP@]"), "[][][][12:00:00]");
 }
 
@@ -115,15 +115,15 @@ TEST(KivRecordNewMeasurement, TakesTheAdditionalRecordData) {
     t_protokollzusatz additional;
     additional.standardData = {"RT-7", "after repair"};
     additional.data[1] = "T 400";
-    additional.dataIndex = 12;
+    additional.dataIndex = RecordDataIndex::Comment;
     t_kivdaten record;
     record.SetAdditionalRecordData(additional.ForNewMeasurement());
     const t_kivvorlage measurementTemplate;
-    record.Prepare(3, 0, &measurementTemplate);
+    record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &measurementTemplate);
     EXPECT_EQ(record.sample.Text(t_xycomment::Name), "RT-7");
     EXPECT_EQ(record.sample.Text(t_xycomment::Comment), "after repair");
     EXPECT_EQ(record.recordData[1], "T 400");
-    EXPECT_EQ(record.recordDataIndex, 12);
+    EXPECT_EQ(record.recordDataIndex, RecordDataIndex::Comment);
 }
 
 TEST(StandardRecordTemplate, ShipsAndInstallsOnce) {
