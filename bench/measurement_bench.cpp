@@ -6,6 +6,7 @@
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 #include "support/templatebuilder.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
@@ -41,7 +42,8 @@ struct Rig {
                                   .LogX()
                                   .LogY()
                                   .PolygonCorrection("P12", polygons);
-        process = std::make_unique<t_kiv_messung>(settings, 10, (folder / "kiv.INI").string());
+        process = std::make_unique<t_kiv_messung>(settings, StoreKind::IniFile,
+                                                  (folder / "kiv.INI").string());
         process->AssignChannels();
         process->AttachView(&view);
         if (withJournal) {

@@ -2,6 +2,7 @@
 #include "acquisition/kivmw.h"
 #include "acquisition/measurementjournal.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 
 #include <array>
 #include <cstdint>
@@ -124,8 +125,9 @@ public:
     static constexpr int kJournalFailedMessage = 7993;
 
     // `storeKind` and `storeFile` name the settings store the sensors read their sections
-    // from (0 and "": the program's main settings).
-    t_kiv_messung(t_elcglobalobject& settings, int storeKind = 0, std::string storeFile = {});
+    // from (StoreKind::Default and "": the program's main settings).
+    t_kiv_messung(t_elcglobalobject& settings, int storeKind = StoreKind::Default,
+                  std::string storeFile = {});
     ~t_kiv_messung();
     t_kiv_messung(const t_kiv_messung&) = delete;
     t_kiv_messung& operator=(const t_kiv_messung&) = delete;

@@ -9,6 +9,7 @@
 #include "records/protokollzusatz.h"
 #include "records/recordtemplate.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlagenliste.h"
 
@@ -45,7 +46,7 @@ void T_kiv_mainform::CreateGlobalObjects() {
 
 void T_kiv_mainform::LoadSettings() {
     T_NUVMainForm::LoadSettings();
-    if (global_) global_->LoadWithEvents(0, "", 0);
+    if (global_) global_->LoadWithEvents(StoreKind::Default, "", 0);
     if (additionalRecordData_) additionalRecordData_->ReadData(additionalRecordData_->fileName);
     // A new installation records with the template it ships; an operator's own choice of
     // default template, or edits to the shipped one, are left alone.
@@ -57,7 +58,7 @@ void T_kiv_mainform::LoadSettings() {
 }
 
 void T_kiv_mainform::SaveSettings() {
-    if (global_) global_->SaveWithEvents(0, "", 0);
+    if (global_) global_->SaveWithEvents(StoreKind::Default, "", 0);
     T_NUVMainForm::SaveSettings(); // tidies the files last
 }
 
@@ -70,7 +71,7 @@ int T_kiv_mainform::ShellCommand(const void* sender, int command, int argument, 
             return 1;
         return serviceLevel();
     case scWriteSettingsAndUpdate:
-        if (global_) global_->SaveWithEvents(0, "", argument);
+        if (global_) global_->SaveWithEvents(StoreKind::Default, "", argument);
         return 0;
     default:
         return T_NUVMainForm::ShellCommand(sender, command, argument, text);
@@ -86,17 +87,16 @@ void T_kiv_mainform::LoadTemplatesAndPolygons() {
 }
 
 void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
-    constexpr int kIniStore = 10;
     std::error_code ec;
     if (std::filesystem::exists(list.FileName(), ec)) {
-        list.Load(kIniStore, 0);
+        list.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
         return;
     }
     std::string shown = std::filesystem::path(list.FileName()).filename().string();
     std::transform(shown.begin(), shown.end(), shown.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     ShowWarning(0, FormatString(LoadText(138, 1), {LoadText(138, fileKindItem), shown}));
-    list.Save(kIniStore, 0);
+    list.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
 }
 
 void T_kiv_mainform::CreateMeasurement() {

@@ -189,7 +189,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         if (const auto stored = ReadTextIfPresent(store, "Standard-ConfigDatei"))
             configurationFile = InternalPath(*stored);
 
-        store.SetPath(2, flowSection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, flowSection);
         readEachInRange(store, "Messanzeige-Dezimale", displayDecimals, 0, 4);
         readEachInRange(store, "Messanzeige-Units", displayUnits, 0, 5);
         store.ReadIntegerList("Messanzeige-Breite", 2, statusWindowWidths);
@@ -224,7 +224,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         for (size_t i = 0; i < 3; ++i)
             entries_[i] = {sensors[i], ports[i], depths[i]};
 
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         if (const auto stored = ReadTextIfPresent(store, "Protokoll-Verzeichnis-2D"))
             recordFolder2D.AssignText(0, InternalPath(*stored));
         readRegression(store, "Messung-Regression-ID", regressionSelection, 2);
@@ -246,7 +246,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
                 take(i, 0, 1000);
         }
 
-        store.SetPath(1, "Auswertung");
+        store.SetPath(t_reginifile::PathLevel::Section, "Auswertung");
         std::array<std::int32_t, 2> rules{signRules_[0], signRules_[1]};
         store.ReadIntegerList("Auswertung-VZ-Regel", 2, rules);
         signRules_[0] = validRule(rules[0]);
@@ -266,7 +266,7 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
         store.WriteText("Daten-Verzeichnis-2D", ExternalPath(dataFolder2D.Text()));
         store.WriteText("Standard-ConfigDatei", ExternalPath(configurationFile));
 
-        store.SetPath(2, flowSection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, flowSection);
         store.WriteIntegerList("Messanzeige-Dezimale", 4, false, displayDecimals);
         store.WriteIntegerList("Messanzeige-Units", 3, false, displayUnits);
         store.WriteIntegerList("Messanzeige-Breite", 2, false, statusWindowWidths);
@@ -297,13 +297,13 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
         store.WriteIntegerList("Messsensorports", 3, false, ports);
         store.WriteIntegerList("Messkanaele", 3, false, channelCodes_);
 
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         store.WriteText("Protokoll-Verzeichnis-2D", ExternalPath(recordFolder2D.Text()));
         writeRegression(store, "Messung-Regression-ID", regressionSelection);
         writeRegression(store, "Messung-Regression-Sub", regressionSub);
         store.WriteIntegerList("Report-Parameter", 10, false, reportParameters);
 
-        store.SetPath(1, "Auswertung");
+        store.SetPath(t_reginifile::PathLevel::Section, "Auswertung");
         store.WriteIntegerList("Auswertung-VZ-Regel", 2, false, signRules_);
         written = store.Flush() && written;
     }

@@ -73,9 +73,9 @@ struct t_sensorentry {
 // The program's global settings object: the sensor, data-channel, display, chart and signal
 // settings on top of the lower layers.
 //
-// Start-up: create it for the program folder, LoadWithEvents(0, "", 0) (its load event keeps
-// GlobalFlag::StableRequired on after every load), and SaveWithEvents(0, "", 0) on closing
-// and when the settings are to be written.
+// Start-up: create it for the program folder, LoadWithEvents(StoreKind::Default, "", 0) (its load
+// event keeps GlobalFlag::StableRequired on after every load), and
+// SaveWithEvents(StoreKind::Default, "", 0) on closing and when the settings are to be written.
 class t_elcglobalobject : public t_scanglobalobject {
 public:
     explicit t_elcglobalobject(std::string_view installationFolder, std::string_view name = {});

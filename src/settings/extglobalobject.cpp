@@ -37,7 +37,7 @@ void t_extglobalobject::Load(int kind, std::string_view file, int option) {
             correctionFileMode = store.ReadInteger("Korrekturdateiabzug", correctionFileMode, 2, 0);
         }
         templateNumber = store.ReadInteger("Messvorlage-Nr", templateNumber);
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         std::array<std::int32_t, 2> decimals = recordHeaderDecimals;
         if (store.ReadIntegerList("Protokoll-Kopfdezimale", 2, decimals) == 2)
             recordHeaderDecimals = decimals;
@@ -56,7 +56,7 @@ bool t_extglobalobject::Save(int kind, std::string_view file, int option) const 
             store.WriteInteger("Korrekturdateiabzug", correctionFileMode);
         }
         store.WriteInteger("Messvorlage-Nr", templateNumber);
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         store.WriteIntegerList("Protokoll-Kopfdezimale", 2, false, recordHeaderDecimals);
         written = store.Flush() && written;
     }

@@ -27,7 +27,7 @@ t_extstringlist::~t_extstringlist() {
     if (storeMode_ == 1) {
         Save();
     } else {
-        t_reginifile store(0, section_, file_);
+        t_reginifile store(StoreKind::Default, section_, file_);
         store.WriteInteger("Select", current_);
     }
 }
@@ -87,7 +87,7 @@ void t_extstringlist::Load() {
         return;
     }
     Clear();
-    const t_reginifile store(0, section_, file_);
+    const t_reginifile store(StoreKind::Default, section_, file_);
     int count = std::clamp(store.ReadInteger("Count", 0), 0, kMaxStoredCount);
     if (maximumCount_ > 0) count = std::min(count, maximumCount_);
     for (int i = 0; i < count; ++i)
@@ -101,7 +101,7 @@ void t_extstringlist::Save() const {
         SaveNumbered(0, file_, true, section_, kNumberedTemplate);
         return;
     }
-    t_reginifile store(0, section_, file_);
+    t_reginifile store(StoreKind::Default, section_, file_);
     store.EraseSection();
     store.WriteInteger("MaxCount", maximumCount_);
     store.WriteInteger("Count", Count());

@@ -81,7 +81,7 @@ void t_globalobject::Load(int kind, std::string_view file, int) {
             store.ReadInteger("Global-Flags", static_cast<std::int32_t>(flags_.Bits()))));
     if (dataFolder.stored) loadPath(*this, store, "Daten-Verzeichnis", dataFolder);
     if (textFolder.stored) loadPath(*this, store, "Text-Verzeichnis", textFolder);
-    store.SetPath(2, subsection);
+    store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
     loadPath(*this, store, "Protokoll-Verzeichnis", recordFolder);
     loadPath(*this, store, "Protokollvorlagen-Verzeichnis", recordTemplateFolder);
     if (const auto stored = ReadTextIfPresent(store, "Standard-Protokollvorlage"))
@@ -96,7 +96,7 @@ bool t_globalobject::Save(int kind, std::string_view file, int) const {
     if (flagStore) store.WriteInteger("Global-Flags", static_cast<std::int32_t>(flags_.Bits()));
     if (dataFolder.stored) store.WriteText("Daten-Verzeichnis", ExternalPath(dataFolder.Text()));
     if (textFolder.stored) store.WriteText("Text-Verzeichnis", ExternalPath(textFolder.Text()));
-    store.SetPath(2, subsection);
+    store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
     store.WriteText("Protokoll-Verzeichnis", ExternalPath(recordFolder.Text()));
     store.WriteText("Protokollvorlagen-Verzeichnis", ExternalPath(recordTemplateFolder.Text()));
     store.WriteText("Standard-Protokollvorlage", ExternalPath(defaultRecordTemplate));
@@ -107,16 +107,16 @@ bool t_globalobject::Save(int kind, std::string_view file, int) const {
 
 bool t_globalobject::LoadWithEvents(int kind, std::string_view file, int option) {
     const t_event event = OnLoad; // the handler may replace itself
-    if (event && event(*this, 0)) return false;
+    if (event && event(*this, EventPhase::Before)) return false;
     Load(kind, file, option);
-    if (event) event(*this, 1);
+    if (event) event(*this, EventPhase::After);
     return true;
 }
 
 bool t_globalobject::SaveWithEvents(int kind, std::string_view file, int option) {
     const t_event event = OnSave;
-    if (event && event(*this, 0)) return false;
+    if (event && event(*this, EventPhase::Before)) return false;
     const bool written = Save(kind, file, option);
-    if (event) event(*this, 1);
+    if (event) event(*this, EventPhase::After);
     return written;
 }

@@ -154,11 +154,11 @@ void t_itemlist::RecordDropped(const t_item& record) {
 
 void t_itemlist::Load(int storage, int mode) {
     t_reginifile ini(storage, section_, fileName_);
-    if (mode == 1) {
+    if (mode == ListPart::CurrentIndex) {
         Select(ini.ReadInteger("Select", -1));
         return;
     }
-    if (mode != 0) return;
+    if (mode != ListPart::Whole) return;
     Clear();
     const int count = ini.ReadInteger("Count", 0);
     for (int i = 0; i < count; ++i) {
@@ -184,11 +184,11 @@ void t_itemlist::Load(int storage, int mode) {
 
 void t_itemlist::Save(int storage, int mode) const {
     t_reginifile ini(storage, section_, fileName_);
-    if (mode == 1) {
+    if (mode == ListPart::CurrentIndex) {
         ini.WriteInteger("Select", current_);
         return;
     }
-    if (mode != 0) return;
+    if (mode != ListPart::Whole) return;
     ini.EraseSection();
     ini.WriteInteger("Count", Count());
     ini.WriteInteger("Select", current_);

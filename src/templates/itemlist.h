@@ -45,8 +45,11 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
     void Sort();
 
-    // Mode 0 the whole list, mode 1 only the current index. `storage` is the store kind of
-    // the settings accessor (10: INI file).
+    // What Load and Save read and write.
+    struct ListPart {
+        enum : int { Whole = 0, CurrentIndex = 1 };
+    };
+    // `storage` is the store kind of the settings accessor (StoreKind).
     void Load(int storage, int mode);
     void Save(int storage, int mode) const;
 

@@ -117,13 +117,14 @@ TEST_F(Elcomat, ModelChoiceFromTheSettings) {
         TestFolder folder;
         const std::string ini = folder.File("kiv.INI");
         WriteBytes(ini, std::string("[Hardware\\Elcomat]\n") + c.settings);
-        EXPECT_EQ(ChooseElcomatModel(10, ini, "Hardware\\Elcomat"), c.model) << c.settings;
+        EXPECT_EQ(ChooseElcomatModel(StoreKind::IniFile, ini, "Hardware\\Elcomat"), c.model)
+            << c.settings;
     }
     TestFolder folder;
     const std::string ini = folder.File("kiv.INI");
-    EXPECT_FALSE(ElcomatSimulationChosen(10, ini, "Hardware\\Elcomat"));
+    EXPECT_FALSE(ElcomatSimulationChosen(StoreKind::IniFile, ini, "Hardware\\Elcomat"));
     WriteBytes(ini, "[Hardware\\Elcomat]\nELC-Simulation=1\n");
-    EXPECT_TRUE(ElcomatSimulationChosen(10, ini, "Hardware\\Elcomat"));
+    EXPECT_TRUE(ElcomatSimulationChosen(StoreKind::IniFile, ini, "Hardware\\Elcomat"));
 }
 
 TEST_F(Elcomat, OpensTheLineOfItsProtocol) {
@@ -396,7 +397,7 @@ TEST_F(Elcomat, SettingsRoundTripAndRanges) {
     t_wek_elcomat sensor(10, 10, false);
     sensor.Clock().SetInterval(60);
     sensor.timeout = 200;
-    sensor.LoadSettings(10, ini, "E");
+    sensor.LoadSettings(StoreKind::IniFile, ini, "E");
     EXPECT_EQ(sensor.waits[0], 2000); // 400 is below the reset wait's range
     EXPECT_EQ(sensor.waits[1], 5000);
     EXPECT_EQ(sensor.waits[2], 1000);
@@ -408,16 +409,16 @@ TEST_F(Elcomat, SettingsRoundTripAndRanges) {
     EXPECT_EQ(sensor.configuredPort, 0);      // the measurement's ELCOMAT keeps no port
 
     WriteBytes(ini, "[E]\nWartezeiten=3000,0\nMesswert-Timeout=1500\nMesswert-Takt=100\n");
-    sensor.LoadSettings(10, ini, "E");
+    sensor.LoadSettings(StoreKind::IniFile, ini, "E");
     EXPECT_EQ(sensor.waits[0], 2000); // two values: the list is not taken
     EXPECT_EQ(sensor.timeout, 1500u);
     EXPECT_EQ(sensor.Clock().Interval(), 100);
 
     sensor.waits = {3000, 50, 0};
     sensor.remoteViaRing = false;
-    sensor.SaveSettings(10, ini, "F");
+    sensor.SaveSettings(StoreKind::IniFile, ini, "F");
     t_wek_elcomat other(10, 10, false);
-    other.LoadSettings(10, ini, "F");
+    other.LoadSettings(StoreKind::IniFile, ini, "F");
     EXPECT_EQ(other.waits, sensor.waits);
     EXPECT_FALSE(other.remoteViaDsr);
     EXPECT_FALSE(other.remoteViaRing);

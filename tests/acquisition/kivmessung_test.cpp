@@ -9,6 +9,7 @@
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 #include "support/templatebuilder.h"
 #include "support/testfolder.h"
 #include "templates/kivpolygon.h"
@@ -83,7 +84,8 @@ protected:
         for (int s = 0; s < kSurfaces; ++s)
             polygon->SetError(s, xError(s), yError(s));
         polygons.InsertItem(std::move(polygon), -1);
-        process = std::make_unique<t_kiv_messung>(settings, 10, folder.File("kiv.INI"));
+        process =
+            std::make_unique<t_kiv_messung>(settings, StoreKind::IniFile, folder.File("kiv.INI"));
         process->AssignChannels();
         process->AttachView(&view);
     }
@@ -379,7 +381,7 @@ TEST_F(Measurement, ElcomatModelIsStoredAndReadBack) {
     for (int model : {6, 1, 7, 14}) {
         SCOPED_TRACE(model);
         process->StoreElcomatModel(model);
-        EXPECT_EQ(ChooseElcomatModel(10, ini, "Hardware\\Elcomat"), model);
+        EXPECT_EQ(ChooseElcomatModel(StoreKind::IniFile, ini, "Hardware\\Elcomat"), model);
         ASSERT_NE(process->Elcomat(), nullptr);
         EXPECT_EQ(process->Elcomat()->Model().model(), model);
     }

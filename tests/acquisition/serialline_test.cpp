@@ -1,5 +1,6 @@
 #include "acquisition/rs232messsensor.h"
 #include "platform/fake/fakeservices.h"
+#include "settings/reginifile.h"
 #include "support/testfolder.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
     };
     for (const auto& s : spans) {
         WriteBytes(ini, std::string("[S]\r\nSpannweiten=") + s.list + "\r\nRS232-Parameter=25\r\n");
-        sensor.LoadSettings(10, ini, "S");
+        sensor.LoadSettings(StoreKind::IniFile, ini, "S");
         EXPECT_EQ(sensor.Channel(1)->SpanLimit(), s.first) << s.list;
         EXPECT_EQ(sensor.Channel(2)->SpanLimit(), s.second) << s.list;
     }
@@ -116,7 +117,7 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
     EXPECT_TRUE(sensor.OpenWithSettings(7, 9600, 8, 0, 0));
     EXPECT_TRUE(sensor.Clock().Running());
     EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 7);
-    sensor.SaveSettings(10, ini, "S");
+    sensor.SaveSettings(StoreKind::IniFile, ini, "S");
     EXPECT_NE(ReadBytes(ini).find("RS232-Parameter=7"), std::string::npos);
     EXPECT_NE(ReadBytes(ini).find("Spannweiten=1.5,4.0"), std::string::npos) << ReadBytes(ini);
     EXPECT_FALSE(sensor.OpenWithSettings(9, 9600, 8, 0, 0)); // no such port

@@ -118,16 +118,18 @@ TEST_F(TaylorHobson, ConstructionAndSettings) {
     const std::string section = "Hardware\\TH-DA400";
     sensor.Channel(1)->SetParameter(t_sensordaten::ParameterKind::SpanLimit, 2.5);
     sensor.Channel(2)->SetParameter(t_sensordaten::ParameterKind::SpanLimit, 4.0);
-    sensor.SaveSettings(10, file, section); // port closed: nothing written
-    EXPECT_EQ(t_reginifile(10, section, file).ReadText("Spannweiten", "<none>"), "<none>");
+    sensor.SaveSettings(StoreKind::IniFile, file, section); // port closed: nothing written
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, section, file).ReadText("Spannweiten", "<none>"),
+              "<none>");
     device();
     ASSERT_EQ(sensor.Open(3), 0);
-    sensor.SaveSettings(10, file, section);
-    EXPECT_EQ(t_reginifile(10, section, file).ReadText("Spannweiten", "<none>"), "2.5,4.0");
+    sensor.SaveSettings(StoreKind::IniFile, file, section);
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, section, file).ReadText("Spannweiten", "<none>"),
+              "2.5,4.0");
 
-    t_reginifile(10, section, file).WriteBool("Hardware-Simulation", true);
+    t_reginifile(StoreKind::IniFile, section, file).WriteBool("Hardware-Simulation", true);
     t_ms_taylorhobson other;
-    other.LoadSettings(10, file, section);
+    other.LoadSettings(StoreKind::IniFile, file, section);
     EXPECT_TRUE(other.simulation);
     EXPECT_EQ(other.Channel(1)->SpanLimit(), 0.0); // the limits are not read back
 }

@@ -231,11 +231,11 @@ TEST(ProtocolTypEntryList, NamesAsOneSetting) {
     TestFolder folder;
     const std::string file = folder.File("list.ini");
     {
-        t_reginifile store(10, "Liste", file);
+        t_reginifile store(StoreKind::IniFile, "Liste", file);
         store.WriteText("Namen", "A1,b c,P[1],D");
     }
     t_protocoltypentrylist list('D', 8, 3);
-    t_reginifile store(10, "Liste", file);
+    t_reginifile store(StoreKind::IniFile, "Liste", file);
     EXPECT_EQ(list.read_paramstring(store, "Namen"), 3);
     EXPECT_EQ(list.EntryAt(1)->Name(), "@A1@");
     EXPECT_EQ(list.EntryAt(2)->Name(), "@@@"); // not a valid name
@@ -255,11 +255,12 @@ TEST(Protokollzusatz, TitlesAndData) {
     defaults.ReadTitles(file);
     EXPECT_EQ(defaults.titleCount, 6);
     EXPECT_EQ(defaults.titles[5], "Operator");
-    EXPECT_EQ(t_reginifile(10, "Protokoll-Titel", file).ReadText("Protokoll-Zusatztitel2"),
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, "Protokoll-Titel", file)
+                  .ReadText("Protokoll-Zusatztitel2"),
               "Product type");
 
     {
-        t_reginifile store(10, "Protokoll-Titel", file);
+        t_reginifile store(StoreKind::IniFile, "Protokoll-Titel", file);
         store.WriteText("Protokoll-Zusatztitel1", " Customer ");
         store.WriteText("Protokoll-Zusatztitel2", "");
         store.WriteText("Protokoll-Zusatztitel3", "Operator");

@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<t_elcglobalobject> Loaded(const std::string& content) {
         WriteBytes(file, content);
         auto s = std::make_unique<t_elcglobalobject>(installation);
-        EXPECT_TRUE(s->LoadWithEvents(10, file, 0));
+        EXPECT_TRUE(s->LoadWithEvents(StoreKind::IniFile, file, 0));
         return s;
     }
 
@@ -111,22 +111,24 @@ TEST_F(ElcSettings, EveryFieldOfEveryLayerTravelsThroughTheFile) {
     saved.acousticSignals[0].FromText("2;'signal.wav';440;250;880;125;5;2");
     saved.acousticSignals[1].FromText("1;'';100;1000;40;0;0;1");
     saved.applicationLayout = {0, 7, 1, 3, 9, 9, 9, 9, 0, 1};
-    ASSERT_TRUE(saved.SaveWithEvents(10, file, 0));
+    ASSERT_TRUE(saved.SaveWithEvents(StoreKind::IniFile, file, 0));
 
     t_elcglobalobject loaded(installation);
     loaded.textFolder.stored = true; // program switches, not stored
     loaded.recordDefaultsSwitch = true;
-    ASSERT_TRUE(loaded.LoadWithEvents(10, file, 0));
+    ASSERT_TRUE(loaded.LoadWithEvents(StoreKind::IniFile, file, 0));
     ExpectSameElcObjects(saved, loaded);
     EXPECT_EQ(loaded.SensorEntry(1), (t_sensorentry{kDa400Sensor, 36, 100}));
 
-    const t_reginifile store(10, "Main", file);
+    const t_reginifile store(StoreKind::IniFile, "Main", file);
     EXPECT_EQ(store.ReadText("Standard-ConfigDatei"), "[PROGRAMM]/other.INI");
     EXPECT_EQ(store.ReadText("Korrekturdateiabzug", "<none>"), "<none>");
-    EXPECT_EQ(t_reginifile(10, "Messablauf", file).ReadText("Extremwertfilter-Id", "<none>"),
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, "Messablauf", file)
+                  .ReadText("Extremwertfilter-Id", "<none>"),
               "<none>");
-    EXPECT_EQ(t_reginifile(10, "Main\\Messablauf", file).ReadText("Messanzeige-Farben"),
-              "$00FFFFFF,$12345678,$FFFFFFFF,$0");
+    EXPECT_EQ(
+        t_reginifile(StoreKind::IniFile, "Main\\Messablauf", file).ReadText("Messanzeige-Farben"),
+        "$00FFFFFF,$12345678,$FFFFFFFF,$0");
 }
 
 TEST_F(ElcSettings, CreationDefaultsAndTheLoadEvent) {
@@ -355,7 +357,7 @@ TEST_F(ElcSettings, AssignCopiesTheConcreteLayerToo) {
     EXPECT_EQ(copy.NotedPort(1), 5);
     ASSERT_TRUE(copy.OnLoad) << "the copy keeps its own load event";
     copy.SetFlag(GlobalFlag::StableRequired, false);
-    copy.OnLoad(copy, 1);
+    copy.OnLoad(copy, t_globalobject::EventPhase::After);
     EXPECT_TRUE(copy.Flag(GlobalFlag::StableRequired));
 }
 

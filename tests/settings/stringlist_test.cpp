@@ -225,7 +225,7 @@ TEST_F(StoredLists, NumberedKeysFollowTheTemplateAndOptions) {
     t_stringlist withBack(kListStoreCount | kListStoreSelect | kListStoreNoItems);
     AddAll(withBack, {"x"});
     withBack.SaveNumbered(10, file, true, "S", "K?v");
-    const t_reginifile store(10, "S", file);
+    const t_reginifile store(StoreKind::IniFile, "S", file);
     EXPECT_EQ(store.ReadText("K-Count-v"), "1");
     EXPECT_EQ(store.ReadText("K-Select-v"), "0");
     EXPECT_EQ(store.ReadText("K1v", "none"), "none");

@@ -174,7 +174,7 @@ TEST(DoubleParam, LoadClampsAndKeepsTheValueForMissingText) {
     TestFolder folder;
     const std::string file = folder.File("d.ini");
     WriteBytes(file, "[S]\nHigh=5000\nOk=7,5\nBad=x\nPoint=9\n");
-    const t_reginifile store(10, "S", file);
+    const t_reginifile store(StoreKind::IniFile, "S", file);
     struct Case {
         const char* key;
         double expected;

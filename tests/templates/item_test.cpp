@@ -107,22 +107,22 @@ TEST(ItemList, SaveAndLoadTheSection) {
     const std::string file = folder.File("list.ini");
     {
         t_itemlist list(file, 1, std::make_unique<t_item>(), "Things");
-        list.Save(10, 0);
+        list.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
         EXPECT_NE(ReadBytes(file).find("Count=0\r\nSelect=-1"), std::string::npos)
             << ReadBytes(file);
         list.InsertItem(named("O'Brien"), -1);
         list.InsertItem(named("Zeta"), -1);
         list.Select(1);
-        list.Save(10, 0);
+        list.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     }
     t_itemlist loaded(file, 1, std::make_unique<t_item>(), "Things");
-    loaded.Load(10, 0);
+    loaded.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     ASSERT_EQ(loaded.Count(), 2);
     EXPECT_EQ(loaded.ItemAt(0)->name, "O'Brien");
     EXPECT_EQ(loaded.Current()->name, "Zeta");
 
     t_itemlist missing(folder.File("none.ini"), 1, std::make_unique<t_item>(), "Things");
-    missing.Load(10, 0);
+    missing.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     EXPECT_EQ(missing.Count(), 0);
     EXPECT_EQ(missing.Current(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "templates/kivvorlagenliste.h"
 
 #include "base/log.h"
+#include "settings/reginifile.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST(TemplateFiles, RoundTripKeepsEveryValue) {
         for (int s = 0; s < 24; ++s)
             p->SetError(s, xError(s), yError(s));
         polygons.InsertItem(std::move(p), -1);
-        polygons.Save(10, 0);
+        polygons.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
 
         t_kivvorlagenliste templates(mvl);
         for (int kind = 0; kind < 3; ++kind) {
@@ -206,10 +207,10 @@ TEST(TemplateFiles, RoundTripKeepsEveryValue) {
         withPolygon->polygonName = "Polygon 24 'A'";
         withPolygon->name = "With polygon";
         templates.InsertItem(std::move(withPolygon), -1);
-        templates.Save(10, 0);
+        templates.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     }
     t_kivpolygonliste polygons(pol);
-    polygons.Load(10, 0);
+    polygons.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     ASSERT_EQ(polygons.Count(), 1);
     const auto* p = static_cast<const t_kivpolygon*>(polygons.ItemAt(0));
     EXPECT_EQ(p->name, "Polygon 24 'A'");
@@ -219,7 +220,7 @@ TEST(TemplateFiles, RoundTripKeepsEveryValue) {
         EXPECT_EQ(p->YError(s), yError(s)) << s;
     }
     t_kivvorlagenliste templates(mvl);
-    templates.Load(10, 0);
+    templates.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     templates.ResolvePolygons(polygons);
     ASSERT_EQ(templates.Count(), 7);
     for (int kind = 0; kind < 3; ++kind) {
@@ -266,7 +267,7 @@ TEST(TemplateFiles, OldLineCountKeepsDerivedPositions) {
                "Item2_1=_'Var3';''_\r\nItem2_2=0;2;3;0;7;20;5;0;5;5;1;0;0\r\nItem2_3=__\r\nItem2_4="
                "__\r\n");
     t_kivvorlagenliste templates(mvl);
-    templates.Load(10, 0);
+    templates.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     ASSERT_EQ(templates.Count(), 3);
     const auto* variable = static_cast<const t_kivvorlage*>(templates.FindByName("Variable"));
     EXPECT_EQ(positionsOf(*variable),
@@ -279,7 +280,7 @@ TEST(TemplateFiles, OldLineCountKeepsDerivedPositions) {
     EXPECT_EQ(positionsOf(*var3), (std::vector<double>{7, 27, 47}));
 
     // Saved again, the file holds the last block too.
-    templates.Save(10, 0);
+    templates.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     EXPECT_NE(ReadBytes(mvl).find("Item2_6=109;119;0;0;0;0"), std::string::npos) << ReadBytes(mvl);
 }
 
@@ -292,7 +293,7 @@ TEST(TemplateFiles, PolygonWithoutUsableSurfacesIsDroppedAndLogged) {
     std::vector<std::string> log;
     SetLogSink([&](const std::string& line) { log.push_back(line); });
     t_kivpolygonliste polygons(pol);
-    polygons.Load(10, 0);
+    polygons.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     SetLogSink(nullptr);
     ASSERT_EQ(polygons.Count(), 1);
     EXPECT_EQ(polygons.ItemAt(0)->name, "Good");
