@@ -280,9 +280,10 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
             // The sensors keep ticking while the question is open; paused, their events cannot
             // ask it again underneath (one more box per tick until the operator answers).
             Pause(true);
-            const bool cancel =
-                AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" + LoadText(235) + " ?", mrNo) ==
-                mrYes;
+            const bool cancel = AskWarningYesNo(0,
+                                                LoadText(kFlowControlTimeoutMessage) + "\r\n\r\n" +
+                                                    LoadText(kCancelFlowControlText) + " ?",
+                                                mrNo) == mrYes;
             Pause(false);
             flowControl_.Stop();
             if (cancel)

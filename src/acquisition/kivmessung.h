@@ -123,6 +123,8 @@ public:
     // The sensors could not be initialised or assigned to the data channels.
     static constexpr int kInitFailedMessage = 150;
     static constexpr int kJournalFailedMessage = 7993;
+    // The flow control found no stable reading in time; the question whether to cancel it.
+    static constexpr int kFlowControlTimeoutMessage = 234, kCancelFlowControlText = 235;
 
     // `storeKind` and `storeFile` name the settings store the sensors read their sections
     // from (StoreKind::Default and "": the program's main settings).

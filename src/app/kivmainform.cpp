@@ -66,9 +66,10 @@ int T_kiv_mainform::ShellCommand(const void* sender, int command, int argument, 
     switch (command) {
     case scServiceLevel:
         // Bit 19 of "Global-Flags2" grants the service-mode functions of documents.
-        if (argument == 1 && serviceLevel() == 0 && global_ &&
+        if (argument == ServiceLevelQuery::ForDocuments &&
+            serviceLevel() == ServiceLevel::Standard && global_ &&
             global_->Flag2(GlobalFlag2::MayEditRecord))
-            return 1;
+            return ServiceLevel::Service;
         return serviceLevel();
     case scWriteSettingsAndUpdate:
         if (global_) global_->SaveWithEvents(StoreKind::Default, "", argument);
@@ -158,7 +159,8 @@ void T_kiv_mainform::buildMenus() {
                             TagStandardMode, false);
     serviceStop_ =
         command("CMOptionServiceStop", QStringLiteral("Leave service mode"), TagServiceMode, true);
-    connect(serviceStop_, &QAction::triggered, this, [this] { SetServiceLevel(0); });
+    connect(serviceStop_, &QAction::triggered, this,
+            [this] { SetServiceLevel(ServiceLevel::Standard); });
     servicePassword_ =
         command("CMOptionServicePasswort", QStringLiteral("Change the service mode password"),
                 TagServiceMode, false);

@@ -19,6 +19,8 @@ using platform::qt::toQString;
 namespace {
 constexpr int kLogLimit = 400;
 constexpr int kStartupPauseWithSplashMs = 1000;
+constexpr int kStatusText = 7216;    // "Status:   %s "; the status texts follow it
+constexpr int kModeSuffixText = 116; // the caption suffixes of the service levels
 const char* const kTagProperty = "kivTag";
 const char* const kAvailableProperty = "kivAvailable";
 } // namespace
@@ -28,7 +30,7 @@ T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArgumen
     : QMainWindow(parent), application_(application), commandLine_(commandLine) {
     setObjectName(QStringLiteral("MainForm"));
     resize(760, 580);
-    setWindowTitle(toQString(application_.Title(1)));
+    setWindowTitle(toQString(application_.Title(t_nuvapplication::TitleKind::NameVersion)));
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
@@ -47,33 +49,33 @@ T_NUVMainForm::~T_NUVMainForm() {
 void T_NUVMainForm::IdleStartup() {
     if (startupState_ != NotStarted) return;
     startupState_ = Starting;
-    StartupPhase(1);
+    StartupPhase(Phase::Begin);
     CreateObjects();
-    StartupPhase(2);
+    StartupPhase(Phase::ObjectsCreated);
     LoadSettings();
-    setWindowTitle(toQString(application_.Title(1)));
-    StartupPhase(3);
+    setWindowTitle(toQString(application_.Title(t_nuvapplication::TitleKind::NameVersion)));
+    StartupPhase(Phase::SettingsLoaded);
     ready_ = true;
     UpdateCommands();
     placement_.Restore(*this);
     show();
     startupState_ = Ready;
-    ShowStatus(1);
+    ShowStatus(StatusText::NoActivity);
     emit startupFinished();
 }
 
 void T_NUVMainForm::StartupPhase(int phase) {
     switch (phase) {
-    case 1:
+    case Phase::Begin:
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ShowStatus(2);
+        ShowStatus(StatusText::Initialising);
         savedCaption_ = platform::qt::fromQString(windowTitle());
-        serviceLevel_ = 0;
+        serviceLevel_ = ServiceLevel::Standard;
         break;
-    case 3: {
+    case Phase::SettingsLoaded: {
         // Service mode from the command line needs the stored service password, which the
         // password object checks; until it exists the program starts in standard mode.
-        SetServiceLevel(0);
+        SetServiceLevel(ServiceLevel::Standard);
         // The pause lets the operator read the splash window; without one it would only
         // delay the start.
         if (SendShellCommand(this, scSplash, 0) > 0)
@@ -106,9 +108,9 @@ void T_NUVMainForm::ShowStatus(int number, const std::string& text) {
     if (number < 0) {
         statusPanel_->clear();
     } else {
-        const int textNumber = (number >= 1 && number <= 15) ? 7216 + number : number;
-        const std::string inner = textNumber == 0 ? text : LoadText(textNumber);
-        statusPanel_->setText(toQString(FormatText(7216, inner)));
+        const int textNumber = (number >= 1 && number <= 15) ? kStatusText + number : number;
+        const std::string inner = textNumber == StatusText::Given ? text : LoadText(textNumber);
+        statusPanel_->setText(toQString(FormatText(kStatusText, inner)));
     }
     platform::waitDispatching(statusPumpMs_);
 }
@@ -124,8 +126,8 @@ void T_NUVMainForm::UpdateCommands() {
     for (QAction* action : commands_) {
         const int tag = action->property(kTagProperty).toInt();
         bool enabled = action->property(kAvailableProperty).toBool() && ready_;
-        if (tag == TagServiceMode && serviceLevel_ != 1) enabled = false;
-        if (tag == TagStandardMode && serviceLevel_ == 1) enabled = false;
+        if (tag == TagServiceMode && serviceLevel_ != ServiceLevel::Service) enabled = false;
+        if (tag == TagStandardMode && serviceLevel_ == ServiceLevel::Service) enabled = false;
         if (tag == TagAlways && commandsLocked_) enabled = false;
         action->setEnabled(enabled);
     }
@@ -134,7 +136,7 @@ void T_NUVMainForm::UpdateCommands() {
 void T_NUVMainForm::SetServiceLevel(int level) {
     serviceLevel_ = level;
     std::string caption = savedCaption_;
-    const std::string suffix = LoadText(116, level + 2);
+    const std::string suffix = LoadText(kModeSuffixText, level + 2);
     if (!suffix.empty()) caption += " - " + suffix;
     setWindowTitle(toQString(caption));
     UpdateCommands();
@@ -188,7 +190,7 @@ void T_NUVMainForm::closeEvent(QCloseEvent* event) {
     }
     if (!closing_) {
         closing_ = true;
-        ShowStatus(3);
+        ShowStatus(StatusText::Closing);
         placement_.Save(*this);
         SaveSettings();
         ReleaseObjects();

@@ -79,8 +79,8 @@ int present(const platform::MessageBoxRequest& request) {
 }
 
 int showMissingText(int number) {
-    present(
-        buildRequest(CommonWord(24), FormatText(7470, number), mrNone, mbOk, MessageKind::Error));
+    present(buildRequest(CommonWord(24), FormatText(MessageText::MissingText, number), mrNone, mbOk,
+                         MessageKind::Error));
     return mrCancel;
 }
 

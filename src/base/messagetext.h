@@ -7,6 +7,17 @@
 
 // Numbered message texts: every text the operator sees comes from the program's table.
 
+// Texts that several parts of the program show.
+struct MessageText {
+    enum : int {
+        ErrorCaption = 7288,   // "%s - error message"
+        AlreadyRunning = 7289, // another instance runs on this configuration
+        MissingText = 7470,    // a text number the table does not hold
+        ReadFileError = 7990,  // "Error reading file %s."
+        WriteFileError = 7991, // "Error writing file %s."
+    };
+};
+
 // The whole text of `number` after escape processing (item 0), or its n-th ";" item
 // (items counted from 1). A missing number gives the empty text.
 std::string LoadText(int number, int item = 0);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kFirstSampleText = 8592; // 8592 … 8597: file name, folder, name, date, time, comment
 constexpr int kAdditionalText = 302;
-constexpr int kFirstResultText = 305; // 305 … 309: procedure, cycles, positions, distance, position
 constexpr int kProcedureText = 162;
 constexpr int kFixedEntries = 11;
 constexpr int kResultEntries = 5;

@@ -550,8 +550,9 @@ TEST_F(Measurement, AReadingTheJournalCannotSecureIsNotTaken) {
     EXPECT_FALSE(cell(0, {1, 0, 1}).IsValid());
     EXPECT_FALSE(cell(1, {1, 0, 1}).IsValid());
     ASSERT_FALSE(fake.shownBoxes().empty());
-    EXPECT_EQ(fake.shownBoxes().back().text, FormatText(7993, journal.Path()));
-    EXPECT_EQ(fake.shownBoxes().back().number, 7993);
+    EXPECT_EQ(fake.shownBoxes().back().text,
+              FormatText(t_kiv_messung::kJournalFailedMessage, journal.Path()));
+    EXPECT_EQ(fake.shownBoxes().back().number, t_kiv_messung::kJournalFailedMessage);
     process->AttachJournal(nullptr);
 }
 
@@ -732,7 +733,9 @@ TEST_F(Measurement, FlowControlTimeoutAsksTheOperatorOnce) {
         fake.advance(1500); // the total time of 30 s passes
         platform::install(&fake);
         ASSERT_EQ(fake.shownBoxes().size(), boxes + 1);
-        EXPECT_NE(fake.shownBoxes().back().text.find(LoadText(234)), std::string::npos);
+        EXPECT_NE(
+            fake.shownBoxes().back().text.find(LoadText(t_kiv_messung::kFlowControlTimeoutMessage)),
+            std::string::npos);
         EXPECT_EQ(modal.deepest, 1);
         EXPECT_FALSE(process->Paused());
         EXPECT_EQ(process->AutoState(), c.autoState);

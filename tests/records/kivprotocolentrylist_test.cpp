@@ -76,8 +76,8 @@ TEST_F(KivRecordFixture, DescriptionsFollowTheEntries) {
     EXPECT_EQ(list.Description(12), "Additional 1 (Customer)");
     EXPECT_EQ(list.Description(13), "Additional 2 (Product type)");
     EXPECT_EQ(list.EntryAt(18)->Name(), "@MS_MODE@");
-    EXPECT_EQ(list.Description(18), LoadText(305));
-    EXPECT_EQ(list.Description(22), LoadText(309));
+    EXPECT_EQ(list.Description(18), LoadText(t_kivprotocolentrylist::kFirstResultText));
+    EXPECT_EQ(list.Description(22), LoadText(t_kivprotocolentrylist::kFirstResultText + 4));
     EXPECT_EQ(list.Description(23), "");
     EXPECT_EQ(list.EntryAt(22)->Name(), "@P[0]@");
     EXPECT_EQ(list.maxTableLines, 40);
@@ -86,7 +86,7 @@ TEST_F(KivRecordFixture, DescriptionsFollowTheEntries) {
     none.titleCount = 0;
     const t_kivprotocolentrylist bare(record, none, 40);
     EXPECT_EQ(bare.Count(), 16);
-    EXPECT_EQ(bare.Description(12), LoadText(305));
+    EXPECT_EQ(bare.Description(12), LoadText(t_kivprotocolentrylist::kFirstResultText));
 }
 
 TEST_F(KivRecordFixture, DurationsBeyondADayAndUnknownEnds) {
