@@ -185,7 +185,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         t_reginifile store(kind, section, file);
         store.ReadIntegerList("Application-Layout", 10, applicationLayout);
         if (const auto stored = ReadTextIfPresent(store, "Daten-Verzeichnis-2D"))
-            dataFolder2D.AssignText(0, InternalPath(*stored));
+            dataFolder2D.AssignText(t_dualstring::TextMode::Committed, InternalPath(*stored));
         if (const auto stored = ReadTextIfPresent(store, "Standard-ConfigDatei"))
             configurationFile = InternalPath(*stored);
 
@@ -226,7 +226,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
 
         store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         if (const auto stored = ReadTextIfPresent(store, "Protokoll-Verzeichnis-2D"))
-            recordFolder2D.AssignText(0, InternalPath(*stored));
+            recordFolder2D.AssignText(t_dualstring::TextMode::Committed, InternalPath(*stored));
         readRegression(store, "Messung-Regression-ID", regressionSelection, 2);
         readRegression(store, "Messung-Regression-Sub", regressionSub, 1);
         if (regressionSelection[2][1] == 1) regressionSelection[2][1] = 2;

@@ -83,7 +83,7 @@ int t_extstringlist::insertWithRules(int index, std::string_view text,
 void t_extstringlist::Load() {
     if (section_.empty()) return;
     if (storeMode_ == 1) {
-        LoadNumbered(0, file_, section_, kNumberedTemplate);
+        LoadNumbered(StoreKind::Default, file_, section_, kNumberedTemplate);
         return;
     }
     Clear();
@@ -98,7 +98,7 @@ void t_extstringlist::Load() {
 void t_extstringlist::Save() const {
     if (section_.empty()) return;
     if (storeMode_ == 1) {
-        SaveNumbered(0, file_, true, section_, kNumberedTemplate);
+        SaveNumbered(StoreKind::Default, file_, true, section_, kNumberedTemplate);
         return;
     }
     t_reginifile store(StoreKind::Default, section_, file_);

@@ -21,7 +21,7 @@ void t_flagbits::Set(int bit, bool value) {
 
 t_globalobject::t_globalobject(std::string_view name, std::string_view installationFolder)
     : alias_(withoutTrailingSeparator(installationFolder), kProgramFolderAlias, false) {
-    this->name.AssignText(0, name);
+    this->name.AssignText(t_dualstring::TextMode::Committed, name);
     dataFolder.stored = true;
 }
 
@@ -69,7 +69,7 @@ namespace {
 void loadPath(const t_globalobject& object, const t_reginifile& store, std::string_view key,
               t_dualstring& text) {
     if (const auto stored = ReadTextIfPresent(store, key))
-        text.AssignText(0, object.InternalPath(*stored));
+        text.AssignText(t_dualstring::TextMode::Committed, object.InternalPath(*stored));
 }
 
 } // namespace

@@ -223,7 +223,7 @@ void t_stringlist::Assign(const t_basicstringlist& other) {
 }
 
 std::string t_stringlist::normalized(std::string_view text) const {
-    return std::string(Option(2) ? TrimBlanks(text) : text);
+    return std::string(HasOption(kListTrim) ? TrimBlanks(text) : text);
 }
 
 int t_stringlist::compare(std::string_view a, std::string_view b) const {
@@ -240,8 +240,8 @@ int t_stringlist::sortedPosition(std::string_view text) const {
 int t_stringlist::insertWithRules(int index, std::string_view text,
                                   std::unique_ptr<t_listobject> owned, t_listobject* reference) {
     std::string t = normalized(text);
-    if (Option(2) && t.empty()) return -1;
-    if (Option(1)) {
+    if (HasOption(kListTrim) && t.empty()) return -1;
+    if (HasOption(kListUnique)) {
         const int existing = IndexOf(t);
         if (existing >= 0) {
             current_ = existing;
@@ -383,10 +383,10 @@ int t_stringlist::LoadNumbered(const t_reginifile& store, std::string_view keyTe
     if (!splitTemplate(keyTemplate, front, back)) return 0;
     Clear();
     int count = -1; // not stored: read until a key is missing or empty
-    if (Option(8))
+    if (HasOption(kListStoreCount))
         count =
             std::clamp(store.ReadInteger(metaKey(front, "-Count", back), 0), 0, kMaxNumberedCount);
-    if (!Option(10)) {
+    if (!HasOption(kListStoreNoItems)) {
         for (int j = 1; count < 0 ? j <= kMaxNumberedCount : j <= count; ++j) {
             const std::optional<std::string> text =
                 ReadTextIfPresent(store, front + std::to_string(j) + back);
@@ -394,7 +394,8 @@ int t_stringlist::LoadNumbered(const t_reginifile& store, std::string_view keyTe
             insertWithRules(-1, text.value_or(std::string()), nullptr, nullptr);
         }
     }
-    if (Option(9)) current_ = clampIndex(store.ReadInteger(metaKey(front, "-Select", back), -1));
+    if (HasOption(kListStoreSelect))
+        current_ = clampIndex(store.ReadInteger(metaKey(front, "-Select", back), -1));
     return Count();
 }
 
@@ -403,15 +404,15 @@ int t_stringlist::SaveNumbered(t_reginifile& store, bool eraseFirst,
     std::string front, back;
     if (!splitTemplate(keyTemplate, front, back)) return 0;
     if (eraseFirst) store.EraseSection();
-    if (Option(8)) store.WriteInteger(metaKey(front, "-Count", back), Count());
+    if (HasOption(kListStoreCount)) store.WriteInteger(metaKey(front, "-Count", back), Count());
     int written = 0;
-    if (!Option(10)) {
+    if (!HasOption(kListStoreNoItems)) {
         for (const Entry& entry : entries_) {
             ++written;
             store.WriteText(front + std::to_string(written) + back,
                             std::string_view(entry.text).substr(0, kMaxListValueLength));
         }
     }
-    if (Option(9)) store.WriteInteger(metaKey(front, "-Select", back), current_);
+    if (HasOption(kListStoreSelect)) store.WriteInteger(metaKey(front, "-Select", back), current_);
     return written;
 }

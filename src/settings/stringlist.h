@@ -57,6 +57,8 @@ public:
     void SetSecondIndex(int index) { second_ = IsValidIndex(index) ? index : -1; }
     std::uint32_t Options() const { return options_; }
     bool Option(int bit) const { return bit >= 0 && bit < 32 && (options_ >> bit) & 1u; }
+    // One of the option bits above, by its name.
+    bool HasOption(std::uint32_t option) const { return (options_ & option) != 0; }
     void SetOptions(std::uint32_t options) { options_ = options; }
 
     // Removes the entry; the current index stays on its text, or, when that was the one

@@ -47,10 +47,10 @@ int t_xyval::Compare(const t_xyval* other) const {
 }
 
 void t_xyval::SetFlag(int bit, bool value) {
-    if (bit == 2) {
+    if (bit == FlagBit::ValidAndStored) {
         if (value) {
-            SetFlag(0, true);
-            SetFlag(1, true);
+            SetFlag(FlagBit::Valid, true);
+            SetFlag(FlagBit::Stored, true);
         }
         return;
     }
@@ -61,8 +61,8 @@ void t_xyval::SetFlag(int bit, bool value) {
 }
 
 void t_xyval::TakeCellFlags(bool valid, bool stored) {
-    SetFlag(0, valid);
-    SetFlag(1, stored);
+    SetFlag(FlagBit::Valid, valid);
+    SetFlag(FlagBit::Stored, stored);
 }
 
 bool t_xyval::ReadCells(std::span<const MeasuredValue> cells) {

@@ -80,8 +80,8 @@ TEST_F(ElcSettings, EveryFieldOfEveryLayerTravelsThroughTheFile) {
     saved.waitingTimes[0].Set(0, 1200);
     saved.waitingTimes[1].Set(0, 1.5);
     saved.minimumInterval.Set(0, 0.1);
-    saved.dataFolder2D.AssignText(0, installation + "/2d");
-    saved.recordFolder2D.AssignText(0, "/srv/2d protokolle");
+    saved.dataFolder2D.AssignText(t_dualstring::TextMode::Committed, installation + "/2d");
+    saved.recordFolder2D.AssignText(t_dualstring::TextMode::Committed, "/srv/2d protokolle");
     saved.SetSensorEntry(1, kDa400Sensor, true, 36);
     saved.SetDepth(1, 100);
     saved.SetChannelCode(1, kClipboardCode);

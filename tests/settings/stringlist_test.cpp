@@ -212,27 +212,31 @@ TEST_F(StoredLists, NumberedKeysFollowTheTemplateAndOptions) {
     t_stringlist list(kListStoreCount | kListStoreSelect);
     AddAll(list, {"one", "two"});
     list.SetCurrentIndex(1);
-    EXPECT_EQ(list.SaveNumbered(10, file, false, "Main\\Protokoll", "Protokollvorgabe-Daten?"), 2);
+    EXPECT_EQ(list.SaveNumbered(StoreKind::IniFile, file, false, "Main\\Protokoll",
+                                "Protokollvorgabe-Daten?"),
+              2);
     EXPECT_EQ(Content(), "[Main\\Protokoll]\r\nProtokollvorgabe-Daten-Count=2\r\n"
                          "Protokollvorgabe-Daten1=one\r\nProtokollvorgabe-Daten2=two\r\n"
                          "Protokollvorgabe-Daten-Select=1\r\n");
 
     t_stringlist back(kListStoreCount | kListStoreSelect);
-    EXPECT_EQ(back.LoadNumbered(10, file, "Main\\Protokoll", "Protokollvorgabe-Daten?"), 2);
+    EXPECT_EQ(
+        back.LoadNumbered(StoreKind::IniFile, file, "Main\\Protokoll", "Protokollvorgabe-Daten?"),
+        2);
     EXPECT_EQ(back.Texts(), list.Texts());
     EXPECT_EQ(back.CurrentIndex(), 1);
 
     t_stringlist withBack(kListStoreCount | kListStoreSelect | kListStoreNoItems);
     AddAll(withBack, {"x"});
-    withBack.SaveNumbered(10, file, true, "S", "K?v");
+    withBack.SaveNumbered(StoreKind::IniFile, file, true, "S", "K?v");
     const t_reginifile store(StoreKind::IniFile, "S", file);
     EXPECT_EQ(store.ReadText("K-Count-v"), "1");
     EXPECT_EQ(store.ReadText("K-Select-v"), "0");
     EXPECT_EQ(store.ReadText("K1v", "none"), "none");
 
     for (const char* bad : {"Key", "K??"}) {
-        EXPECT_EQ(list.SaveNumbered(10, file, false, "Bad", bad), 0);
-        EXPECT_EQ(back.LoadNumbered(10, file, "Main\\Protokoll", bad), 0);
+        EXPECT_EQ(list.SaveNumbered(StoreKind::IniFile, file, false, "Bad", bad), 0);
+        EXPECT_EQ(back.LoadNumbered(StoreKind::IniFile, file, "Main\\Protokoll", bad), 0);
         EXPECT_EQ(back.Count(), 2) << "a bad template leaves the list alone";
     }
     EXPECT_EQ(Content().find("[Bad]"), std::string::npos);
@@ -241,32 +245,33 @@ TEST_F(StoredLists, NumberedKeysFollowTheTemplateAndOptions) {
 TEST_F(StoredLists, LoadingNumberedKeysStopsAtAGapUnlessTheCountIsStored) {
     WriteBytes(file, "[S]\nE1=a\nE2=b\nE4=d\nE-Count=4\nE-Select=9\n");
     t_stringlist plain;
-    EXPECT_EQ(plain.LoadNumbered(10, file, "S", "E?"), 2);
+    EXPECT_EQ(plain.LoadNumbered(StoreKind::IniFile, file, "S", "E?"), 2);
     EXPECT_EQ(plain.Texts(), (std::vector<std::string>{"a", "b"}));
 
     t_stringlist counted(kListStoreCount | kListStoreSelect);
-    EXPECT_EQ(counted.LoadNumbered(10, file, "S", "E?"), 4);
+    EXPECT_EQ(counted.LoadNumbered(StoreKind::IniFile, file, "S", "E?"), 4);
     EXPECT_EQ(counted.Texts(), (std::vector<std::string>{"a", "b", "", "d"}));
     EXPECT_EQ(counted.CurrentIndex(), 3) << "a stored index beyond the list is pulled back";
 
     WriteBytes(file, "[S]\nE-Count=2000000000\nE1=a\n");
     t_stringlist damaged(kListStoreCount | kListTrim);
-    EXPECT_EQ(damaged.LoadNumbered(10, file, "S", "E?"), 1) << "a damaged count ends in time";
+    EXPECT_EQ(damaged.LoadNumbered(StoreKind::IniFile, file, "S", "E?"), 1)
+        << "a damaged count ends in time";
 }
 
 TEST_F(StoredLists, CommaListsKeepWholeTextsWithinTheValueLimit) {
     t_stringlist list;
     AddAll(list, {"a", "b c", "d"});
-    EXPECT_EQ(list.SaveCommaList(10, file, "S", "L"), 3);
+    EXPECT_EQ(list.SaveCommaList(StoreKind::IniFile, file, "S", "L"), 3);
     t_stringlist back;
-    EXPECT_EQ(back.LoadCommaList(10, file, "S", "L"), 3);
+    EXPECT_EQ(back.LoadCommaList(StoreKind::IniFile, file, "S", "L"), 3);
     EXPECT_EQ(back.Texts(), list.Texts());
 
     t_stringlist longList;
     const std::string item(300, 'x');
     AddAll(longList, {item, item, item, item}); // 4 × 300 + 3 commas > 1024
-    EXPECT_EQ(longList.SaveCommaList(10, file, "S", "L"), 3);
-    EXPECT_EQ(back.LoadCommaList(10, file, "S", "L"), 3);
+    EXPECT_EQ(longList.SaveCommaList(StoreKind::IniFile, file, "S", "L"), 3);
+    EXPECT_EQ(back.LoadCommaList(StoreKind::IniFile, file, "S", "L"), 3);
     EXPECT_EQ(back.Get(2), item) << "no text is cut in the middle";
 }
 
