@@ -52,13 +52,13 @@ std::vector<std::string_view> splitAtBlanks(std::string_view line) {
 
 bool t_elcomatdaten::IsValidCode(int code) {
     switch (code) {
-    case 1:
-    case 4:
-    case 6:
-    case 7:
-    case 10:
-    case 14:
-    case 100:
+    case ModelCode::ShortRangeOneAxis:
+    case ModelCode::ByteFine:
+    case ModelCode::ShortRangeTwoAxis:
+    case ModelCode::Byte:
+    case ModelCode::Text:
+    case ModelCode::TextFine:
+    case 100: // without a row of its own: a long-range two-axis byte model
         return true;
     default:
         return false;
@@ -66,8 +66,8 @@ bool t_elcomatdaten::IsValidCode(int code) {
 }
 
 void t_elcomatdaten::SetModel(int code) {
-    model_ = static_cast<std::uint8_t>(IsValidCode(code) ? code : 0);
-    range_ = model_ == 0 ? 0 : shortRange() ? 1050 : 10000;
+    model_ = static_cast<std::uint8_t>(IsValidCode(code) ? code : ModelCode::None);
+    range_ = model_ == ModelCode::None ? 0 : shortRange() ? 1050 : 10000;
     frameLength_ = twoAxis() ? 6 : 3;
 }
 
@@ -76,12 +76,14 @@ int ChooseElcomatModel(int kind, const std::string& file, const std::string& sec
     // Room for one item more than allowed, so a longer list shows in the count.
     std::array<std::int32_t, 3> entries{0, 0, 0};
     const int n = ini.ReadIntegerList("ELC-2000", 3, entries);
-    if (n == 1 && entries[0] == 1) return 6;
-    if (n == 2 && entries[0] == 1) return entries[1] == 1 ? 1 : 6;
+    using Code = t_elcomatdaten::ModelCode;
+    if (n == 1 && entries[0] == 1) return Code::ShortRangeTwoAxis;
+    if (n == 2 && entries[0] == 1)
+        return entries[1] == 1 ? Code::ShortRangeOneAxis : Code::ShortRangeTwoAxis;
     const bool text = ini.ReadBool("ELC-Textprotokoll", true);
     const bool high = ini.ReadBool("ELC-HighResolution", false);
-    if (text) return high ? 14 : 10;
-    return high ? 4 : 7;
+    if (text) return high ? Code::TextFine : Code::Text;
+    return high ? Code::ByteFine : Code::Byte;
 }
 
 bool ElcomatSimulationChosen(int kind, const std::string& file, const std::string& section) {
@@ -334,7 +336,7 @@ void t_elcomat::Drain() {
     draining_ = true;
     char bytes[256];
     for (;;) {
-        const int waiting = port_->QueueCount(0);
+        const int waiting = port_->QueueCount(t_rs232::QueueKind::Input);
         if (waiting <= 0) break;
         const int n = port_->Read(bytes, std::min(waiting, static_cast<int>(sizeof bytes)));
         // A failing read would otherwise spin here while the queue still reports bytes.

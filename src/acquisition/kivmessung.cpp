@@ -792,7 +792,8 @@ void t_kiv_messung::AssignChannels() {
 void t_kiv_messung::StoreElcomatModel(int modelCode) {
     t_wek_elcomat* elcomat = Elcomat();
     // The instrument is rebuilt below, which must not happen under a running measurement.
-    if (modelCode <= 0 || !elcomat || modelCode == elcomat->Model().model() || state_ > Idle)
+    if (modelCode <= t_elcomatdaten::ModelCode::None || !elcomat ||
+        modelCode == elcomat->Model().model() || state_ > Idle)
         return;
     const t_elcomatdaten model(modelCode);
     {

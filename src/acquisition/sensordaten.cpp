@@ -11,7 +11,8 @@ bool t_sensordaten::GetState(int kind) const {
     case HasValue:
         return values_.Used() > 0;
     case Stable:
-        return !invalid_ && values_.State(1) && (spanLimit_ == 0.0 || Span() <= spanLimit_);
+        return !invalid_ && values_.State(t_doubleringarray::StateKind::Full) &&
+               (spanLimit_ == 0.0 || Span() <= spanLimit_);
     default:
         return false;
     }

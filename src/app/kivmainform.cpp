@@ -131,7 +131,7 @@ void T_kiv_mainform::buildMenus() {
     exit_ = command("CMDateiExit", QStringLiteral("&Exit"), TagAlways, true);
     connect(exit_, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* file = menuBar()->addMenu(toQString(CommonWord(51, "&")));
+    QMenu* file = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::File, "&")));
     file->setObjectName(QStringLiteral("CMDatei"));
     file->addAction(open_);
     file->addSeparator();
@@ -154,7 +154,8 @@ void T_kiv_mainform::buildMenus() {
     measure->addAction(editTemplates_);
     measure->addAction(statusWindow_);
 
-    settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
+    settings_ = command("CMOptions1", toQString(CommonWord(CommonWordCode::Settings)),
+                        TagServiceMode, false, Qt::Key_F9);
     serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
                             TagStandardMode, false);
     serviceStop_ =
@@ -174,7 +175,7 @@ void T_kiv_mainform::buildMenus() {
 
     documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, false);
     info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, false);
-    QMenu* help = menuBar()->addMenu(toQString(CommonWord(17, "&")));
+    QMenu* help = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::Help, "&")));
     help->setObjectName(QStringLiteral("CMHilfe"));
     help->addAction(documentation_);
     help->addAction(info_);

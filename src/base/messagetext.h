@@ -66,6 +66,23 @@ template <typename... Args> std::string FormatTextItem(int number, int item, con
 // Common words (texts 7248 to 7257) by a two-digit code: tens digit = row, units digit = item.
 // Codes outside 1..99 and codes ending in 0 yield the empty word.
 std::string CommonWord(int code, std::string_view prefix = {}, std::string_view suffix = {});
+// The common words the program asks for.
+struct CommonWordCode {
+    enum : int {
+        Close = 8,
+        Help = 17,
+        Information = 21,
+        Warning = 23,
+        Error = 24,
+        PleaseConfirm = 26,
+        Settings = 41,
+        File = 51,
+        Save = 54,
+        Copy = 56,
+        Print = 57,
+        Parameter = 59,
+    };
+};
 
 // File-dialog filters: kinds 1 to 8 are fixed, kind 0 is built from a name and a mask.
 std::string FileFilter(int kind, std::string_view name = {}, std::string_view mask = {});

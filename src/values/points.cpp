@@ -17,9 +17,9 @@ std::unique_ptr<t_xyval> t_xyval::ClonePoint() const {
 
 double t_xyval::Coordinate(int number) const {
     switch (number) {
-    case 1:
+    case CoordinateNumber::X:
         return x;
-    case 2:
+    case CoordinateNumber::Y:
         return y;
     default:
         return 0.0;
@@ -28,10 +28,10 @@ double t_xyval::Coordinate(int number) const {
 
 bool t_xyval::SetCoordinate(int number, double value) {
     switch (number) {
-    case 1:
+    case CoordinateNumber::X:
         x = value;
         return true;
-    case 2:
+    case CoordinateNumber::Y:
         y = value;
         return true;
     default:
@@ -110,11 +110,11 @@ std::unique_ptr<t_doublecoord> t_3dval::Clone() const {
 }
 
 double t_3dval::Coordinate(int number) const {
-    return number == 3 ? z : t_xyval::Coordinate(number);
+    return number == CoordinateNumber::Z ? z : t_xyval::Coordinate(number);
 }
 
 bool t_3dval::SetCoordinate(int number, double value) {
-    if (number != 3) return t_xyval::SetCoordinate(number, value);
+    if (number != CoordinateNumber::Z) return t_xyval::SetCoordinate(number, value);
     z = value;
     return true;
 }
@@ -124,11 +124,11 @@ std::unique_ptr<t_doublecoord> t_4dval::Clone() const {
 }
 
 double t_4dval::Coordinate(int number) const {
-    return number == 4 ? w : t_3dval::Coordinate(number);
+    return number == CoordinateNumber::W ? w : t_3dval::Coordinate(number);
 }
 
 bool t_4dval::SetCoordinate(int number, double value) {
-    if (number != 4) return t_3dval::SetCoordinate(number, value);
+    if (number != CoordinateNumber::W) return t_3dval::SetCoordinate(number, value);
     w = value;
     return true;
 }

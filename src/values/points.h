@@ -28,7 +28,10 @@ public:
     // Clone with the point's own type.
     std::unique_ptr<t_xyval> ClonePoint() const;
 
-    // 1 x, 2 y, 3 z, 4 w; 0 for a number the class does not have.
+    struct CoordinateNumber {
+        enum : int { X = 1, Y = 2, Z = 3, W = 4 };
+    };
+    // 0 for a number the class does not have.
     virtual double Coordinate(int number) const;
     // Sets coordinate `number`; false (nothing changed) for a number the class does not have.
     virtual bool SetCoordinate(int number, double value);

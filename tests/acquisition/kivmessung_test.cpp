@@ -378,7 +378,9 @@ TEST_F(Measurement, WaitingTimesTakeReadingsByThemselves) {
 
 TEST_F(Measurement, ElcomatModelIsStoredAndReadBack) {
     const std::string ini = folder.File("kiv.INI");
-    for (int model : {6, 1, 7, 14}) {
+    using Model = t_elcomatdaten::ModelCode;
+    for (int model :
+         {Model::ShortRangeTwoAxis, Model::ShortRangeOneAxis, Model::Byte, Model::TextFine}) {
         SCOPED_TRACE(model);
         process->StoreElcomatModel(model);
         EXPECT_EQ(ChooseElcomatModel(StoreKind::IniFile, ini, "Hardware\\Elcomat"), model);
@@ -390,7 +392,7 @@ TEST_F(Measurement, ElcomatModelIsStoredAndReadBack) {
     settings.SetChannelCode(1, 1);
     settings.SetChannelCode(2, 2);
     process->AssignChannels();
-    process->StoreElcomatModel(10);
+    process->StoreElcomatModel(Model::Text);
     EXPECT_EQ(process->DataChannel(1), process->Elcomat()->Channel(1));
     EXPECT_EQ(process->DataChannel(2), process->Elcomat()->Channel(2));
 }

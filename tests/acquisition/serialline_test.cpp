@@ -32,7 +32,7 @@ TEST_F(SerialLine, OpenSettingsSendAndErrors) {
     EXPECT_EQ(device.takeWritten(), "d\r");
     EXPECT_EQ(fake.totalWaitedMs(), 100); // the pause dispatches instead of sleeping
     device.push("abc");
-    EXPECT_EQ(port.QueueCount(0), 3);
+    EXPECT_EQ(port.QueueCount(t_rs232::QueueKind::Input), 3);
     char buffer[8];
     EXPECT_EQ(port.Read(buffer, 8), 3);
 
