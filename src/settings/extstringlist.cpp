@@ -16,8 +16,9 @@ constexpr int kMaxStoredCount = 65536;
 t_extstringlist::t_extstringlist(int storeMode, int overflowRule, int maximumCount,
                                  std::string_view initialText, std::string_view fileOrBase,
                                  std::string_view section)
-    : t_stringlist(kHistoryOptions, 0), storeMode_(storeMode), overflowRule_(overflowRule),
-      maximumCount_(std::max(0, maximumCount)), file_(fileOrBase), section_(section) {
+    : t_stringlist(kHistoryOptions, kListUnsorted), storeMode_(storeMode),
+      overflowRule_(overflowRule), maximumCount_(std::max(0, maximumCount)), file_(fileOrBase),
+      section_(section) {
     Load();
     if (!initialText.empty()) Add(initialText);
 }

@@ -189,19 +189,19 @@ int t_basicstringlist::insertEntry(int position, std::string text,
 
 int CompareListTexts(int sortMode, std::string_view a, std::string_view b) {
     switch (sortMode) {
-    case 1:
-    case 2:
+    case kListByText:
+    case kListByTextDescending:
         return compareBytes(a, b);
-    case 3:
-    case 4: {
+    case kListByNumber:
+    case kListByNumberDescending: {
         const std::optional<double> x = numberOf(a), y = numberOf(b);
         return x && y ? compareNumbers(*x, *y) : 0;
     }
-    case 5:
-    case 6:
+    case kListByTextIgnoringCase:
+    case kListByTextIgnoringCaseDescending:
         return sign(CompareIgnoringCase(a, b));
-    case 7:
-    case 8: {
+    case kListByNumberWithUnit:
+    case kListByNumberWithUnitDescending: {
         double x = 0, y = 0;
         std::string_view unitA, unitB;
         if (!splitNumberAndUnit(a, x, unitA) || !splitNumberAndUnit(b, y, unitB)) return 0;
@@ -248,7 +248,7 @@ int t_stringlist::insertWithRules(int index, std::string_view text,
             return existing;
         }
     }
-    const int position = sortMode_ != 0 ? sortedPosition(t) : index;
+    const int position = sortMode_ != kListUnsorted ? sortedPosition(t) : index;
     return insertEntry(position, std::move(t), std::move(owned), reference);
 }
 
@@ -277,7 +277,7 @@ int t_stringlist::IndexOf(std::string_view text) const {
 }
 
 void t_stringlist::Sort() {
-    if (sortMode_ == 0 || Count() < 2) return;
+    if (sortMode_ == kListUnsorted || Count() < 2) return;
     auto ageAt = [this](int index) {
         return IsValidIndex(index) ? entries_[static_cast<size_t>(index)].age : 0;
     };

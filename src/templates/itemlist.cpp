@@ -125,10 +125,10 @@ int t_itemlist::compare(const t_item& a, const t_item& b) const {
     const int byId = a.id == b.id ? 0 : (a.id < b.id ? -1 : 1);
     int result = 0;
     switch (std::abs(sortMode_)) {
-    case 1:
+    case SortMode::ByName:
         result = byName != 0 ? byName : byId;
         break;
-    case 2:
+    case SortMode::ById:
         result = byId != 0 ? byId : byName;
         break;
     default:
@@ -138,7 +138,7 @@ int t_itemlist::compare(const t_item& a, const t_item& b) const {
 }
 
 void t_itemlist::Sort() {
-    if (sortMode_ == 0 || items_.empty()) return;
+    if (sortMode_ == SortMode::Unsorted || items_.empty()) return;
     const t_item* current = Current();
     std::sort(items_.begin(), items_.end(),
               [this](const auto& a, const auto& b) { return compare(*a, *b) < 0; });

@@ -10,8 +10,15 @@
 // INI section ("Count", "Select", and "Item<i>_<line>" for every line of every record).
 class t_itemlist {
 public:
-    // Sort modes: 0 unsorted, 1 by name (ties by id), 2 by id (ties by name); negative: the
-    // same, descending. `prototype` is a record of the item class; new records copy its class.
+    // Sort modes; the negative of a mode sorts the same, descending.
+    struct SortMode {
+        enum : int {
+            Unsorted = 0,
+            ByName = 1, // ties by id
+            ById = 2,   // ties by name
+        };
+    };
+    // `prototype` is a record of the item class; new records copy its class.
     t_itemlist(std::string fileName, int sortMode, std::unique_ptr<t_item> prototype,
                std::string section);
     virtual ~t_itemlist();

@@ -77,7 +77,7 @@ protected:
         settings.SetFlag(GlobalFlag::StableRequired, true);
         settings.SetChannelCode(1, kManualInputCode);
         settings.SetChannelCode(2, kManualInputCode);
-        settings.minimumInterval.Set(0, 0.8);
+        settings.minimumInterval.Set(t_doubleparam::SetKind::Value, 0.8);
         auto polygon = std::make_unique<t_kivpolygon>();
         polygon->SetValue(t_kivpolygon::ValueIndex::Surfaces, kSurfaces);
         polygon->name = "P12";
@@ -351,8 +351,8 @@ namespace {
 // F6: after the first waiting time the first reading is taken by itself, then one after each
 // second waiting time, driven by the manual-input sensor's clock.
 TEST_F(Measurement, WaitingTimesTakeReadingsByThemselves) {
-    settings.waitingTimes[0].Set(0, 10);
-    settings.waitingTimes[1].Set(0, 5);
+    settings.waitingTimes[0].Set(t_doubleparam::SetKind::Value, 10);
+    settings.waitingTimes[1].Set(t_doubleparam::SetKind::Value, 5);
     start(overPolygon(3, 1).Unidirectional());
     process->EnterValue(1, 4.0);
     process->EnterValue(2, 2.0);

@@ -77,9 +77,9 @@ TEST_F(ElcSettings, EveryFieldOfEveryLayerTravelsThroughTheFile) {
     saved.extremeValueFilterValue = 10;
 
     saved.configurationFile = installation + "/other.INI";
-    saved.waitingTimes[0].Set(0, 1200);
-    saved.waitingTimes[1].Set(0, 1.5);
-    saved.minimumInterval.Set(0, 0.1);
+    saved.waitingTimes[0].Set(t_doubleparam::SetKind::Value, 1200);
+    saved.waitingTimes[1].Set(t_doubleparam::SetKind::Value, 1.5);
+    saved.minimumInterval.Set(t_doubleparam::SetKind::Value, 0.1);
     saved.dataFolder2D.AssignText(t_dualstring::TextMode::Committed, installation + "/2d");
     saved.recordFolder2D.AssignText(t_dualstring::TextMode::Committed, "/srv/2d protokolle");
     saved.SetSensorEntry(1, kDa400Sensor, true, 36);

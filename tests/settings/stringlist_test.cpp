@@ -60,33 +60,33 @@ TEST(StringList, SortModesPlaceNewTextsAndMakeThemCurrent) {
         std::vector<std::string> added;
         std::vector<std::string> expected;
     } cases[] = {
-        {0, {"b", "a", "C"}, {"b", "a", "C"}},
-        {1, {"b", "a", "C"}, {"C", "a", "b"}},
-        {2, {"b", "a", "C"}, {"b", "a", "C"}},
-        {5, {"b", "a", "C"}, {"a", "b", "C"}},
-        {6, {"b", "a", "C"}, {"C", "b", "a"}},
-        {3, {"10", "9", "2.5", "-1"}, {"-1", "2.5", "9", "10"}},
-        {4, {"10", "9", "2.5", "-1"}, {"10", "9", "2.5", "-1"}},
-        {7, {"10 mm", "9 mm", "9.5mm"}, {"9 mm", "9.5mm", "10 mm"}},
-        {8, {"9 mm", "10 mm"}, {"10 mm", "9 mm"}},
+        {kListUnsorted, {"b", "a", "C"}, {"b", "a", "C"}},
+        {kListByText, {"b", "a", "C"}, {"C", "a", "b"}},
+        {kListByTextDescending, {"b", "a", "C"}, {"b", "a", "C"}},
+        {kListByTextIgnoringCase, {"b", "a", "C"}, {"a", "b", "C"}},
+        {kListByTextIgnoringCaseDescending, {"b", "a", "C"}, {"C", "b", "a"}},
+        {kListByNumber, {"10", "9", "2.5", "-1"}, {"-1", "2.5", "9", "10"}},
+        {kListByNumberDescending, {"10", "9", "2.5", "-1"}, {"10", "9", "2.5", "-1"}},
+        {kListByNumberWithUnit, {"10 mm", "9 mm", "9.5mm"}, {"9 mm", "9.5mm", "10 mm"}},
+        {kListByNumberWithUnitDescending, {"9 mm", "10 mm"}, {"10 mm", "9 mm"}},
         // Texts that do not compare (no number, other unit) count as equal.
-        {3, {"10", "x", "9"}, {"9", "10", "x"}},
-        {3, {"x", "10", "y"}, {"x", "10", "y"}},
-        {7, {"10 mm", "9 in"}, {"10 mm", "9 in"}},
+        {kListByNumber, {"10", "x", "9"}, {"9", "10", "x"}},
+        {kListByNumber, {"x", "10", "y"}, {"x", "10", "y"}},
+        {kListByNumberWithUnit, {"10 mm", "9 in"}, {"10 mm", "9 in"}},
     };
     for (const Case& c : cases) {
         t_stringlist list(0, c.mode);
         EXPECT_EQ(AddAll(list, c.added), c.expected) << "mode " << c.mode;
     }
-    t_stringlist sorted(0, 1);
+    t_stringlist sorted(0, kListByText);
     AddAll(sorted, {"b", "d"});
     EXPECT_EQ(sorted.Add("c"), 1);
     EXPECT_EQ(sorted.CurrentIndex(), 1);
 
-    EXPECT_LT(CompareListTexts(7, "9 mm", "10 mm"), 0);
-    EXPECT_EQ(CompareListTexts(7, "9 mm", "10 in"), 0);
-    EXPECT_EQ(CompareListTexts(7, "mm", "10 mm"), 0);
-    EXPECT_GT(CompareListTexts(5, "abd", "ABC"), 0);
+    EXPECT_LT(CompareListTexts(kListByNumberWithUnit, "9 mm", "10 mm"), 0);
+    EXPECT_EQ(CompareListTexts(kListByNumberWithUnit, "9 mm", "10 in"), 0);
+    EXPECT_EQ(CompareListTexts(kListByNumberWithUnit, "mm", "10 mm"), 0);
+    EXPECT_GT(CompareListTexts(kListByTextIgnoringCase, "abd", "ABC"), 0);
     EXPECT_EQ(CompareListTexts(99, "a", "b"), 0);
 }
 
@@ -94,14 +94,15 @@ TEST(StringList, SortKeepsTheCurrentTextAndSurvivesComparisonsThatAreNoOrder) {
     t_stringlist list;
     AddAll(list, {"d", "b", "e", "a", "c"});
     list.SetCurrentIndex(1); // "b"
-    list.SetSortMode(1);
+    list.SetSortMode(kListByText);
     list.Sort();
     EXPECT_EQ(list.Texts(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(list.Get(list.CurrentIndex()), "b");
 
     // Numbers mixed with words and units: "equal" is not transitive here, which must not
     // make the sort run past the list or lose texts.
-    for (int mode : {3, 4, 7, 8}) {
+    for (int mode : {kListByNumber, kListByNumberDescending, kListByNumberWithUnit,
+                     kListByNumberWithUnitDescending}) {
         t_stringlist mixed;
         std::vector<std::string> texts;
         for (int i = 0; i < 200; ++i) {
@@ -190,7 +191,7 @@ TEST(StringList, ValuesAsNumbers) {
 }
 
 TEST(StringList, SplitRunsThroughTheRulesAndJoinReverses) {
-    t_stringlist list(kListUnique | kListTrim, 1);
+    t_stringlist list(kListUnique | kListTrim, kListByText);
     list.Split(" c,a,,b ,a", ',');
     EXPECT_EQ(list.Join(';'), "a;b;c");
     list.Split("", ',');
