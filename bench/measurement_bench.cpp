@@ -6,6 +6,8 @@
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
+#include "support/templatebuilder.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlage.h"
@@ -30,20 +32,18 @@ struct Rig {
         settings.SetChannelCode(1, kManualInputCode);
         settings.SetChannelCode(2, kManualInputCode);
         auto polygon = std::make_unique<t_kivpolygon>();
-        polygon->SetValue(0, 12);
+        polygon->SetValue(t_kivpolygon::ValueIndex::Surfaces, 12);
         polygon->name = "P12";
         for (int s = 0; s < 12; ++s)
             polygon->SetError(s, 0.1 * s, -0.2 * s);
         polygons.InsertItem(std::move(polygon), -1);
-        measurementTemplate.SetValue(0, t_kivvorlage::PitchCircle);
-        measurementTemplate.SetValue(1, kPositions);
-        measurementTemplate.SetValue(4, 3.6);
-        measurementTemplate.SetValue(5, kCycles);
-        measurementTemplate.SetFlag(t_kivvorlage::LogX, true);
-        measurementTemplate.SetFlag(t_kivvorlage::LogY, true);
-        measurementTemplate.SetFlag(t_kivvorlage::PolygonCorrection, true);
-        measurementTemplate.ResolvePolygon(std::string("P12"), polygons);
-        process = std::make_unique<t_kiv_messung>(settings, 10, (folder / "kiv.INI").string());
+        measurementTemplate = TemplateBuilder::PitchCircle(kPositions, kCycles)
+                                  .Step(3.6)
+                                  .LogX()
+                                  .LogY()
+                                  .PolygonCorrection("P12", polygons);
+        process = std::make_unique<t_kiv_messung>(settings, StoreKind::IniFile,
+                                                  (folder / "kiv.INI").string());
         process->AssignChannels();
         process->AttachView(&view);
         if (withJournal) {
@@ -60,12 +60,12 @@ struct Rig {
     }
 
     void start() {
-        if (process->Query(5)) {
-            process->Finish(0);
-            process->End(0);
+        if (process->Query(t_kiv_messung::QueryCode::Running)) {
+            process->Finish(t_kiv_messung::FinishCode::Completed);
+            process->End(t_kiv_messung::FinishCode::Completed);
         }
         record = std::make_unique<t_kivdaten>();
-        record->Prepare(3, 0, &measurementTemplate);
+        record->Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &measurementTemplate);
         process->Prepare(record.get());
     }
 

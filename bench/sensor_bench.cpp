@@ -33,7 +33,7 @@ struct Rig {
         platform::install(&services);
         const std::string path = sim.Path();
         platform::SetComPortResolver([path](int n) { return n == kCom ? path : std::string(); });
-        sensor = std::make_unique<t_elcomat>(10, false);
+        sensor = std::make_unique<t_elcomat>(t_elcomatdaten::ModelCode::Text, false);
         sensor->SetDepth(1);
         ok = sensor->Open(kCom, 0) == 0;
     }

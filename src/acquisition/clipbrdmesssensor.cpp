@@ -97,15 +97,15 @@ t_clipbrd_messsensor::t_clipbrd_messsensor() : t_messsensor("Clipboard", 3) {
 
 bool t_clipbrd_messsensor::GetState(int code) const {
     switch (code) {
-    case 0:
+    case StateCode::Running:
         return const_cast<t_clipbrd_messsensor*>(this)->Clock().Running();
-    case 1:
+    case StateCode::Connected:
         return true;
-    case 2:
-    case 3:
+    case StateCode::HasReadings:
+    case StateCode::HasValues:
         for (int i = 1; i <= 3; ++i)
-            if (Channel(i)->GetState(code == 2 ? t_sensordaten::HasReading
-                                               : t_sensordaten::HasValue))
+            if (Channel(i)->GetState(code == StateCode::HasReadings ? t_sensordaten::HasReading
+                                                                    : t_sensordaten::HasValue))
                 return true;
         return false;
     default:
@@ -114,14 +114,14 @@ bool t_clipbrd_messsensor::GetState(int code) const {
 }
 
 void t_clipbrd_messsensor::SetState(int code, bool value) {
-    if (code == 0)
+    if (code == StateCode::Running)
         Clock().SetRunning(value);
     else
         t_messsensor::SetState(code, value);
 }
 
 int t_clipbrd_messsensor::Open(int, int) {
-    SetState(4, true);
+    SetState(StateCode::Enabled, true);
     Start();
     return 0;
 }
@@ -145,7 +145,7 @@ int t_clipbrd_messsensor::ParseText(std::string_view) {
 void t_clipbrd_messsensor::Tick() {
     DeviceTick(
         [this] {
-            if (!GetState(4) || !readClipboard) return;
+            if (!GetState(StateCode::Enabled) || !readClipboard) return;
             std::optional<std::string> text = readClipboard();
             if (!text || text->empty()) return;
             if (text->size() > kMaxClipboardText) text->resize(kMaxClipboardText);
@@ -187,7 +187,9 @@ int t_wek_msclipbrd::ParseText(std::string_view raw) {
     }
     if (at[0] != 1 && at[1] != 1 && at[2] != 1 && at[3] != 1) return NotReadable;
 
-    std::array<ChannelReading, 4> readings{ChannelReading{2, 0.0}, {2, 0.0}, {2, 0.0}, {-1, 0.0}};
+    constexpr int none = ReadingStatus::NoReading;
+    std::array<ChannelReading, 4> readings{
+        ChannelReading{none, 0.0}, {none, 0.0}, {none, 0.0}, {ReadingStatus::Untouched, 0.0}};
     int result = NotReadable;
     for (size_t t = 0; t < 4; ++t) {
         if (at[t] == 0) continue;
@@ -203,7 +205,7 @@ int t_wek_msclipbrd::ParseText(std::string_view raw) {
             if (sequence == lastSequence) return Repeated;
             lastSequence = sequence;
         } else if (const auto value = ClipboardReading(field, fractionalMode)) {
-            readings[t - 1] = {0, *value};
+            readings[t - 1] = {ReadingStatus::Valid, *value};
             result = Taken;
         }
     }

@@ -60,13 +60,13 @@ std::vector<std::string_view> splitAtBlanks(std::string_view line) {
 
 bool t_elcomatdaten::IsValidCode(int code) {
     switch (code) {
-    case 1:
-    case 4:
-    case 6:
-    case 7:
-    case 10:
-    case 14:
-    case 100:
+    case ModelCode::ShortRangeOneAxis:
+    case ModelCode::ByteFine:
+    case ModelCode::ShortRangeTwoAxis:
+    case ModelCode::Byte:
+    case ModelCode::Text:
+    case ModelCode::TextFine:
+    case 100: // without a row of its own: a long-range two-axis byte model
         return true;
     default:
         return false;
@@ -74,8 +74,8 @@ bool t_elcomatdaten::IsValidCode(int code) {
 }
 
 void t_elcomatdaten::SetModel(int code) {
-    model_ = static_cast<std::uint8_t>(IsValidCode(code) ? code : 0);
-    range_ = model_ == 0 ? 0 : shortRange() ? 1050 : 10000;
+    model_ = static_cast<std::uint8_t>(IsValidCode(code) ? code : ModelCode::None);
+    range_ = model_ == ModelCode::None ? 0 : shortRange() ? 1050 : 10000;
     frameLength_ = twoAxis() ? 6 : 3;
 }
 
@@ -84,12 +84,14 @@ int ChooseElcomatModel(int kind, const std::string& file, const std::string& sec
     // Room for one item more than allowed, so a longer list shows in the count.
     std::array<std::int32_t, 3> entries{0, 0, 0};
     const int n = ini.ReadIntegerList(kElcomatRangeKey, 3, entries);
-    if (n == 1 && entries[0] == 1) return 6;
-    if (n == 2 && entries[0] == 1) return entries[1] == 1 ? 1 : 6;
+    using Code = t_elcomatdaten::ModelCode;
+    if (n == 1 && entries[0] == 1) return Code::ShortRangeTwoAxis;
+    if (n == 2 && entries[0] == 1)
+        return entries[1] == 1 ? Code::ShortRangeOneAxis : Code::ShortRangeTwoAxis;
     const bool text = ini.ReadBool(kElcomatTextProtocolKey, true);
     const bool high = ini.ReadBool(kElcomatHighResolutionKey, false);
-    if (text) return high ? 14 : 10;
-    return high ? 4 : 7;
+    if (text) return high ? Code::TextFine : Code::Text;
+    return high ? Code::ByteFine : Code::Byte;
 }
 
 bool ElcomatSimulationChosen(int kind, const std::string& file, const std::string& section) {
@@ -144,14 +146,15 @@ t_elcomat::~t_elcomat() {
 
 bool t_elcomat::GetState(int code) const {
     switch (code) {
-    case 0:
+    case StateCode::Running:
         return (simulation || port_->IsOpen()) && const_cast<t_elcomat*>(this)->Clock().Running();
-    case 2:
-    case 3: {
-        const int kind = code == 2 ? t_sensordaten::HasReading : t_sensordaten::HasValue;
+    case StateCode::HasReadings:
+    case StateCode::HasValues: {
+        const int kind =
+            code == StateCode::HasReadings ? t_sensordaten::HasReading : t_sensordaten::HasValue;
         return Channel(1)->GetState(kind) && (!model_.twoAxis() || Channel(2)->GetState(kind));
     }
-    case 7:
+    case StateCode::RemoteTrigger:
         return remoteWorker_ != nullptr || remoteTimer_ != nullptr;
     default:
         return t_rs232_messsensor::GetState(code);
@@ -159,12 +162,12 @@ bool t_elcomat::GetState(int code) const {
 }
 
 void t_elcomat::SetState(int code, bool value) {
-    if (code == 6) {
+    if (code == StateCode::ElcomatRunning) {
         if (!value)
             StopElcomat();
-        else if (!GetState(0))
+        else if (!GetState(StateCode::Running))
             StartElcomat();
-    } else if (code == 7) {
+    } else if (code == StateCode::RemoteTrigger) {
         SwitchRemote(value);
     } else {
         t_rs232_messsensor::SetState(code, value);
@@ -333,10 +336,14 @@ void t_elcomat::ApplyFrame(bool xPresent, double x, bool yPresent, double y) {
     dataFlowing_ = true;
     const double range = model_.range();
     const auto reading = [range](bool present, double v) {
-        return ChannelReading{present ? (std::fabs(v) > range ? 1 : 0) : 2, v};
+        const int status = !present               ? ReadingStatus::NoReading
+                           : std::fabs(v) > range ? ReadingStatus::Invalid
+                                                  : ReadingStatus::Valid;
+        return ChannelReading{status, v};
     };
-    NewReading({reading(xPresent, x), reading(yPresent, y), ChannelReading{-1, 0.0},
-                ChannelReading{-1, 0.0}});
+    NewReading({reading(xPresent, x), reading(yPresent, y),
+                ChannelReading{ReadingStatus::Untouched, 0.0},
+                ChannelReading{ReadingStatus::Untouched, 0.0}});
 }
 
 // --- tick ------------------------------------------------------------------------------------
@@ -346,7 +353,7 @@ void t_elcomat::Drain() {
     draining_ = true;
     char bytes[256];
     for (;;) {
-        const int waiting = port_->QueueCount(0);
+        const int waiting = port_->QueueCount(t_rs232::QueueKind::Input);
         if (waiting <= 0) break;
         const int n = port_->Read(bytes, std::min(waiting, static_cast<int>(sizeof bytes)));
         // A failing read would otherwise spin here while the queue still reports bytes.
@@ -370,7 +377,7 @@ int t_elcomat::StartElcomat() {
     if (!simulation && !port_->IsOpen()) return -1;
     // A partial frame from before the stop would be glued to the first new bytes.
     receiveBuffer_.clear();
-    ClearChannels(0);
+    ClearChannels(t_sensordaten::ClearMode::Empty);
     resetRate();
     if (lastDataTick_ != 0 && OnStatus) OnStatus(*this, ReadingsLost);
     lastDataTick_ = 0;
@@ -466,7 +473,8 @@ void t_wek_elcomat::LoadSettings(int kind, const std::string& file, const std::s
     t_elcomat::LoadSettings(kind, file, section);
     t_reginifile ini(kind, section, file);
     Clock().SetInterval(ini.ReadInteger(kClockIntervalKey, Clock().Interval(), 1000, 20));
-    SetTiming(0, ini.ReadInteger(kTimeoutKey, static_cast<std::int32_t>(timeout), 4000, 100));
+    SetTiming(TimingKind::Timeout,
+              ini.ReadInteger(kTimeoutKey, static_cast<std::int32_t>(timeout), 4000, 100));
 }
 
 void t_wek_elcomat::SaveSettings(int kind, const std::string& file,

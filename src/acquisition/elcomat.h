@@ -16,7 +16,20 @@
 // What the program tells apart by the ELCOMAT model code.
 class t_elcomatdaten {
 public:
-    explicit t_elcomatdaten(int code = 0) { SetModel(code); }
+    // The model codes of the instruments; the short-range ones read at most 1050".
+    struct ModelCode {
+        enum : int {
+            None = 0,
+            ShortRangeOneAxis = 1, // byte protocol, X only
+            ByteFine = 4,          // byte protocol in thousandths of a second of arc
+            ShortRangeTwoAxis = 6, // byte protocol
+            Byte = 7,              // byte protocol in hundredths
+            Text = 10,
+            TextFine = 14,
+        };
+    };
+
+    explicit t_elcomatdaten(int code = ModelCode::None) { SetModel(code); }
 
     // An unknown code becomes 0 (no model: range 0, so every reading is over range).
     void SetModel(int code);
@@ -26,15 +39,19 @@ public:
 
     static bool IsValidCode(int code);
     bool valid() const { return IsValidCode(model_) && model_ != 0; }
-    bool twoAxis() const { return model_ > 1; }
+    bool twoAxis() const { return model_ > ModelCode::ShortRangeOneAxis; }
     // Byte-protocol values in thousandths instead of hundredths of a second of arc.
-    bool fineResolution() const { return model_ == 4 || model_ == 14; }
-    bool textProtocol() const { return model_ == 10 || model_ == 14; }
-    bool shortRange() const { return model_ == 1 || model_ == 6; }
+    bool fineResolution() const {
+        return model_ == ModelCode::ByteFine || model_ == ModelCode::TextFine;
+    }
+    bool textProtocol() const { return model_ == ModelCode::Text || model_ == ModelCode::TextFine; }
+    bool shortRange() const {
+        return model_ == ModelCode::ShortRangeOneAxis || model_ == ModelCode::ShortRangeTwoAxis;
+    }
     int baudRate() const { return textProtocol() ? 19200 : 2400; }
 
 private:
-    std::uint8_t model_ = 0;
+    std::uint8_t model_ = ModelCode::None;
     std::int32_t range_ = 0;
     std::int32_t frameLength_ = 3;
 };
@@ -68,10 +85,12 @@ public:
     t_elcomat(int modelCode, bool simulation);
     ~t_elcomat() override;
 
-    // 0 running (simulation or port open, clock running); 2 X (and Y for two-axis models) has
-    // a reading; 3 the same with a value; 7 remote trigger on. Others as every sensor.
+    // Running: simulation or port open, clock running; HasReadings: X (and Y for two-axis
+    // models) has a reading; HasValues: the same with a value; RemoteTrigger: on. Others as
+    // every sensor.
     bool GetState(int code) const override;
-    // 6 starts (when not running) or stops; 7 switches the remote trigger. Others as every sensor.
+    // ElcomatRunning starts (when not running) or stops; RemoteTrigger switches the remote
+    // trigger. Others as every sensor.
     void SetState(int code, bool value) override;
     // 0, or −1 when the port cannot be opened; starts the sensor on success.
     int Open(int port, int parameter) override;

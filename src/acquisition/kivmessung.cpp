@@ -21,6 +21,10 @@
 
 namespace {
 
+using SensorQueryKind = t_elcglobalobject::SensorQueryKind;
+using StateCode = t_messsensor::StateCode;
+constexpr int FirstActiveChannel = t_kivdaten::ChannelNumber::FirstActive;
+
 const char* const kElcomatSection = "Hardware\\Elcomat";
 const char* const kDa400Section = "Hardware\\TH-DA400";
 const char* const kClipboardSection = "Hardware\\Clipboard";
@@ -35,7 +39,7 @@ t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::st
     : settings_(settings), storeKind_(storeKind), storeFile_(std::move(storeFile)) {
     auto elcomat = std::make_unique<t_wek_elcomat>(
         ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
-        settings_.SensorQuery(kElcomatSensor, 3),
+        settings_.SensorQuery(kElcomatSensor, SensorQueryKind::SensorDepth),
         ElcomatSimulationChosen(storeKind_, storeFile_, kElcomatSection));
     SetSensorName(kElcomatSensor, elcomat->Name());
     elcomat->Clock().SetInterval(60);
@@ -47,16 +51,17 @@ t_kiv_messung::t_kiv_messung(t_elcglobalobject& settings, int storeKind, std::st
 
     auto manual = std::make_unique<t_wek_msmanuell>();
     manual->OnData = [this](t_messsensor& s, int kind, bool) { OnSensorData(s, kind); };
-    manual->SetState(0, true);
+    manual->SetState(StateCode::Running, true);
     sensors_[kManualSlot] = std::move(manual);
 
     auto clipboard = std::make_unique<t_wek_msclipbrd>(settings_.clipboardDepth);
     clipboard->LoadSettings(storeKind_, storeFile_, kClipboardSection);
-    clipboard->SetState(0, true);
+    clipboard->SetState(StateCode::Running, true);
     sensors_[kClipboardSlot] = std::move(clipboard);
 
     auto da400 = std::make_unique<t_wek_taylorhobson>(
-        t_ms_taylorhobson::DA400, settings_.SensorQuery(kDa400Sensor, 3), false);
+        t_ms_taylorhobson::DA400, settings_.SensorQuery(kDa400Sensor, SensorQueryKind::SensorDepth),
+        false);
     da400->LoadSettings(storeKind_, storeFile_, kDa400Section);
     SetSensorAvailable(kDa400Sensor, true);
     SetSensorName(kDa400Sensor, da400->Name());
@@ -95,7 +100,7 @@ t_kiv_messung::~t_kiv_messung() {
 
 void t_kiv_messung::bindSensorEvents(t_messsensor& sensor) {
     sensor.OnData = [this](t_messsensor& s, int kind, bool) { OnSensorData(s, kind); };
-    sensor.OnStatus = [this](t_messsensor& s, int) { OnSensorData(s, 1); };
+    sensor.OnStatus = [this](t_messsensor& s, int) { OnSensorData(s, t_messsensor::StatusChange); };
 }
 
 std::uint32_t t_kiv_messung::now() const {
@@ -135,36 +140,37 @@ bool t_kiv_messung::ownsChannel(int slot, const t_sensordaten* channel) const {
 
 bool t_kiv_messung::Query(int code) const {
     const bool running = state_ >= Running && state_ <= Complete;
-    const bool stepKeys = running && autoState_ != 1 && !option2(FlowControlOn);
+    const bool stepKeys =
+        running && autoState_ != AutoMode::WaitingTimes && !option2(FlowControlOn);
     switch (code) {
-    case 0:
+    case QueryCode::HasElcomat:
         return Elcomat() != nullptr;
-    case 4:
+    case QueryCode::HasClipboard:
         return dynamic_cast<t_wek_msclipbrd*>(Sensor(kClipboardSlot)) != nullptr;
-    case 5:
+    case QueryCode::Running:
         return running;
-    case 6:
+    case QueryCode::Complete:
         return state_ == Complete;
-    case 7:
+    case QueryCode::Forward:
         return settings_.measuringDirection[0] != 0;
-    case 8:
+    case QueryCode::Active:
         return state_ > Idle;
-    case 9:
+    case QueryCode::CanStepBack:
         return stepKeys && step_ > 1;
-    case 10:
+    case QueryCode::CanStepForward:
         return stepKeys && step_ < totalSteps_;
-    case 12: {
+    case QueryCode::WaitingTimeOver: {
         if (!running || paused_) return false;
         const double wait = settings_.waitingTimes[state_ == Running ? 0 : 1].Value();
         return (now() - waitStart_) / 1000.0 >= wait;
     }
-    case 13:
+    case QueryCode::ReadingAllowed:
         return !captured_ || now() - lastCaptureTick_ >= 1000.0 * settings_.minimumInterval.Value();
-    case 16:
+    case QueryCode::HasView:
         return view_ != nullptr;
-    case 17:
+    case QueryCode::ViewVisible:
         return view_ && view_->IsVisible();
-    case 23:
+    case QueryCode::FlowControlActive:
         return option2(FlowControlOn) && flowControl_.Running();
     default:
         return false;
@@ -172,38 +178,38 @@ bool t_kiv_messung::Query(int code) const {
 }
 
 bool t_kiv_messung::storedChannel(int i) const {
-    return ChannelQuery(i, 3);
+    return ChannelQuery(i, ChannelKind::Stored);
 }
 bool t_kiv_messung::inverted(int i) const {
-    return ChannelQuery(i, 4);
+    return ChannelQuery(i, ChannelKind::Inverted);
 }
 
 bool t_kiv_messung::ChannelQuery(int index, int kind) const {
-    if ((kind == 2 || kind == 5) && index == 0) {
+    if ((kind == ChannelKind::Manual || kind == ChannelKind::Clipboard) && index == 0) {
         for (int i = 1; i <= 3; ++i)
             if (ChannelQuery(i, kind)) return true;
         return false;
     }
     const t_sensordaten* channel = DataChannel(index);
     switch (kind) {
-    case 0:
+    case ChannelKind::Assigned:
         return channel != nullptr;
-    case 1:
+    case ChannelKind::Device:
         return channel && !ownsChannel(kManualSlot, channel);
-    case 2:
+    case ChannelKind::Manual:
         return ownsChannel(kManualSlot, channel);
-    case 3: {
+    case ChannelKind::Stored: {
         if ((index != 1 && index != 2) || !record_) return false;
         const t_kivscandaten* series = record_->Channel(index - 1);
         return series && series->active;
     }
-    case 4: {
+    case ChannelKind::Inverted: {
         if (index < 1 || index > 3) return false;
         bool on = settings_.channelInversion[static_cast<size_t>(index - 1)] != 0;
         if (state_ > Idle && settings_.SignRuleInverted(index)) on = !on;
         return on;
     }
-    case 5:
+    case ChannelKind::Clipboard:
         return ownsChannel(kClipboardSlot, channel);
     default:
         return false;
@@ -217,35 +223,36 @@ int t_kiv_messung::FirstChannel() const {
 }
 
 void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
-    if (Query(5) && option2(FlowControlOn) && !paused_) {
+    if (Query(QueryCode::Running) && option2(FlowControlOn) && !paused_) {
         driveFlowControl(sensor, kind);
         return;
     }
     if (!view_) return;
-    refresh(2);
-    if (!Query(5)) return;
+    refresh(RefreshCode::Readings);
+    if (!Query(QueryCode::Running)) return;
     if (kind == t_messsensor::RemoteTrigger && Elcomat()) {
         if (!option(RemoteControl)) return;
         if (paused_) return; // the shown box is the window layer's to confirm
-        if (Query(13)) {
+        if (Query(QueryCode::ReadingAllowed)) {
             if (completionPending_) {
-                if (Query(6) && option(EndByRemote)) Finish(0);
+                if (Query(QueryCode::Complete) && option(EndByRemote))
+                    Finish(FinishCode::Completed);
             } else if (Capture(ByRemote) == NoValue) {
                 Pause(true, kMissingValueMessage);
             }
         }
-        refresh(1);
+        refresh(RefreshCode::State);
         return;
     }
     (void)sensor;
-    if (autoState_ == 1 && !paused_) {
-        if (Query(6) && !option(EndByRemote)) {
-            autoState_ = 0;
-            refresh(1);
+    if (autoState_ == AutoMode::WaitingTimes && !paused_) {
+        if (Query(QueryCode::Complete) && !option(EndByRemote)) {
+            autoState_ = AutoMode::Off;
+            refresh(RefreshCode::State);
         }
-        if (Query(12)) {
-            if (Query(6)) {
-                if (option(EndByRemote)) Finish(0);
+        if (Query(QueryCode::WaitingTimeOver)) {
+            if (Query(QueryCode::Complete)) {
+                if (option(EndByRemote)) Finish(FinishCode::Completed);
             } else {
                 const int r = Capture(ByWaitingTime);
                 if (r == NoValue || r == Unstable) Pause(true, kMissingValueMessage);
@@ -272,14 +279,14 @@ bool t_kiv_messung::feedsWatchedChannel(const t_messsensor& sensor) const {
 
 void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
     if (kind == t_messsensor::RemoteTrigger) return;
-    refresh(2);
-    if (Query(6)) {
-        autoState_ = 0;
+    refresh(RefreshCode::Readings);
+    if (Query(QueryCode::Complete)) {
+        autoState_ = AutoMode::Off;
         flowControl_.Stop();
-        refresh(1);
+        refresh(RefreshCode::State);
         return;
     }
-    if (autoState_ == 1 && !Query(12)) {
+    if (autoState_ == AutoMode::WaitingTimes && !Query(QueryCode::WaitingTimeOver)) {
         flowControl_.Stop();
         return;
     }
@@ -294,33 +301,33 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
                                sensor.TakeLongestQuiet(), minimum);
         warnOfDamagedFrames(sensor);
     }
-    if (Query(23)) {
+    if (Query(QueryCode::FlowControlActive)) {
         // One dwell per reading: an attempt that outlived a move of the table would settle at
         // the next position and store that position's reading in this step.
         if (verdict == t_signalgap::Interruption) flowControl_.Interrupt();
         flowControl_.Update();
         if (flowControl_.GetState() != t_kivmw::Interrupted)
-            Capture(ByFlowControl); // sets autoState 2 after each attempt
+            Capture(ByFlowControl); // awaits the interrupt after each attempt
         if (flowControl_.GetState() > 10) attemptEnded();
-    } else if (autoState_ == 1) {
-        if (Query(12)) flowControl_.Start();
-    } else if (autoState_ == 2) {
+    } else if (autoState_ == AutoMode::WaitingTimes) {
+        if (Query(QueryCode::WaitingTimeOver)) flowControl_.Start();
+    } else if (autoState_ == AutoMode::AwaitingInterrupt) {
         // The table moves: the beam is interrupted and the watched channel loses its reading.
-        if (verdict == t_signalgap::Gap) autoState_ = 3;
-    } else if (autoState_ == 3) {
+        if (verdict == t_signalgap::Gap) autoState_ = AutoMode::AwaitingReading;
+    } else if (autoState_ == AutoMode::AwaitingReading) {
         // Back at a position: the first new reading after a counted interruption starts the
         // flow control; after a dropout the table is still where it was.
         if (kind == t_messsensor::NewData && feedsWatchedChannel(sensor)) {
             if (verdict == t_signalgap::Dropout) {
-                autoState_ = 2;
+                autoState_ = AutoMode::AwaitingInterrupt;
             } else if (verdict != t_signalgap::Gap) {
                 flowControl_.Start();
-                autoState_ = 2;
+                autoState_ = AutoMode::AwaitingInterrupt;
             }
         }
     }
     CheckWatchdogs();
-    refresh(1);
+    refresh(RefreshCode::State);
 }
 
 void t_kiv_messung::attemptEnded() {
@@ -328,7 +335,7 @@ void t_kiv_messung::attemptEnded() {
     if (state == t_kivmw::Interrupted) {
         // The table has moved on: this step's reading was missed, and going on would store
         // every following reading one step off.
-        if (autoState_ != 0) {
+        if (autoState_ != AutoMode::Off) {
             stopAutomatic(kInterruptedMessage, stepText(kInterruptedMessage));
         } else {
             signal(false);
@@ -337,7 +344,7 @@ void t_kiv_messung::attemptEnded() {
         }
         return;
     }
-    if (unattended_ && autoState_ != 0) {
+    if (unattended_ && autoState_ != AutoMode::Off) {
         if (gap_.Open())
             stopAutomatic(kSignalMissingMessage, stepText(kSignalMissingMessage));
         else
@@ -348,25 +355,29 @@ void t_kiv_messung::attemptEnded() {
     // The sensors keep ticking while the question is open; paused, their events cannot
     // ask it again underneath (one more box per tick until the operator answers).
     Pause(true);
-    const bool cancel =
-        AskWarningYesNo(0, LoadText(234) + "\r\n\r\n" + LoadText(235) + " ?", mrNo) == mrYes;
+    const bool cancel = AskWarningYesNo(0,
+                                        LoadText(kFlowControlTimeoutMessage) + "\r\n\r\n" +
+                                            LoadText(kCancelFlowControlText) + " ?",
+                                        mrNo) == mrYes;
     Pause(false);
     flowControl_.Stop();
     if (cancel)
-        autoState_ = 0;
-    else if (autoState_ != 0)
-        autoState_ = 3;
+        autoState_ = AutoMode::Off;
+    else if (autoState_ != AutoMode::Off)
+        autoState_ = AutoMode::AwaitingReading;
     else
         flowControl_.Start();
 }
 
 bool t_kiv_messung::automaticRun() const {
-    return Query(5) && !paused_ && !Query(6) && option2(FlowControlOn) && option2(FullyAutomatic) &&
-           (autoState_ >= 2 || Query(23));
+    return Query(QueryCode::Running) && !paused_ && !Query(QueryCode::Complete) &&
+           option2(FlowControlOn) && option2(FullyAutomatic) &&
+           (autoState_ >= AutoMode::AwaitingInterrupt || Query(QueryCode::FlowControlActive));
 }
 
 bool t_kiv_messung::waitingForTable() const {
-    return automaticRun() && autoState_ >= 2 && !Query(23);
+    return automaticRun() && autoState_ >= AutoMode::AwaitingInterrupt &&
+           !Query(QueryCode::FlowControlActive);
 }
 
 void t_kiv_messung::CheckWatchdogs() {
@@ -381,10 +392,10 @@ void t_kiv_messung::CheckWatchdogs() {
         return;
     }
     // Silence raises no sensor events: the flow control's own timeout has to be looked at.
-    if (Query(23)) {
+    if (Query(QueryCode::FlowControlActive)) {
         waiting_ = false;
         if (flowControl_.Update() > 10) attemptEnded();
-        refresh(1);
+        refresh(RefreshCode::State);
         return;
     }
     const bool waiting = waitingForTable();
@@ -418,14 +429,14 @@ std::string t_kiv_messung::stepText(int message) const {
 void t_kiv_messung::stopAutomatic(int message, const std::string& text) {
     // As when a reading cannot be secured: the table does not wait, so the automatic run ends
     // here and the step's cells stay as they are.
-    autoState_ = 0;
+    autoState_ = AutoMode::Off;
     flowControl_.Stop();
     gap_.Reset();
     waiting_ = false;
     stopMessage_ = message;
     signal(false);
     ShowNumberedError(message, text);
-    refresh(1);
+    refresh(RefreshCode::State);
 }
 
 void t_kiv_messung::warnOfDamagedFrames(t_messsensor& sensor) {
@@ -457,29 +468,30 @@ void t_kiv_messung::OnChannelChange(t_sensordaten& channel, int code) {
         code == t_sensordaten::InvalidReading)
         channel.present = channel.GetState(t_sensordaten::HasReading);
     else if (code == t_sensordaten::OffsetChanged)
-        channel.Clear(0);
-    refresh(3);
+        channel.Clear(t_sensordaten::ClearMode::Empty);
+    refresh(RefreshCode::ChannelChange);
 }
 
 bool t_kiv_messung::Prepare(t_kivdaten* record) {
     // A record with no logged channel has no steps; accepting it would leave the process
     // running with nowhere to store a reading.
-    if (state_ > Idle || !record || !record->Channel(101) || record->Channel(101)->Count(3) < 1)
+    if (state_ > Idle || !record || !record->Channel(FirstActiveChannel) ||
+        record->Channel(FirstActiveChannel)->Count(t_kivscandaten::CountKind::Readings) < 1)
         return false;
     state_ = Prepared;
     record_ = record;
     SendShellCommand(this, scDisableCommands);
     if (auto* elcomat = Elcomat(); elcomat) {
         // Only a running instrument can be asked to send; a closed port would just cost the wait.
-        if (elcomat->GetState(0) && !elcomat->GetState(2)) {
+        if (elcomat->GetState(StateCode::Running) && !elcomat->GetState(StateCode::HasReadings)) {
             elcomat->ToggleTransfer();
             platform::waitDispatching(1000);
         }
-        elcomat->SetState(7, option(RemoteControl));
+        elcomat->SetState(StateCode::RemoteTrigger, option(RemoteControl));
     }
     for (int slot = 2; slot <= kSlots; ++slot)
         if ((slot <= kSensorSlots || slot == kClipboardSlot) && Sensor(slot))
-            Sensor(slot)->SetState(4, true);
+            Sensor(slot)->SetState(StateCode::Enabled, true);
     zeroPending_ = option(ResetAtBegin) || option2(FlowControlOn) ? 1 : -1;
     flowControl_.Watch(DataChannel(FirstChannel()), -10, 10, 4);
     t_kivmw::Block block{};
@@ -491,14 +503,15 @@ bool t_kiv_messung::Prepare(t_kivdaten* record) {
 }
 
 void t_kiv_messung::Begin() {
-    if (Query(5) || !record_) return;
+    if (Query(QueryCode::Running) || !record_) return;
     state_ = Running;
     completionPending_ = false;
-    totalSteps_ = record_->Channel(101) ? record_->Channel(101)->Count(3) : 0;
-    SetStep(Query(7) ? 1 : totalSteps_);
+    const t_kivscandaten* first = record_->Channel(FirstActiveChannel);
+    totalSteps_ = first ? first->Count(t_kivscandaten::CountKind::Readings) : 0;
+    SetStep(Query(QueryCode::Forward) ? 1 : totalSteps_);
     for (int i = 1; i <= 3; ++i)
-        if (ChannelQuery(i, 1)) DataChannel(i)->Zero(true);
-    autoState_ = 0;
+        if (ChannelQuery(i, ChannelKind::Device)) DataChannel(i)->Zero(true);
+    autoState_ = AutoMode::Off;
     captured_ = false;
     lastCaptureTick_ = 0;
     waitStart_ = now();
@@ -509,11 +522,11 @@ void t_kiv_messung::Begin() {
         framesBase_ = watched->FramesTaken();
     }
     watchdog_.SetRunning(true);
-    refresh(11);
+    refresh(RefreshCode::Begun);
 }
 
 void t_kiv_messung::SetStep(int step) {
-    const t_kivscandaten* series = record_ ? record_->Channel(101) : nullptr;
+    const t_kivscandaten* series = record_ ? record_->Channel(FirstActiveChannel) : nullptr;
     const auto place = series ? series->MapIndex(step) : std::nullopt;
     if (!place) return;
     step_ = step;
@@ -525,12 +538,12 @@ void t_kiv_messung::SetStep(int step) {
 int t_kiv_messung::Capture(int kind) {
     if (capturing_) return NotNow;
     // Outside a running measurement there is no cell for the reading.
-    if (!Query(5) || !record_) return NotNow;
+    if (!Query(QueryCode::Running) || !record_) return NotNow;
     capturing_ = true;
     int result = NotNow;
     std::array<double, 4> values{};
     std::array<bool, 4> remembered{};
-    if (!Query(13)) {
+    if (!Query(QueryCode::ReadingAllowed)) {
         if (kind != ByFlowControl) signal(false);
     } else {
         result = Taken;
@@ -555,13 +568,14 @@ int t_kiv_messung::Capture(int kind) {
                             remembered[static_cast<size_t>(i)] = true;
                         }
                 for (int i = 1; i <= 3; ++i)
-                    if (ChannelQuery(i, 1)) DataChannel(i)->Zero(zeroPending_ < 1);
+                    if (ChannelQuery(i, ChannelKind::Device))
+                        DataChannel(i)->Zero(zeroPending_ < 1);
                 zeroPending_ = 0;
                 for (int i = 1; i <= 3; ++i)
-                    if (ChannelQuery(i, 1)) DataChannel(i)->KeepZero(false);
+                    if (ChannelQuery(i, ChannelKind::Device)) DataChannel(i)->KeepZero(false);
             } else {
                 for (int i = 1; i <= 3; ++i)
-                    if (ChannelQuery(i, 1)) DataChannel(i)->KeepZero(true);
+                    if (ChannelQuery(i, ChannelKind::Device)) DataChannel(i)->KeepZero(true);
             }
             for (int i = 1; i <= 3; ++i) {
                 if (!storedChannel(i)) continue;
@@ -573,7 +587,7 @@ int t_kiv_messung::Capture(int kind) {
             // it watches; the other channels take their own means.
             bool accepted = true;
             valueTiming_.reset();
-            if (Query(23)) {
+            if (Query(QueryCode::FlowControlActive)) {
                 double released = 0.0;
                 const double attemptStart = flowControl_.StartTime();
                 if (flowControl_.Evaluate(released, true) == 0) {
@@ -594,14 +608,16 @@ int t_kiv_messung::Capture(int kind) {
                 } else {
                     accepted = false;
                 }
-                autoState_ = 2;
+                autoState_ = AutoMode::AwaitingInterrupt;
             }
             for (int i = 1; i <= 3 && accepted; ++i)
-                if (storedChannel(i)) accepted = StoreValue(0, i, values[static_cast<size_t>(i)]);
+                if (storedChannel(i))
+                    accepted = StoreValue(StoreStep::Validate, i, values[static_cast<size_t>(i)]);
             const Cells before = cellsOfStep();
             if (accepted) {
                 for (int i = 1; i <= 3; ++i)
-                    if (storedChannel(i)) StoreValue(1, i, values[static_cast<size_t>(i)]);
+                    if (storedChannel(i))
+                        StoreValue(StoreStep::Store, i, values[static_cast<size_t>(i)]);
                 if (!secureReading()) {
                     // Not on the disk, not taken: the cells go back to what they held.
                     for (int c = 0; c < 2; ++c)
@@ -613,7 +629,7 @@ int t_kiv_messung::Capture(int kind) {
                     // The table does not wait for the disk: an automatic mode going on would
                     // take the next position's reading into this step. The operator takes
                     // this step again by hand.
-                    autoState_ = 0;
+                    autoState_ = AutoMode::Off;
                     flowControl_.Stop();
                     ShowNumberedError(kJournalFailedMessage,
                                       FormatText(kJournalFailedMessage, journal_->Path()));
@@ -621,7 +637,7 @@ int t_kiv_messung::Capture(int kind) {
             }
             if (accepted) {
                 state_ = RunningWithValues;
-                StoreValue(2);
+                StoreValue(StoreStep::Advance);
                 completionPending_ = state_ == Complete;
                 signal(true);
                 captured_ = true;
@@ -649,7 +665,7 @@ t_kiv_messung::Cells t_kiv_messung::cellsOfStep() const {
 }
 
 int t_kiv_messung::followingStep() const {
-    if (Query(7)) return step_ >= totalSteps_ ? 0 : step_ + 1;
+    if (Query(QueryCode::Forward)) return step_ >= totalSteps_ ? 0 : step_ + 1;
     return step_ <= 1 ? 0 : step_ - 1;
 }
 
@@ -673,7 +689,7 @@ bool t_kiv_messung::secureReading() {
 
 bool t_kiv_messung::Resume(const std::vector<MeasurementJournal::Reading>& readings) {
     if (state_ != Running || !record_) return false;
-    const t_kivscandaten* series = record_->Channel(101);
+    const t_kivscandaten* series = record_->Channel(FirstActiveChannel);
     for (const MeasurementJournal::Reading& r : readings) {
         const auto place = series->MapIndex(r.step);
         if (!place || place->cycle != r.cycle || place->direction != r.direction ||
@@ -691,8 +707,9 @@ bool t_kiv_messung::Resume(const std::vector<MeasurementJournal::Reading>& readi
     const MeasurementJournal::Reading& last = readings.back();
     // The zero points the readings were taken against hold for the rest of the measurement.
     for (int i = 1; i <= 3; ++i)
-        if (ChannelQuery(i, 1))
-            DataChannel(i)->SetParameter(0, last.offsets[static_cast<size_t>(i - 1)]);
+        if (ChannelQuery(i, ChannelKind::Device))
+            DataChannel(i)->SetParameter(t_sensordaten::ParameterKind::Offset,
+                                         last.offsets[static_cast<size_t>(i - 1)]);
     zeroPending_ = 0;
     state_ = RunningWithValues;
     SetStep(last.nextStep);
@@ -703,19 +720,19 @@ bool t_kiv_messung::Resume(const std::vector<MeasurementJournal::Reading>& readi
     captured_ = true;
     lastCaptureTick_ = waitStart_ = now();
     record_->EvaluateAll();
-    refresh(1);
-    refresh(2);
+    refresh(RefreshCode::State);
+    refresh(RefreshCode::Readings);
     return true;
 }
 
 bool t_kiv_messung::StoreValue(int kind, int channel, double value) {
     if (!record_) return false;
     switch (kind) {
-    case 0:
-    case 1: {
+    case StoreStep::Validate:
+    case StoreStep::Store: {
         MeasuredValue* target = cell(channel, cycle_, direction_, position_);
         if (!target) return false;
-        if (kind == 0) return true;
+        if (kind == StoreStep::Validate) return true;
         const t_kivvorlage& t = record_->Template();
         double correction = t.PointValue(position_ - 1, channel == 1 ? 3 : 4);
         if (t.surfaceOrder == 0) correction = -correction;
@@ -723,7 +740,7 @@ bool t_kiv_messung::StoreValue(int kind, int channel, double value) {
         record_->EvaluateAll();
         return true;
     }
-    case 2:
+    case StoreStep::Advance:
         if (const int next = followingStep(); next == 0)
             state_ = Complete;
         else
@@ -740,8 +757,8 @@ void t_kiv_messung::EnterValue(int channel, double x) {
     const int unit = settings_.displayUnits[static_cast<size_t>(channel - 1)];
     const double factor = unit >= 0 && unit < 6 ? kDisplayFactors[static_cast<size_t>(unit)] : 1.0;
     const double q = x / factor;
-    if (ChannelQuery(channel, 1))
-        target->SetParameter(1, q);
+    if (ChannelQuery(channel, ChannelKind::Device))
+        target->SetParameter(t_sensordaten::ParameterKind::SpanLimit, q);
     else
         target->Put(false, q);
 }
@@ -751,7 +768,7 @@ void t_kiv_messung::ToggleZero(int channel) {
     if (!target) return;
     bool reset = target->Offset() != 0.0;
     if (auto* elcomat = Elcomat(); elcomat && ownsChannel(kElcomatSlot, target))
-        reset = !elcomat->GetState(3) || reset;
+        reset = !elcomat->GetState(StateCode::HasValues) || reset;
     target->Zero(reset);
 }
 
@@ -761,7 +778,7 @@ void t_kiv_messung::Finish(int code) {
     state_ = Prepared;
     completionPending_ = false;
     flowControl_.Stop();
-    refresh(12);
+    refresh(RefreshCode::Finished);
     SendShellCommand(this, scMeasurementEnded, code);
 }
 
@@ -771,8 +788,8 @@ void t_kiv_messung::End(int code) {
     state_ = Idle;
     if (option(ResetAtBegin) || option2(FlowControlOn))
         for (int i = 1; i <= 3; ++i)
-            if (ChannelQuery(i, 1)) DataChannel(i)->Zero(true);
-    if (auto* elcomat = Elcomat()) elcomat->SetState(7, false);
+            if (ChannelQuery(i, ChannelKind::Device)) DataChannel(i)->Zero(true);
+    if (auto* elcomat = Elcomat()) elcomat->SetState(StateCode::RemoteTrigger, false);
     if (view_) view_->Reset();
     SendShellCommand(this, scEnableCommands, code);
 }
@@ -800,19 +817,19 @@ void t_kiv_messung::Pause(bool on, int message) {
 
 void t_kiv_messung::HandleKey(int key, bool& handled) {
     if (!view_) return;
-    const bool running = Query(5);
+    const bool running = Query(QueryCode::Running);
     handled = running;
-    if (key == KeySpace) key = Query(6) ? KeyF8 : KeyF5;
+    if (key == KeySpace) key = Query(QueryCode::Complete) ? KeyF8 : KeyF5;
     switch (key) {
     case KeyEnter:
         if (view_) view_->FocusNextInput();
         break;
     case KeyEsc:
         if (running) {
-            if (autoState_ < 1 && !Query(23)) {
-                if (AskCancel() == 1) Finish(1);
+            if (autoState_ == AutoMode::Off && !Query(QueryCode::FlowControlActive)) {
+                if (AskCancel() == 1) Finish(FinishCode::Cancelled);
             } else {
-                autoState_ = 0;
+                autoState_ = AutoMode::Off;
                 flowControl_.Stop();
             }
         } else if (view_ && view_->IsVisible()) {
@@ -820,7 +837,7 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
         }
         break;
     case KeyPgUp:
-        if (running && Query(9)) {
+        if (running && Query(QueryCode::CanStepBack)) {
             if (completionPending_)
                 completionPending_ = false;
             else
@@ -828,7 +845,7 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
         }
         break;
     case KeyPgDn:
-        if (running && Query(10)) SetStep(step_ + 1);
+        if (running && Query(QueryCode::CanStepForward)) SetStep(step_ + 1);
         break;
     case KeyF5:
         if (running && !completionPending_) {
@@ -836,13 +853,14 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
                 // Fully automatic: the flow control starts when the table has moved on (the
                 // beam interrupted, then back); else at once.
                 if (option2(FullyAutomatic)) {
-                    autoState_ = option2(StartAfterInterrupt) ? 2 : 3;
+                    autoState_ = option2(StartAfterInterrupt) ? AutoMode::AwaitingInterrupt
+                                                              : AutoMode::AwaitingReading;
                     gap_.Reset();
                     frameSeen_ = false;
                     stopMessage_ = 0;
                     automaticStart_ = now();
                 } else {
-                    autoState_ = 0;
+                    autoState_ = AutoMode::Off;
                     if (!flowControl_.Running()) flowControl_.Start();
                 }
             } else if (Capture(ByKey) == NoValue) {
@@ -852,23 +870,23 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
         break;
     case KeyF6:
         if (!completionPending_) {
-            autoState_ = 1;
+            autoState_ = AutoMode::WaitingTimes;
             waitStart_ = now();
         }
         break;
     case KeyF8:
-        if (Query(6)) Finish(0);
+        if (Query(QueryCode::Complete)) Finish(FinishCode::Completed);
         break;
     case KeyF9:
         if (!completionPending_ && view_ && view_->IsVisible() && view_->EditSettings()) {
             SendShellCommand(this, scWriteSettings);
-            refresh(4);
+            refresh(RefreshCode::Settings);
         }
         break;
     default:
         break;
     }
-    if (Query(5) && Query(17)) refresh(1);
+    if (Query(QueryCode::Running) && Query(QueryCode::ViewVisible)) refresh(RefreshCode::State);
 }
 
 bool t_kiv_messung::InitSensors() {
@@ -877,22 +895,24 @@ bool t_kiv_messung::InitSensors() {
     for (int i = 1; i <= kSensorSlots; ++i) {
         t_messsensor* sensor = Sensor(i);
         if (!sensor) continue;
-        sensor->SetDepth(settings_.SensorQuery(i, 3));
-        const int p = settings_.SensorQuery(i, 1);
+        sensor->SetDepth(settings_.SensorQuery(i, SensorQueryKind::SensorDepth));
+        const int p = settings_.SensorQuery(i, SensorQueryKind::SensorPort);
         const bool da400 = dynamic_cast<t_ms_taylorhobson*>(sensor) != nullptr;
         auto* serial = dynamic_cast<t_rs232_messsensor*>(sensor);
         bool ready = false;
-        if (sensor->PortNumber(0) == p && !da400) {
+        if (sensor->PortNumber(t_messsensor::PortSource::InUse) == p && !da400) {
             ready = true;
         } else {
             sensor->Open(p, 0);
-            ready = sensor->simulation || sensor->PortNumber(0) == p;
+            ready = sensor->simulation || sensor->PortNumber(t_messsensor::PortSource::InUse) == p;
         }
         if (!ready && serial)
             ShowNumberedError(kInitErrorMessage, FormatText(kInitErrorMessage, sensor->Name(),
                                                             serial->Port().ErrorDescription()));
-        found[static_cast<size_t>(i)] = ready ? sensor->PortNumber(0) : 0;
-        if (serial && sensor->PortNumber(0) > 0 && !RemotePortHandle() && serial->Port().IsOpen())
+        found[static_cast<size_t>(i)] =
+            ready ? sensor->PortNumber(t_messsensor::PortSource::InUse) : 0;
+        if (serial && sensor->PortNumber(t_messsensor::PortSource::InUse) > 0 &&
+            !RemotePortHandle() && serial->Port().IsOpen())
             SetRemotePortHandle(&serial->Port().Port());
     }
     if (auto* clipboard = dynamic_cast<t_wek_msclipbrd*>(Sensor(kClipboardSlot))) {
@@ -901,14 +921,15 @@ bool t_kiv_messung::InitSensors() {
     }
     settings_.AdoptPorts(found);
     const int check = settings_.CheckSensors();
-    if (check != 0 && check != -1) return false;
+    using Check = t_elcglobalobject::SensorCheck;
+    if (check != Check::Usable && check != Check::NoActiveSensor) return false;
     AssignChannels();
     return true;
 }
 
 void t_kiv_messung::AssignChannels() {
     std::array<t_sensordaten*, 4> assigned{};
-    const int entrySensor = std::abs(settings_.SensorQuery(1, 0));
+    const int entrySensor = std::abs(settings_.SensorQuery(1, SensorQueryKind::EntrySensor));
     for (int j = 1; j <= 2; ++j) {
         const int code = settings_.ChannelCode(j);
         t_messsensor* sensor = nullptr;
@@ -931,19 +952,20 @@ void t_kiv_messung::AssignChannels() {
         if (channel)
             channel->OnChange = [this](t_sensordaten& c, int code) { OnChannelChange(c, code); };
     if (t_messsensor* clipboard = Sensor(kClipboardSlot))
-        clipboard->SetState(4, ChannelQuery(0, 5));
+        clipboard->SetState(StateCode::Enabled, ChannelQuery(0, ChannelKind::Clipboard));
     // The flow control must not keep watching a channel that is no longer a data channel.
     if (std::find(dataChannels_.begin(), dataChannels_.end(), flowControl_.WatchedChannel()) ==
         dataChannels_.end())
         flowControl_.Watch(nullptr, flowControl_.GetBoundMin(), flowControl_.GetBoundMax(),
                            flowControl_.GetDeadlockBound());
-    refresh(0, 1);
+    refresh(RefreshCode::Layout, t_kivmessung_view::kKeepSize);
 }
 
 void t_kiv_messung::StoreElcomatModel(int modelCode) {
     t_wek_elcomat* elcomat = Elcomat();
     // The instrument is rebuilt below, which must not happen under a running measurement.
-    if (modelCode <= 0 || !elcomat || modelCode == elcomat->Model().model() || state_ > Idle)
+    if (modelCode <= t_elcomatdaten::ModelCode::None || !elcomat ||
+        modelCode == elcomat->Model().model() || state_ > Idle)
         return;
     const t_elcomatdaten model(modelCode);
     {
@@ -958,7 +980,7 @@ void t_kiv_messung::StoreElcomatModel(int modelCode) {
     // stored, and bind the data channels to the new instrument's channels.
     auto fresh = std::make_unique<t_wek_elcomat>(
         ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
-        settings_.SensorQuery(kElcomatSensor, 3), elcomat->simulation);
+        settings_.SensorQuery(kElcomatSensor, SensorQueryKind::SensorDepth), elcomat->simulation);
     fresh->Clock().SetInterval(60);
     fresh->timeout = 200;
     fresh->LoadSettings(storeKind_, storeFile_, kElcomatSection);

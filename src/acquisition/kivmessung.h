@@ -3,6 +3,8 @@
 #include "acquisition/measurementjournal.h"
 #include "acquisition/signalgap.h"
 #include "acquisition/taktobjekt.h"
+#include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 
 #include <array>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class t_elcglobalobject;
 class t_kivdaten;
 class t_messsensor;
 class t_sensordaten;
@@ -21,9 +22,22 @@ class t_wek_elcomat;
 // window layer; the measurement only talks to it through this interface.
 class t_kivmessung_view {
 public:
+    // What Refresh brings up to date.
+    struct RefreshCode {
+        enum : int {
+            Layout = 0,        // the channel assignment changed
+            State = 1,         // step, automatic mode, zero references
+            Readings = 2,      // new readings of the sensors
+            ChannelChange = 3, // a data channel changed
+            Settings = 4,
+            Begun = 11,    // a measurement has begun
+            Finished = 12, // the measurement has finished
+        };
+    };
+    // The flag of RefreshCode::Layout: the window keeps its size.
+    static constexpr int kKeepSize = 1;
+
     virtual ~t_kivmessung_view() = default;
-    // Codes: 0 channel assignment changed, 1 state, 2 readings, 3 a channel changed,
-    // 4 settings, 11 measurement begun, 12 measurement finished.
     virtual void Refresh(int code, int flag) = 0;
     virtual void Reset() = 0;
     virtual bool IsVisible() const = 0;
@@ -56,19 +70,60 @@ public:
         KeyF8 = 119,
         KeyF9 = 120,
     };
-    // Bits of the global flags and of the second flag word that steer the measurement.
-    enum Option : int {
-        RemoteControl = 9,
-        ResetAtBegin = 10,
-        StableRequired = 14,
-        EndByRemote = 16, // flags
-        FlowControlOn = 12,
-        FullyAutomatic = 13,
-        StartAfterInterrupt = 14, // flags 2
+    // The option bits of the settings that steer the measurement, by their names.
+    using enum GlobalFlag::Bit;
+    using enum GlobalFlag2::Bit;
+    // What Query answers.
+    struct QueryCode {
+        enum : int {
+            HasElcomat = 0,       // slot 1 holds an ELCOMAT
+            HasClipboard = 4,     // slot 20 holds a clipboard sensor
+            Running = 5,          // a measurement runs (with or without values, or complete)
+            Complete = 6,         // every step is taken
+            Forward = 7,          // the steps run forward
+            Active = 8,           // prepared, running or finished
+            CanStepBack = 9,      // PgUp would move: running, not the first step, steps by key
+            CanStepForward = 10,  // PgDn would move
+            WaitingTimeOver = 12, // the waiting time of the F6 automatic has passed
+            ReadingAllowed = 13,  // the minimum interval since the last reading has passed
+            HasView = 16,
+            ViewVisible = 17,
+            FlowControlActive = 23, // the flow-control option is on and the flow control runs
+        };
+    };
+    // What ChannelQuery tells of data channel 1 … 3 (index 0: any of them, where noted).
+    struct ChannelKind {
+        enum : int {
+            Assigned = 0,
+            Device = 1,    // assigned, and not a manual-input channel
+            Manual = 2,    // a manual-input channel; index 0: any
+            Stored = 3,    // X or Y and stored into the record
+            Inverted = 4,  // its readings are negated
+            Clipboard = 5, // a clipboard channel; index 0: any
+        };
+    };
+    // The steps of StoreValue.
+    struct StoreStep {
+        enum : int { Validate = 0, Store = 1, Advance = 2 };
+    };
+    // The automatic modes (AutoState).
+    struct AutoMode {
+        enum : int {
+            Off = 0,
+            WaitingTimes = 1,      // F6: a reading after each waiting time
+            AwaitingInterrupt = 2, // flow control: waits for the table to move (the beam breaks)
+            AwaitingReading = 3,   // flow control: its next start comes with the next reading
+        };
+    };
+    // How a measurement ends: the code of Finish and End, handed on with the shell commands.
+    struct FinishCode {
+        enum : int { Completed = 0, Cancelled = 1 };
     };
     static constexpr int kMissingValueMessage = 225;
     static constexpr int kCancelQuestion = 227;
     static constexpr int kInitErrorMessage = 149;
+    // The sensors could not be initialised or assigned to the data channels.
+    static constexpr int kInitFailedMessage = 150;
     static constexpr int kJournalFailedMessage = 7993;
     // Why a fully automatic run stopped by itself.
     static constexpr int kInterruptedMessage = 7994;
@@ -80,10 +135,13 @@ public:
     // A fully automatic run that has had no valid frame this long after its start stops.
     static constexpr std::uint32_t kFirstFrameMs = 5000;
     static constexpr int kWatchdogIntervalMs = 250;
+    // The flow control found no stable reading in time; the question whether to cancel it.
+    static constexpr int kFlowControlTimeoutMessage = 234, kCancelFlowControlText = 235;
 
     // `storeKind` and `storeFile` name the settings store the sensors read their sections
-    // from (0 and "": the program's main settings).
-    t_kiv_messung(t_elcglobalobject& settings, int storeKind = 0, std::string storeFile = {});
+    // from (StoreKind::Default and "": the program's main settings).
+    t_kiv_messung(t_elcglobalobject& settings, int storeKind = StoreKind::Default,
+                  std::string storeFile = {});
     ~t_kiv_messung();
     t_kiv_messung(const t_kiv_messung&) = delete;
     t_kiv_messung& operator=(const t_kiv_messung&) = delete;
@@ -102,8 +160,8 @@ public:
     // A step outside 1..totalSteps is ignored.
     void SetStep(int step);
     int Capture(int kind);
-    // 0 checks that the reading of channel 1..3 has a cell, 1 stores it (corrected by the
-    // polygon), 2 advances to the next step. false when refused.
+    // Validate checks that the reading of channel 1..3 has a cell, Store stores it (corrected
+    // by the polygon), Advance goes on to the next step. false when refused.
     bool StoreValue(int kind, int channel = 0, double value = 0.0);
     void EnterValue(int channel, double x);
     void ToggleZero(int channel);
@@ -156,6 +214,8 @@ public:
     bool CompletionPending() const { return completionPending_; }
 
 private:
+    using RefreshCode = t_kivmessung_view::RefreshCode;
+
     bool option(int bit) const;
     bool option2(int bit) const;
     // The flow control drives the measurement (its option set, running, not paused).
@@ -206,7 +266,7 @@ private:
     bool completionPending_ = false;
     bool destroying_ = false;
     bool capturing_ = false;
-    int autoState_ = 0;
+    int autoState_ = AutoMode::Off;
     bool captured_ = false; // a reading was taken; lastCaptureTick_ is meaningful
     std::uint32_t lastCaptureTick_ = 0;
     std::uint32_t waitStart_ = 0;

@@ -31,15 +31,15 @@ t_messsensor::~t_messsensor() {
 }
 
 bool t_messsensor::GetState(int code) const {
-    return code == 4 && enabled;
+    return code == StateCode::Enabled && enabled;
 }
 
 void t_messsensor::SetState(int code, bool value) {
-    if (code == 4) {
+    if (code == StateCode::Enabled) {
         enabled = value;
         for (int i = 1; i <= channelCount_; ++i)
             Channel(i)->present = value;
-    } else if (code == 5) {
+    } else if (code == StateCode::Locked) {
         for (int i = 1; i <= channelCount_; ++i)
             Channel(i)->locked = value;
     }
@@ -91,13 +91,13 @@ void t_messsensor::NewReading(const std::array<ChannelReading, 4>& readings) {
     for (int i = 1; i <= 4; ++i) {
         t_sensordaten* channel = Channel(i);
         const ChannelReading& r = readings[static_cast<size_t>(i - 1)];
-        if (!channel || r.status < 0) continue;
-        if (r.status == 0)
+        if (!channel || r.status <= ReadingStatus::Untouched) continue;
+        if (r.status == ReadingStatus::Valid)
             channel->Put(false, r.value);
-        else if (r.status == 1)
+        else if (r.status == ReadingStatus::Invalid)
             channel->Put(true, r.value);
         else
-            channel->Clear(0);
+            channel->Clear(t_sensordaten::ClearMode::Empty);
     }
     const bool first = firstPending_ != 0;
     firstPending_ = 0;
@@ -136,7 +136,7 @@ void t_messsensor::Start() {
     Stop(false);
     for (int i = 1; i <= 3; ++i)
         if (t_sensordaten* channel = Channel(i)) channel->Zero(true);
-    ClearChannels(0);
+    ClearChannels(t_sensordaten::ClearMode::Empty);
     resetRate();
     clock_.SetRunning(true);
 }
@@ -154,7 +154,8 @@ void t_messsensor::SimulationTick() {
     if (platform::elapsedMs(lastDataTick_, nowTick_) <= timeout / 10) return;
     lastDataTick_ = platform::nowMs();
     const std::array<double, 4> v = Simulate();
-    NewReading({ChannelReading{0, v[0]}, {0, v[1]}, {0, v[2]}, {0, v[3]}});
+    constexpr int valid = ReadingStatus::Valid;
+    NewReading({ChannelReading{valid, v[0]}, {valid, v[1]}, {valid, v[2]}, {valid, v[3]}});
 }
 
 void t_messsensor::FrameAccepted() {
@@ -184,7 +185,7 @@ void t_messsensor::DeviceTick(const std::function<void()>& drain, int timeoutSta
     if (lastDataTick_ != 0) {
         if (simulation) SimulationTick();
         if (platform::elapsedMs(lastDataTick_, nowTick_) > timeout) {
-            ClearChannels(0);
+            ClearChannels(t_sensordaten::ClearMode::Empty);
             lastDataTick_ = 0;
             firstPending_ = 2;
             if (OnStatus) OnStatus(*this, timeoutStatus);
@@ -202,7 +203,8 @@ void LoadSpanLimits(t_messsensor& sensor, int kind, const std::string& file,
     if (ini.ReadRealList(kSpanLimitsKey, n + 1, limits) != n) return;
     for (int i = 1; i <= n; ++i) {
         const double limit = limits[static_cast<size_t>(i - 1)];
-        if (limit >= 0.0 && limit <= 100.0) sensor.Channel(i)->SetParameter(1, limit);
+        if (limit >= 0.0 && limit <= 100.0)
+            sensor.Channel(i)->SetParameter(t_sensordaten::ParameterKind::SpanLimit, limit);
     }
 }
 

@@ -14,8 +14,28 @@
 // sensor tells its owner through OnData and OnStatus.
 class t_messsensor {
 public:
-    enum DataKind { NewData = 0, RemoteTrigger = 2 };
+    // OnData kinds; the measurement hands OnStatus on to the same handler as StatusChange.
+    enum DataKind { NewData = 0, StatusChange = 1, RemoteTrigger = 2 };
     enum StatusCode { ReadingsLost = 0, ClipboardTimeout = 1, Stopped = 2 };
+    // Codes of GetState and SetState; each sensor answers the ones that concern it.
+    struct StateCode {
+        enum : int {
+            Running = 0,        // the clock runs (and the port is open or simulated); set: start
+                                // or stop (clipboard, manual input, TH-DA 400)
+            Connected = 1,      // the clipboard answers it, always true
+            HasReadings = 2,    // every used channel has a reading
+            HasValues = 3,      // a value is present
+            Enabled = 4,        // set: also every channel's present flag
+            Locked = 5,         // set only: lock or unlock every channel
+            ElcomatRunning = 6, // set only: start or stop the ELCOMAT
+            RemoteTrigger = 7,  // the ELCOMAT's remote trigger
+            PortOpen = 8,       // the TH-DA 400's port
+        };
+    };
+    // Where PortNumber looks: the port in use is the only source with an answer.
+    struct PortSource {
+        enum : int { InUse = 0 };
+    };
     static constexpr int kMaxChannels = 8;
     static constexpr std::uint32_t kRateWindowMs = 2000;
 
@@ -41,12 +61,18 @@ public:
     int ChannelCount() const { return channelCount_; }
     void SetDepth(int value);
 
+    // The status of a channel's reading; above NoReading counts as no reading, below
+    // Untouched as untouched.
+    struct ReadingStatus {
+        enum : int { Untouched = -1, Valid = 0, Invalid = 1, NoReading = 2 };
+    };
     struct ChannelReading {
-        int status; // 0 valid, 1 invalid (out of range), 2 or more: no reading; < 0 untouched
+        int status; // ReadingStatus; Invalid: out of range
         double value;
     };
     void NewReading(const std::array<ChannelReading, 4>& readings);
     void UpdateRate();
+    // Clear(mode) on every channel (t_sensordaten::ClearMode).
     void ClearChannels(int mode);
     void Start();
     void Stop(bool force = false);

@@ -9,12 +9,12 @@ t_wek_msmanuell::t_wek_msmanuell() : t_messsensor("", 3) {
 }
 
 bool t_wek_msmanuell::GetState(int code) const {
-    if (code == 0) return const_cast<t_wek_msmanuell*>(this)->Clock().Running();
+    if (code == StateCode::Running) return const_cast<t_wek_msmanuell*>(this)->Clock().Running();
     return t_messsensor::GetState(code);
 }
 
 void t_wek_msmanuell::SetState(int code, bool value) {
-    if (code == 0)
+    if (code == StateCode::Running)
         Clock().SetRunning(value);
     else
         t_messsensor::SetState(code, value);

@@ -109,7 +109,7 @@ bool t_rs232::SetLineSettings(int baudRate, int byteSize, int parity, int stopBi
 }
 
 int t_rs232::QueueCount(int kind) {
-    const int count = kind == 0 ? port_->inputQueue() : port_->outputQueue();
+    const int count = kind == QueueKind::Input ? port_->inputQueue() : port_->outputQueue();
     if (count < 0) {
         takeError();
         ReportError(QueueStatus);
@@ -190,8 +190,9 @@ void t_rs232::ReportError(int context) {
     if (errorContext == OpenContext)
         errorText = FormatText(9120, devicePort);
     else
-        errorText = FormatString("COM %d - %s %d - %d",
-                                 {portNumber, CommonWord(24), lastError, errorContext});
+        errorText =
+            FormatString("COM %d - %s %d - %d",
+                         {portNumber, CommonWord(CommonWordCode::Error), lastError, errorContext});
 }
 
 std::string t_rs232::ErrorDescription() const {

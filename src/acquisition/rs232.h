@@ -50,7 +50,10 @@ public:
     bool OpenPort(int n);
     bool ClosePort();
     bool SetLineSettings(int baudRate, int byteSize, int parity, int stopBits);
-    // 0 bytes waiting to be read, 1 bytes waiting to be sent; −1 when unknown.
+    struct QueueKind {
+        enum : int { Input = 0, Output = 1 };
+    };
+    // Bytes waiting to be read (Input) or sent (any other kind); −1 when unknown.
     int QueueCount(int kind);
     int Read(char* buffer, int n);
     int Write(const char* buffer, int n);

@@ -17,7 +17,7 @@ t_rs232_messsensor::t_rs232_messsensor(std::string name, bool simulationOn, int 
 }
 
 int t_rs232_messsensor::PortNumber(int source) const {
-    return source == 0 ? port_->portNumber : 0;
+    return source == PortSource::InUse ? port_->portNumber : 0;
 }
 
 void t_rs232_messsensor::LoadSettings(int kind, const std::string& file,
@@ -39,7 +39,8 @@ void t_rs232_messsensor::SaveSettings(int kind, const std::string& file,
 }
 
 void t_rs232_messsensor::SetTiming(int kind, int value) {
-    if (kind == 0 && value >= 10 && value <= 2000) timeout = static_cast<std::uint32_t>(value);
+    if (kind == TimingKind::Timeout && value >= 10 && value <= 2000)
+        timeout = static_cast<std::uint32_t>(value);
 }
 
 bool t_rs232_messsensor::OpenWithSettings(int port, int baudRate, int byteSize, int parity,

@@ -15,7 +15,10 @@ public:
     // "RS232-Parameter" (the port, 0 … 20) and "Spannweiten" (one limit per channel).
     void LoadSettings(int kind, const std::string& file, const std::string& section) override;
     void SaveSettings(int kind, const std::string& file, const std::string& section) const override;
-    // Kind 0: the timeout, 10 … 2000 ms.
+    struct TimingKind {
+        enum : int { Timeout = 0 };
+    };
+    // The timeout takes 10 … 2000 ms; other kinds are the derived sensors'.
     virtual void SetTiming(int kind, int value);
     // Closes, then opens `port` with the line parameters (baud 0 keeps the defaults); the
     // clock keeps running or stopped as it was.

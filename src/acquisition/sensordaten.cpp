@@ -11,7 +11,8 @@ bool t_sensordaten::GetState(int kind) const {
     case HasValue:
         return values_.Used() > 0;
     case Stable:
-        return !invalid_ && values_.State(1) && (spanLimit_ == 0.0 || Span() <= spanLimit_);
+        return !invalid_ && values_.State(t_doubleringarray::StateKind::Full) &&
+               (spanLimit_ == 0.0 || Span() <= spanLimit_);
     default:
         return false;
     }
@@ -27,11 +28,11 @@ void t_sensordaten::SetDepth(int value) {
 
 void t_sensordaten::SetParameter(int kind, double x) {
     if (locked) return;
-    if (kind == 0) {
+    if (kind == ParameterKind::Offset) {
         offset_ = x;
         savedOffset_ = x;
         values_.Reset();
-    } else if (kind == 1) {
+    } else if (kind == ParameterKind::SpanLimit) {
         spanLimit_ = x;
     }
 }
@@ -51,7 +52,7 @@ void t_sensordaten::Put(bool invalid, double x) {
 void t_sensordaten::Clear(int mode) {
     if (locked) return;
     values_.Reset();
-    invalid_ = mode == 1;
+    invalid_ = mode == ClearMode::MarkInvalid;
     changed(invalid_ ? InvalidReading : Cleared);
 }
 

@@ -18,6 +18,12 @@ public:
         OffsetChanged = 4
     };
     enum StateKind { HasReading = 0, HasValue = 1, Stable = 2 };
+    struct ParameterKind {
+        enum : int { Offset = 0, SpanLimit = 1 };
+    };
+    struct ClearMode {
+        enum : int { Empty = 0, MarkInvalid = 1 };
+    };
     static constexpr int kMinDepth = 1, kMaxDepth = 100, kInitialDepth = 10;
 
     t_sensordaten();
@@ -33,10 +39,10 @@ public:
     bool Invalid() const { return invalid_; }
 
     void SetDepth(int value);
-    // 0: the offset (also kept as the saved one; the window is emptied); 1: the span limit.
+    // The offset (also kept as the saved one; the window is emptied) or the span limit.
     void SetParameter(int kind, double x);
     void Put(bool invalid, double x);
-    // mode 1 marks the channel invalid.
+    // Empties the window; ClearMode::MarkInvalid also marks the channel invalid.
     void Clear(int mode);
     // Reset: offset 0; else the current mean becomes the zero point.
     void Zero(bool reset);

@@ -57,16 +57,16 @@ t_ms_taylorhobson::~t_ms_taylorhobson() {
 
 bool t_ms_taylorhobson::GetState(int code) const {
     switch (code) {
-    case 0:
+    case StateCode::Running:
         return const_cast<t_ms_taylorhobson*>(this)->Clock().Running() &&
                (port_ != nullptr || simulation);
-    case 2:
+    case StateCode::HasReadings:
         return Channel(1)->GetState(t_sensordaten::HasReading) &&
                Channel(2)->GetState(t_sensordaten::HasReading);
-    case 3:
+    case StateCode::HasValues:
         return Channel(1)->GetState(t_sensordaten::HasValue) ||
                Channel(2)->GetState(t_sensordaten::HasValue);
-    case 8:
+    case StateCode::PortOpen:
         return port_ != nullptr;
     default:
         return t_messsensor::GetState(code);
@@ -74,17 +74,17 @@ bool t_ms_taylorhobson::GetState(int code) const {
 }
 
 void t_ms_taylorhobson::SetState(int code, bool value) {
-    if (code != 0) {
+    if (code != StateCode::Running) {
         t_messsensor::SetState(code, value);
     } else if (!value) {
         Stop();
-    } else if (!GetState(0)) {
+    } else if (!GetState(StateCode::Running)) {
         Start();
     }
 }
 
 int t_ms_taylorhobson::PortNumber(int source) const {
-    return source == 0 ? portNumber : 0;
+    return source == PortSource::InUse ? portNumber : 0;
 }
 
 void t_ms_taylorhobson::LoadSettings(int kind, const std::string& file,
@@ -127,17 +127,17 @@ int t_ms_taylorhobson::Open(int port, int) {
         return -1;
     }
     portNumber = port;
-    SetState(4, true);
+    SetState(StateCode::Enabled, true);
     Start();
     return 0;
 }
 
 int t_ms_taylorhobson::Start() {
     Stop();
-    Channel(1)->Clear(1);
-    Channel(2)->Clear(1);
+    Channel(1)->Clear(t_sensordaten::ClearMode::MarkInvalid);
+    Channel(2)->Clear(t_sensordaten::ClearMode::MarkInvalid);
     if (!simulation && !port_) return -1;
-    ClearChannels(0);
+    ClearChannels(t_sensordaten::ClearMode::Empty);
     resetRate();
     // A part line from before the pause would glue onto the first new one.
     lineBuffer_.clear();
@@ -197,7 +197,11 @@ void t_ms_taylorhobson::Feed(char byte) {
         if (ParseLine(line) == Taken) {
             FrameAccepted();
             // The values are in the channels already; this counts the reading and tells the owner.
-            NewReading({ChannelReading{-1, 0.0}, {-1, 0.0}, {-1, 0.0}, {-1, 0.0}});
+            constexpr int untouched = ReadingStatus::Untouched;
+            NewReading({ChannelReading{untouched, 0.0},
+                        {untouched, 0.0},
+                        {untouched, 0.0},
+                        {untouched, 0.0}});
         }
     } else if (lineBuffer_.size() > kMaxLine) {
         lineBuffer_.clear();

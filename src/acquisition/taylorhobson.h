@@ -24,10 +24,11 @@ public:
     explicit t_ms_taylorhobson(int model = DA400);
     ~t_ms_taylorhobson() override;
 
-    // 0 running (clock runs and the port is open or simulation is on), 2 both channels have
-    // a reading, 3 channel 1 or 2 has a value, 8 the port is open; others as the base.
+    // Running: the clock runs and the port is open or simulation is on; HasReadings: both
+    // channels have a reading; HasValues: channel 1 or 2 has a value; PortOpen; others as the
+    // base.
     bool GetState(int code) const override;
-    // 0: true starts (when not running), false stops; others as the base.
+    // Running: true starts (when not running), false stops; others as the base.
     void SetState(int code, bool value) override;
     int PortNumber(int source) const override;
     // Reads "Hardware-Simulation" only.

@@ -11,6 +11,7 @@
 #include "records/protokollzusatz.h"
 #include "records/recordtemplate.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 #include "templates/kivpolygonliste.h"
 #include "templates/kivvorlagenliste.h"
 
@@ -55,7 +56,7 @@ void T_kiv_mainform::CreateGlobalObjects() {
 
 void T_kiv_mainform::LoadSettings() {
     T_NUVMainForm::LoadSettings();
-    if (global_) global_->LoadWithEvents(0, "", 0);
+    if (global_) global_->LoadWithEvents(StoreKind::Default, "", 0);
     if (additionalRecordData_) additionalRecordData_->ReadData(additionalRecordData_->fileName);
     // A new installation records with the template it ships; an operator's own choice of
     // default template, or edits to the shipped one, are left alone.
@@ -67,7 +68,7 @@ void T_kiv_mainform::LoadSettings() {
 }
 
 void T_kiv_mainform::SaveSettings() {
-    if (global_) global_->SaveWithEvents(0, "", 0);
+    if (global_) global_->SaveWithEvents(StoreKind::Default, "", 0);
     T_NUVMainForm::SaveSettings(); // tidies the files last
 }
 
@@ -75,10 +76,13 @@ int T_kiv_mainform::ShellCommand(const void* sender, int command, int argument, 
     switch (command) {
     case scServiceLevel:
         // Bit 19 of "Global-Flags2" grants the service-mode functions of documents.
-        if (argument == 1 && serviceLevel() == 0 && global_ && global_->Flag2(19)) return 1;
+        if (argument == ServiceLevelQuery::ForDocuments &&
+            serviceLevel() == ServiceLevel::Standard && global_ &&
+            global_->Flag2(GlobalFlag2::MayEditRecord))
+            return ServiceLevel::Service;
         return serviceLevel();
     case scWriteSettingsAndUpdate:
-        if (global_) global_->SaveWithEvents(0, "", argument);
+        if (global_) global_->SaveWithEvents(StoreKind::Default, "", argument);
         return 0;
     default:
         return T_NUVMainForm::ShellCommand(sender, command, argument, text);
@@ -94,17 +98,16 @@ void T_kiv_mainform::LoadTemplatesAndPolygons() {
 }
 
 void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
-    constexpr int kIniStore = 10;
     std::error_code ec;
     if (std::filesystem::exists(list.FileName(), ec)) {
-        list.Load(kIniStore, 0);
+        list.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
         return;
     }
     std::string shown = std::filesystem::path(list.FileName()).filename().string();
     std::transform(shown.begin(), shown.end(), shown.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     ShowWarning(0, FormatString(LoadText(138, 1), {LoadText(138, fileKindItem), shown}));
-    list.Save(kIniStore, 0);
+    list.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
 }
 
 void T_kiv_mainform::CreateMeasurement() {
@@ -138,7 +141,7 @@ void T_kiv_mainform::buildMenus() {
     exit_ = command("CMDateiExit", QStringLiteral("&Exit"), TagAlways, true);
     connect(exit_, &QAction::triggered, this, &QWidget::close);
 
-    QMenu* file = menuBar()->addMenu(toQString(CommonWord(51, "&")));
+    QMenu* file = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::File, "&")));
     file->setObjectName(QStringLiteral("CMDatei"));
     file->addAction(open_);
     file->addSeparator();
@@ -161,7 +164,8 @@ void T_kiv_mainform::buildMenus() {
     measure->addAction(editTemplates_);
     measure->addAction(statusWindow_);
 
-    settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
+    settings_ = command("CMOptions1", toQString(CommonWord(CommonWordCode::Settings)),
+                        TagServiceMode, false, Qt::Key_F9);
     serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
                             TagStandardMode, true);
     connect(serviceStart_, &QAction::triggered, this, &T_NUVMainForm::StartServiceMode);
@@ -183,7 +187,7 @@ void T_kiv_mainform::buildMenus() {
     documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, false);
     info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, true);
     connect(info_, &QAction::triggered, this, [this] { SendShellCommand(this, scInfoDialog, 2); });
-    QMenu* help = menuBar()->addMenu(toQString(CommonWord(17, "&")));
+    QMenu* help = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::Help, "&")));
     help->setObjectName(QStringLiteral("CMHilfe"));
     help->addAction(documentation_);
     help->addAction(info_);

@@ -18,21 +18,21 @@ std::string t_nuvapplication::Title(int kind) const {
     };
     const std::string system = system_.empty() ? std::string("Unknown OS") : system_;
     switch (kind) {
-    case 0:
+    case TitleKind::Name:
         return name_;
-    case 1:
+    case TitleKind::NameVersion:
         return withVersion(name_);
-    case 2:
+    case TitleKind::NameVersionSystem:
         return withVersion(name_) + " - " + system;
-    case 4:
+    case TitleKind::Version:
         return version_;
-    case 6:
+    case TitleKind::Date:
         return date_;
-    case 10:
+    case TitleKind::Name2:
         return name2_;
-    case 11:
+    case TitleKind::Name2Version:
         return name2_ + " - " + version_;
-    case 12:
+    case TitleKind::Name2VersionSystem:
         return name2_ + " - " + version_ + " - " + system;
     default:
         return {};

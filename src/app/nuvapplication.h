@@ -19,7 +19,19 @@ public:
     unsigned options = 0;
     int startCount = 0;
 
-    // 0 name, 1 name - version, 2 … - system, 4 version, 6 date, 10..12 the same on name2.
+    struct TitleKind {
+        enum : int {
+            Name = 0,
+            NameVersion = 1,       // "name - version"
+            NameVersionSystem = 2, // "name - version - system"
+            Version = 4,
+            Date = 6,
+            Name2 = 10, // the same three on name2
+            Name2Version = 11,
+            Name2VersionSystem = 12,
+        };
+    };
+    // Empty for any other kind.
     std::string Title(int kind) const;
 
 private:

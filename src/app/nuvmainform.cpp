@@ -1,5 +1,6 @@
 #include "app/nuvmainform.h"
 
+#include "acquisition/kivmessung.h"
 #include "app/shell/infoform.h"
 #include "app/shell/logform.h"
 #include "app/shell/passwordform.h"
@@ -24,8 +25,9 @@ using platform::qt::toQString;
 
 namespace {
 constexpr int kLogLimit = 400;
-constexpr int kIniStore = 10;
 constexpr char kPasswordSection[] = "Application";
+constexpr int kStatusText = 7216;    // "Status:   %s "; the status texts follow it
+constexpr int kModeSuffixText = 116; // the caption suffixes of the service levels
 const char* const kTagProperty = "kivTag";
 const char* const kAvailableProperty = "kivAvailable";
 } // namespace
@@ -36,7 +38,7 @@ T_NUVMainForm::T_NUVMainForm(t_nuvapplication& application, const ProgramArgumen
       password_(std::make_unique<t_nuv_password>()) {
     setObjectName(QStringLiteral("MainForm"));
     resize(760, 580);
-    setWindowTitle(toQString(application_.Title(1)));
+    setWindowTitle(toQString(application_.Title(t_nuvapplication::TitleKind::NameVersion)));
 
     statusPanel_ = new QLabel(this);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
@@ -67,41 +69,42 @@ T_nuv_infoform* T_NUVMainForm::CreateInfoForm(int kind) {
 void T_NUVMainForm::IdleStartup() {
     if (startupState_ != NotStarted) return;
     startupState_ = Starting;
-    StartupPhase(1);
+    StartupPhase(Phase::Begin);
     CreateObjects();
-    StartupPhase(2);
+    StartupPhase(Phase::ObjectsCreated);
     LoadSettings();
-    setWindowTitle(toQString(application_.Title(1)));
-    StartupPhase(3);
+    setWindowTitle(toQString(application_.Title(t_nuvapplication::TitleKind::NameVersion)));
+    StartupPhase(Phase::SettingsLoaded);
     ready_ = true;
     UpdateCommands();
     placement_.Restore(*this);
     show();
     startupState_ = Ready;
-    ShowStatus(1);
+    ShowStatus(StatusText::NoActivity);
     emit startupFinished();
 }
 
 void T_NUVMainForm::StartupPhase(int phase) {
     switch (phase) {
-    case 1:
+    case Phase::Begin:
         QApplication::setOverrideCursor(Qt::WaitCursor);
         SendShellCommand(this, scSplash, 1);
-        ShowStatus(2);
+        ShowStatus(StatusText::Initialising);
         savedCaption_ = platform::qt::fromQString(windowTitle());
-        serviceLevel_ = 0;
+        serviceLevel_ = ServiceLevel::Standard;
         password_->setLevel(t_nuv_password::StandardMode);
         break;
-    case 3: {
+    case Phase::SettingsLoaded: {
         int level = password_->level();
-        if (commandLine_.password && password_->Matches(*commandLine_.password)) level = 1;
+        if (commandLine_.password && password_->Matches(*commandLine_.password))
+            level = ServiceLevel::Service;
         SetServiceLevel(level);
         // The pause lets the operator read the splash window; without one it would only
         // delay the start.
         if (splash_) platform::waitDispatching(splashPauseMs_);
         SendShellCommand(this, scSplash, 0);
         QApplication::restoreOverrideCursor();
-        if (!InitSensors()) ShowError(150);
+        if (!InitSensors()) ShowError(t_kiv_messung::kInitFailedMessage);
         CreateStatusWindow();
         break;
     }
@@ -115,15 +118,15 @@ void T_NUVMainForm::CreateObjects() {
     CreateGlobalObjects();
     LoadTemplatesAndPolygons();
     CreateMeasurement();
-    password_->LoadPassword(kIniStore, MainSettingsFile(), kPasswordSection);
+    password_->LoadPassword(StoreKind::IniFile, MainSettingsFile(), kPasswordSection);
 }
 
 void T_NUVMainForm::LoadSettings() {
-    PrintLayout().LoadPrintSettings(kIniStore, MainSettingsFile(), PrintSettingsSection());
+    PrintLayout().LoadPrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
 }
 
 void T_NUVMainForm::SaveSettings() {
-    PrintLayout().SavePrintSettings(kIniStore, MainSettingsFile(), PrintSettingsSection());
+    PrintLayout().SavePrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
     TidyIniFile(MainSettingsFile());
     TidyIniFile(HistorySettingsFile());
 }
@@ -132,9 +135,9 @@ void T_NUVMainForm::ShowStatus(int number, const std::string& text) {
     if (number < 0) {
         statusPanel_->clear();
     } else {
-        const int textNumber = (number >= 1 && number <= 15) ? 7216 + number : number;
-        const std::string inner = textNumber == 0 ? text : LoadText(textNumber);
-        statusPanel_->setText(toQString(FormatText(7216, inner)));
+        const int textNumber = (number >= 1 && number <= 15) ? kStatusText + number : number;
+        const std::string inner = textNumber == StatusText::Given ? text : LoadText(textNumber);
+        statusPanel_->setText(toQString(FormatText(kStatusText, inner)));
     }
     platform::waitDispatching(statusPumpMs_);
 }
@@ -150,8 +153,8 @@ void T_NUVMainForm::UpdateCommands() {
     for (QAction* action : commands_) {
         const int tag = action->property(kTagProperty).toInt();
         bool enabled = action->property(kAvailableProperty).toBool() && ready_;
-        if (tag == TagServiceMode && serviceLevel_ != 1) enabled = false;
-        if (tag == TagStandardMode && serviceLevel_ == 1) enabled = false;
+        if (tag == TagServiceMode && serviceLevel_ != ServiceLevel::Service) enabled = false;
+        if (tag == TagStandardMode && serviceLevel_ == ServiceLevel::Service) enabled = false;
         if (tag == TagAlways && commandsLocked_) enabled = false;
         action->setEnabled(enabled);
     }
@@ -161,7 +164,7 @@ void T_NUVMainForm::SetServiceLevel(int level) {
     serviceLevel_ = level;
     password_->setLevel(level);
     std::string caption = savedCaption_;
-    const std::string suffix = LoadText(116, level + 2);
+    const std::string suffix = LoadText(kModeSuffixText, level + 2);
     if (!suffix.empty()) caption += " - " + suffix;
     setWindowTitle(toQString(caption));
     UpdateCommands();
@@ -188,7 +191,7 @@ void T_NUVMainForm::ChangeServicePassword() {
     }
     if (PasswordDialog(*password_, T_nuv_passwordform1::Change, application_.Name(), this) != mrOk)
         return;
-    if (!password_->SavePassword(kIniStore, MainSettingsFile(), kPasswordSection))
+    if (!password_->SavePassword(StoreKind::IniFile, MainSettingsFile(), kPasswordSection))
         ShowNumberedError(7991, FormatText(7991, MainSettingsFile()));
 }
 
@@ -267,7 +270,7 @@ void T_NUVMainForm::closeEvent(QCloseEvent* event) {
     }
     if (!closing_) {
         closing_ = true;
-        ShowStatus(3);
+        ShowStatus(StatusText::Closing);
         placement_.Save(*this);
         SaveSettings();
         ReleaseObjects();

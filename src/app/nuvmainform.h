@@ -37,12 +37,19 @@ public:
     int serviceLevel() const { return serviceLevel_; }
     const std::deque<std::string>& logLines() const { return logLines_; }
 
-    // Status text: 1..15 are texts 7216 + n, 0 shows `text`, other numbers their message
-    // text, all inside text 7216; negative numbers clear it.
+    // The status texts of the start and the end (1..15 are texts 7216 + n).
+    struct StatusText {
+        enum : int { Clear = -1, Given = 0, NoActivity = 1, Initialising = 2, Closing = 3 };
+    };
+    // Given shows `text`, other numbers above 15 their message text, all inside text 7216;
+    // negative numbers clear it.
     void ShowStatus(int number, const std::string& text = {});
 
     int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
 
+    struct ServiceLevel {
+        enum : int { Standard = 0, Service = 1 };
+    };
     virtual void SetServiceLevel(int level);
     virtual void UpdateCommands();
 
@@ -67,6 +74,9 @@ signals:
 
 protected:
     // Start-up steps, run in this order by IdleStartup.
+    struct Phase {
+        enum : int { Begin = 1, ObjectsCreated = 2, SettingsLoaded = 3 };
+    };
     virtual void StartupPhase(int phase);
     virtual void CreateObjects();
     virtual void CreateDocumentList() {}

@@ -70,7 +70,8 @@ int RunProgram(int argc, char** argv) {
     }
     t_nuvapplication application(platform::kProductName, platform::kProductVersionValue, {});
     if (commandLine.version) {
-        std::cout << application.Title(1) << " (" << application.Date() << ")\n";
+        std::cout << application.Title(t_nuvapplication::TitleKind::NameVersion) << " ("
+                  << application.Date() << ")\n";
         return 0;
     }
 
@@ -90,9 +91,10 @@ int RunProgram(int argc, char** argv) {
                                                   QString::fromLatin1(kExecutableName));
         if (!instance.acquire()) {
             // Another instance runs on this configuration: say so and touch nothing.
-            ShowMessageBox(0, 0, FormatText(7288, application.Name()), mrOk, mbOk,
-                           MessageKind::Error,
-                           FormatText(7289, application.Name(), application.Name()));
+            ShowMessageBox(
+                0, 0, FormatText(MessageText::ErrorCaption, application.Name()), mrOk, mbOk,
+                MessageKind::Error,
+                FormatText(MessageText::AlreadyRunning, application.Name(), application.Name()));
             platform::install(nullptr);
             return 1;
         }

@@ -28,7 +28,7 @@ void t_startupconfiguration::Apply(const ProgramArguments& commandLine,
     if (commandLine.init) std::remove(ProgramFile("INI").c_str());
 
     ReadFileChecks();
-    t_reginifile ini(0, "Application", MainSettingsFile());
+    t_reginifile ini(StoreKind::Default, "Application", MainSettingsFile());
     RuntimeOptions& runtime = Runtime();
     if (ini.ReadInteger("LogFile", 0, 1, 0) == 1) {
         log_ = std::make_unique<t_logobject>();

@@ -79,8 +79,9 @@ int present(const platform::MessageBoxRequest& request) {
 }
 
 int showMissingText(int number) {
-    present(
-        buildRequest(CommonWord(24), FormatText(7470, number), mrNone, mbOk, MessageKind::Error));
+    present(buildRequest(CommonWord(CommonWordCode::Error),
+                         FormatText(MessageText::MissingText, number), mrNone, mbOk,
+                         MessageKind::Error));
     return mrCancel;
 }
 
@@ -106,7 +107,7 @@ int ShowMessageBox(int captionNumber, int textNumber, const std::string& caption
 
 int ShowNumberedError(int number, const std::string& text) {
     platform::MessageBoxRequest request =
-        buildRequest(CommonWord(24), text, mrNone, mbOk, MessageKind::Error);
+        buildRequest(CommonWord(CommonWordCode::Error), text, mrNone, mbOk, MessageKind::Error);
     request.number = number;
     return present(request);
 }
@@ -119,29 +120,32 @@ int boxWithCommonCaption(int captionWord, int number, const std::string& text, i
 } // namespace
 
 int ShowInformation(int number, const std::string& text) {
-    return boxWithCommonCaption(21, number, text, mrNone, mbOk, MessageKind::Information);
-}
-int ShowWarning(int number, const std::string& text) {
-    return boxWithCommonCaption(23, number, text, mrNone, mbOk, MessageKind::Warning);
-}
-int ShowError(int number, const std::string& text) {
-    return boxWithCommonCaption(24, number, text, mrNone, mbOk, MessageKind::Error);
-}
-int AskYesNo(int number, const std::string& text, int defaultResult) {
-    return boxWithCommonCaption(26, number, text, defaultResult, mbYes | mbNo,
+    return boxWithCommonCaption(CommonWordCode::Information, number, text, mrNone, mbOk,
                                 MessageKind::Information);
 }
+int ShowWarning(int number, const std::string& text) {
+    return boxWithCommonCaption(CommonWordCode::Warning, number, text, mrNone, mbOk,
+                                MessageKind::Warning);
+}
+int ShowError(int number, const std::string& text) {
+    return boxWithCommonCaption(CommonWordCode::Error, number, text, mrNone, mbOk,
+                                MessageKind::Error);
+}
+int AskYesNo(int number, const std::string& text, int defaultResult) {
+    return boxWithCommonCaption(CommonWordCode::PleaseConfirm, number, text, defaultResult,
+                                mbYes | mbNo, MessageKind::Information);
+}
 int AskWarningYesNo(int number, const std::string& text, int defaultResult) {
-    return boxWithCommonCaption(23, number, text, defaultResult, mbYes | mbNo,
+    return boxWithCommonCaption(CommonWordCode::Warning, number, text, defaultResult, mbYes | mbNo,
                                 MessageKind::Information);
 }
 int AskWarningYesNoCancel(int number, const std::string& text, int defaultResult) {
-    return boxWithCommonCaption(23, number, text, defaultResult, mbYes | mbNo | mbCancel,
-                                MessageKind::Information);
+    return boxWithCommonCaption(CommonWordCode::Warning, number, text, defaultResult,
+                                mbYes | mbNo | mbCancel, MessageKind::Information);
 }
 int AskOkCancel(int number, const std::string& text, int defaultResult) {
-    return boxWithCommonCaption(26, number, text, defaultResult, mbOk | mbCancel,
-                                MessageKind::Confirmation);
+    return boxWithCommonCaption(CommonWordCode::PleaseConfirm, number, text, defaultResult,
+                                mbOk | mbCancel, MessageKind::Confirmation);
 }
 
 int ModalDialogCount() {

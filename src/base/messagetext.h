@@ -7,6 +7,17 @@
 
 // Numbered message texts: every text the operator sees comes from the program's table.
 
+// Texts that several parts of the program show.
+struct MessageText {
+    enum : int {
+        ErrorCaption = 7288,   // "%s - error message"
+        AlreadyRunning = 7289, // another instance runs on this configuration
+        MissingText = 7470,    // a text number the table does not hold
+        ReadFileError = 7990,  // "Error reading file %s."
+        WriteFileError = 7991, // "Error writing file %s."
+    };
+};
+
 // The whole text of `number` after escape processing (item 0), or its n-th ";" item
 // (items counted from 1). A missing number gives the empty text.
 std::string LoadText(int number, int item = 0);
@@ -55,6 +66,23 @@ template <typename... Args> std::string FormatTextItem(int number, int item, con
 // Common words (texts 7248 to 7257) by a two-digit code: tens digit = row, units digit = item.
 // Codes outside 1..99 and codes ending in 0 yield the empty word.
 std::string CommonWord(int code, std::string_view prefix = {}, std::string_view suffix = {});
+// The common words the program asks for.
+struct CommonWordCode {
+    enum : int {
+        Close = 8,
+        Help = 17,
+        Information = 21,
+        Warning = 23,
+        Error = 24,
+        PleaseConfirm = 26,
+        Settings = 41,
+        File = 51,
+        Save = 54,
+        Copy = 56,
+        Print = 57,
+        Parameter = 59,
+    };
+};
 
 // File-dialog filters: kinds 1 to 8 are fixed, kind 0 is built from a name and a mask.
 std::string FileFilter(int kind, std::string_view name = {}, std::string_view mask = {});

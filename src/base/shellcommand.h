@@ -21,6 +21,12 @@ enum ShellCommandCode : int {
     scLogLine = 100,
 };
 
+// The argument of scServiceLevel: documents also count a standard-mode user as in service
+// mode when the settings grant it the record functions.
+struct ServiceLevelQuery {
+    enum : int { Plain = 0, ForDocuments = 1 };
+};
+
 class ShellCommandReceiver {
 public:
     virtual ~ShellCommandReceiver() = default;

@@ -271,17 +271,17 @@ void t_drawobject::NotifyChange() {
 
 int t_drawobject::GetStyle(int index) const {
     switch (index) {
-    case 0:
+    case StyleIndex::PenStyle:
         return pen_ ? pen_->style : -1;
-    case 1:
+    case StyleIndex::PenWidth:
         return pen_ ? pen_->width : -1;
-    case 2:
+    case StyleIndex::PenColour:
         return pen_ ? pen_->colour : -1;
-    case 3:
+    case StyleIndex::PenColourIndex:
         return pen_ ? StandardColourIndex(pen_->colour) : -1;
-    case 8:
+    case StyleIndex::FreeValue1:
         return param8_;
-    case 9:
+    case StyleIndex::FreeValue2:
         return param9_;
     default:
         return -1;
@@ -289,27 +289,27 @@ int t_drawobject::GetStyle(int index) const {
 }
 
 void t_drawobject::SetStyle(int index, int value) {
-    if (index == 8) {
+    if (index == StyleIndex::FreeValue1) {
         param8_ = value;
         return;
     }
-    if (index == 9) {
+    if (index == StyleIndex::FreeValue2) {
         param9_ = value;
         return;
     }
     if (!pen_) return;
     t_pen pen = *pen_;
     switch (index) {
-    case 0:
+    case StyleIndex::PenStyle:
         if (value >= 0 && value <= 6) pen.style = value;
         break;
-    case 1:
+    case StyleIndex::PenWidth:
         if (value >= 0 && value <= 5) pen.width = value;
         break;
-    case 2:
+    case StyleIndex::PenColour:
         if (value >= 0 && value <= kMaxColour) pen.colour = value;
         break;
-    case 3:
+    case StyleIndex::PenColourIndex:
         if (value >= 0 && value < static_cast<int>(kStandardColours.size()))
             pen.colour = kStandardColours[static_cast<size_t>(value)];
         break;

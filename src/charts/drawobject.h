@@ -108,10 +108,18 @@ public:
     // Calls the redraw receiver (see bit 18).
     virtual void RequestRedraw();
 
-    // Style by index: 0 pen style (0..6), 1 pen width (0..5), 2 pen colour (0..0xFFFFFF),
-    // 3 pen colour as standard colour index (0..15; reads -1 for other colours), 8 and 9 the
-    // free values. Values outside the range are ignored; pen indexes of an object without a
-    // pen, and unknown indexes, read -1.
+    struct StyleIndex {
+        enum : int {
+            PenStyle = 0,       // 0..6
+            PenWidth = 1,       // 0..5
+            PenColour = 2,      // 0..0xFFFFFF
+            PenColourIndex = 3, // standard colour index 0..15; reads -1 for other colours
+            FreeValue1 = 8,
+            FreeValue2 = 9,
+        };
+    };
+    // Values outside the range are ignored; pen indexes of an object without a pen, and
+    // unknown indexes, read -1.
     int GetStyle(int index) const;
     void SetStyle(int index, int value);
     // Style 0..6, width 1..5, colour 0..0xFFFFFF (each only when in range) and the visible

@@ -26,11 +26,13 @@ bool t_2dgrafikobject::IsActive() const {
 }
 
 bool t_2dgrafikobject::Mark(int which) const {
-    return (which == 1 || which == 2) && marks_[which - 1];
+    return (which == DisplayMark::Emphasised || which == DisplayMark::Background) &&
+           marks_[which - 1];
 }
 
 void t_2dgrafikobject::SetMark(int which, bool on) {
-    if (which == 1 || which == 2) marks_[which - 1] = on;
+    if (which == DisplayMark::Emphasised || which == DisplayMark::Background)
+        marks_[which - 1] = on;
 }
 
 void t_2dgrafikobject::FlagChanged(int bit, bool value) {

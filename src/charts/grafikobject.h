@@ -19,8 +19,8 @@ struct t_grafikpoint {
 // Flag bits 20 (draw even when hidden) and 21 (never draw) exclude each other: setting one
 // clears the other.
 //
-// Two display marks serve the chart selection of a measuring record: mark 1 emphasises the
-// object, mark 2 keeps it in the background. They are plain attributes of the current
+// Two display marks serve the chart selection of a measuring record: one emphasises the
+// object, the other keeps it in the background. They are plain attributes of the current
 // display: no flag bits, not copied by Assign or Clone, not part of any text form.
 //
 // An object may belong to one t_grafikgroup. Group and member know each other and whichever
@@ -46,7 +46,10 @@ public:
     // Draws the object inside the chart frame with the tools already on the canvas.
     virtual void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const;
 
-    // which = 1 or 2; other numbers read false and are not stored.
+    struct DisplayMark {
+        enum : int { Emphasised = 1, Background = 2 };
+    };
+    // Other numbers than a DisplayMark read false and are not stored.
     bool Mark(int which) const;
     void SetMark(int which, bool on);
 

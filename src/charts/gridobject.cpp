@@ -36,40 +36,44 @@ std::unique_ptr<t_drawobject> t_gridobject::Clone() const {
 
 void t_gridobject::SetDistanceMode(int which, int value) {
     if (value < 0 || value > 2) return;
-    int* target = which == 0 || which == 1 ? &distanceMode_[which]
-                  : which == 2             ? &showMode_
-                                           : nullptr;
+    int* target = which == ModeOf::X || which == ModeOf::Y ? &distanceMode_[which]
+                  : which == ModeOf::Show                  ? &showMode_
+                                                           : nullptr;
     if (!target || *target == value) return;
     *target = value;
     RequestRedraw();
 }
 
 int t_gridobject::DistanceMode(int which) const {
-    if (which == 0 || which == 1) return distanceMode_[which];
-    return which == 2 ? showMode_ : -1;
+    if (which == ModeOf::X || which == ModeOf::Y) return distanceMode_[which];
+    return which == ModeOf::Show ? showMode_ : -1;
 }
 
 void t_gridobject::SetDistance(int which, double value) {
-    if ((which != 0 && which != 1) || !std::isfinite(value) || distance_[which] == value) return;
+    if ((which != ModeOf::X && which != ModeOf::Y) || !std::isfinite(value) ||
+        distance_[which] == value)
+        return;
     distance_[which] = value;
     RequestRedraw();
 }
 
 void t_gridobject::SetAnchor(int which, double value) {
-    if ((which != 0 && which != 1) || !std::isfinite(value) || anchor_[which] == value) return;
+    if ((which != ModeOf::X && which != ModeOf::Y) || !std::isfinite(value) ||
+        anchor_[which] == value)
+        return;
     anchor_[which] = value;
     RequestRedraw();
 }
 
 double t_gridobject::Distance(int which) const {
     switch (which) {
-    case 0:
+    case DistanceKind::AnchorX:
         return anchor_[0];
-    case 1:
+    case DistanceKind::AnchorY:
         return anchor_[1];
-    case 2:
+    case DistanceKind::DistanceX:
         return distance_[0];
-    case 3:
+    case DistanceKind::DistanceY:
         return distance_[1];
     default:
         return 0.0;

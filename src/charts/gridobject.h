@@ -22,13 +22,22 @@ public:
     void Assign(const t_drawobject& other) override;
     std::unique_ptr<t_drawobject> Clone() const override;
 
-    // which: 0 X distance mode, 1 Y distance mode, 2 show mode; value 0..2, else ignored.
+    // The modes of SetDistanceMode, and the axes of SetDistance and SetAnchor.
+    struct ModeOf {
+        enum : int { X = 0, Y = 1, Show = 2 };
+    };
+    // What Distance gives.
+    struct DistanceKind {
+        enum : int { AnchorX = 0, AnchorY = 1, DistanceX = 2, DistanceY = 3 };
+    };
+
+    // value 0..2, else ignored.
     void SetDistanceMode(int which, int value);
     int DistanceMode(int which) const; // -1 for an unknown `which`
-    // which: 0 X, 1 Y; a value that is not finite is ignored.
+    // which: X or Y; a value that is not finite is ignored.
     void SetDistance(int which, double value);
     void SetAnchor(int which, double value);
-    // 0 X anchor, 1 Y anchor, 2 X distance, 3 Y distance; 0 otherwise.
+    // 0 for any other kind.
     double Distance(int which) const;
 
     // Nothing is read unless "-Param2" has exactly seven items; then "-Param1" too. Items

@@ -31,8 +31,9 @@ t_kivdaten::t_kivdaten(RecordDefaults defaults)
 t_kivdaten::~t_kivdaten() = default;
 
 t_kivscandaten* t_kivdaten::Channel(int number) {
-    if (number == 0 || number == 1) return channels_[static_cast<size_t>(number)].get();
-    if (number == 101) {
+    if (number == ChannelNumber::X || number == ChannelNumber::Y)
+        return channels_[static_cast<size_t>(number)].get();
+    if (number == ChannelNumber::FirstActive) {
         for (auto& channel : channels_)
             if (channel->active) return channel.get();
     }
@@ -58,15 +59,15 @@ const MeasuredValue* t_kivdaten::ReadingCell(int channel, int cycle, int directi
 
 bool t_kivdaten::IsShown(int kind) const {
     switch (kind) {
-    case 0:
+    case ShownKind::VdiStandard:
         return standard_ < t_kivscandaten::ISO230_2;
-    case 1:
+    case ShownKind::IsoStandard:
         return standard_ == t_kivscandaten::ISO230_2;
-    case 2:
+    case ShownKind::FirstChartView:
         return chartView_ == 0;
-    case 8:
+    case ShownKind::ChannelX:
         return Flag(ShowX) && channels_[0]->active;
-    case 9:
+    case ShownKind::ChannelY:
         return Flag(ShowY) && channels_[1]->active;
     default:
         return false;
@@ -74,22 +75,22 @@ bool t_kivdaten::IsShown(int kind) const {
 }
 
 void t_kivdaten::SetParameter(int kind, int value) {
-    if (kind == 5 && value >= 1 && value <= 3) {
+    if (kind == ParameterKind::Standard && value >= 1 && value <= 3) {
         standard_ = value;
         EvaluateAll();
-    } else if (kind == 6 && value >= 0 && value <= 5) {
+    } else if (kind == ParameterKind::ChartView && value >= 0 && value <= 5) {
         chartView_ = value;
     }
 }
 
 std::string t_kivdaten::ParameterText(int kind) const {
-    return kind == 1 ? LoadText(242, standard_) : std::string();
+    return kind == ParameterTextKind::StandardName ? LoadText(242, standard_) : std::string();
 }
 
 void t_kivdaten::SetTime(int which, double value) {
-    if (which == 0)
+    if (which == TimeKind::Start)
         start_ = value;
-    else if (which == 1)
+    else if (which == TimeKind::End)
         end_ = value;
     else
         return;
@@ -105,8 +106,8 @@ std::uint32_t t_kivdaten::OptionWord() const {
     set(16, channels_[0]->active);
     set(17, channels_[1]->active);
     set(18, Flag(ShowText));
-    set(19, IsShown(8));
-    set(20, IsShown(9));
+    set(19, IsShown(ShownKind::ChannelX));
+    set(20, IsShown(ShownKind::ChannelY));
     for (int bit = 11; bit <= 15; ++bit)
         set(21 + bit - 11, Flag(bit));
     set(26, Flag(ShowUnit));
@@ -121,11 +122,11 @@ void t_kivdaten::EvaluateAll() {
 
 const double* t_kivdaten::TimeValue(int which) const {
     switch (which) {
-    case 0:
+    case TimeKind::Start:
         return &start_;
-    case 1:
+    case TimeKind::End:
         return &end_;
-    case 2:
+    case TimeKind::Duration:
         return &duration_;
     default:
         return nullptr;
@@ -157,12 +158,12 @@ int t_kivdaten::ChartExtent(std::uint32_t options, Extent& extent) const {
 }
 
 bool t_kivdaten::Prepare(int kind, int, const t_kivvorlage* measurementTemplate) {
-    if (kind == 2) {
+    if (kind == PrepareKind::LoadedFile) {
         if (recordTemplateFile.empty()) recordTemplateFile = defaults_.defaultRecordTemplate;
-    } else if (kind == 3 && measurementTemplate) {
+    } else if (kind == PrepareKind::NewMeasurement && measurementTemplate) {
         template_->Assign(*measurementTemplate);
-        channels_[0]->Configure(template_.get(), 0);
-        channels_[1]->Configure(template_.get(), 1);
+        channels_[0]->Configure(template_.get(), ChannelNumber::X);
+        channels_[1]->Configure(template_.get(), ChannelNumber::Y);
         recordTemplateFile = template_->recordTemplate.empty() ? defaults_.defaultRecordTemplate
                                                                : template_->recordTemplate;
         if (additional_) {

@@ -22,13 +22,18 @@ struct RecordDefaults {
     std::string defaultRecordTemplate;
 };
 
+// Which text titles a record: record datum 1 … 10, or one of these.
+struct RecordDataIndex {
+    enum : int { SampleName = 11, Comment = 12 };
+};
+
 // What a new measurement takes from the additional record data: its name and comment, the ten
-// record data texts and which of them titles the record (11 the name, 12 the comment).
+// record data texts and which of them titles the record.
 struct AdditionalRecordData {
     std::string name;
     std::string comment;
     std::array<std::string, 10> data;
-    int dataIndex = 11;
+    int dataIndex = RecordDataIndex::SampleName;
 };
 
 // One rotary-table measurement: its descriptive data and times, the evaluation standard and
@@ -50,11 +55,49 @@ public:
     };
     static constexpr int kRecordDataCount = 10;
     static constexpr int kHeaderSeriesNumber = 3740;
+    // Channel numbers.
+    struct ChannelNumber {
+        enum : int { X = 0, Y = 1, FirstActive = 101 };
+    };
+    // What IsShown answers.
+    struct ShownKind {
+        enum : int {
+            VdiStandard = 0, // the standard is a VDI one
+            IsoStandard = 1,
+            FirstChartView = 2,
+            ChannelX = 8, // option bit ShowX and channel X active
+            ChannelY = 9,
+        };
+    };
+    // What SetParameter sets.
+    struct ParameterKind {
+        enum : int { Standard = 5, ChartView = 6 };
+    };
+    // What ParameterText tells.
+    struct ParameterTextKind {
+        enum : int { StandardName = 1 };
+    };
+    // The times of SetTime and TimeValue.
+    struct TimeKind {
+        enum : int { Start = 0, End = 1, Duration = 2 };
+    };
+    // The series of the measured-value file, by their place in it.
+    struct FileSeries {
+        enum : int { Header = 1, X = 2, Y = 3 };
+    };
+    // The integer parameters of the header series.
+    struct HeaderParameter {
+        enum : int {
+            Display = 5, // chart view × 256 + standard
+            Options = 6, // option bits 8 … 14
+            Layout = 9,  // record layout 2 × 256 + record layout 1
+        };
+    };
 
     explicit t_kivdaten(RecordDefaults defaults = {});
     ~t_kivdaten() override;
 
-    // 0 X, 1 Y, 101 the first active channel; nullptr otherwise.
+    // A ChannelNumber; nullptr otherwise.
     t_kivscandaten* Channel(int number);
     const t_kivscandaten* Channel(int number) const;
     // The cell that takes the reading of channel 0 (X) or 1 (Y) at a place of the measurement;
@@ -62,11 +105,10 @@ public:
     MeasuredValue* ReadingCell(int channel, int cycle, int direction, int position);
     const MeasuredValue* ReadingCell(int channel, int cycle, int direction, int position) const;
     bool IsShown(int kind) const;
-    // 5: the standard (1 … 3, re-evaluates); 6: the chart view (0 … 5).
+    // The standard (1 … 3, re-evaluates) or the chart view (0 … 5).
     void SetParameter(int kind, int value);
-    // 1: the name of the standard.
     std::string ParameterText(int kind) const;
-    // 0 start, 1 end; the duration follows.
+    // Start or end; the duration follows.
     void SetTime(int which, double value);
     std::uint32_t OptionWord() const;
     void EvaluateAll();
@@ -84,10 +126,10 @@ public:
 
     std::unique_ptr<t_messwertdatei> BuildFile() const override;
     bool LoadFile(const t_messwertdatei& file) override;
-    // 2 after loading a file, 3 for a new measurement from `measurementTemplate` (which also
-    // takes the data given to SetAdditionalRecordData, when any).
+    // A new measurement from `measurementTemplate` also takes the data given to
+    // SetAdditionalRecordData, when any.
     bool Prepare(int kind, int value, const t_kivvorlage* measurementTemplate) override;
-    // The additional record data the next Prepare(3) takes over.
+    // The additional record data the next Prepare for a new measurement takes over.
     void SetAdditionalRecordData(const AdditionalRecordData& data) { additional_ = data; }
     void Update() override { EvaluateAll(); }
 
@@ -96,8 +138,8 @@ public:
     double StartTime() const { return start_; }
     double EndTime() const { return end_; }
     double Duration() const { return duration_; }
-    // Where start (0), end (1) and duration (2) live, for record entries that show them as
-    // long as the record exists; nullptr for any other number.
+    // Where start, end and duration live, for record entries that show them as long as the
+    // record exists; nullptr for any other TimeKind.
     const double* TimeValue(int which) const;
     int RecordLayout1() const { return layout1_; }
     int RecordLayout2() const { return layout2_; }
@@ -107,7 +149,7 @@ public:
 
     std::string recordTemplateFile;
     std::array<std::string, kRecordDataCount> recordData;
-    int recordDataIndex = 0; // 1 … 10 a record datum, 11 the sample name, 12 the comments
+    int recordDataIndex = 0; // RecordDataIndex
 
 private:
     RecordDefaults defaults_;

@@ -19,7 +19,12 @@ namespace {
 
 constexpr const char* kRule = ";----------";
 constexpr size_t kMaxSampleText = 128;
-constexpr int kPositiveGroup = 1, kNegativeGroup = 2;
+using Group = t_kivscandaten::GroupNumber;
+using R = t_kivscandaten;
+using Parameter = t_kivscandaten::SeriesParameter;
+using HeaderParameter = t_kivdaten::HeaderParameter;
+using FileSeries = t_kivdaten::FileSeries;
+using TimeKind = t_kivdaten::TimeKind;
 
 // The objects whose style a channel keeps in its series, in the order they are written, and
 // the results that take a stored style.
@@ -28,17 +33,19 @@ struct StyledObject {
     std::initializer_list<int> takers;
 };
 const StyledObject kStyledObjects[] = {
-    {kPositiveGroup, {kPositiveGroup}},
-    {kNegativeGroup, {kNegativeGroup}},
-    {101, {101}},
-    {102, {102}},
-    {103, {103}},
-    {121, {121, 122}},
-    {123, {123, 124}},
-    {106, {106}},
-    {109, {109}},
-    {107, {107, 115, 110, 111}},
-    {108, {108, 119, 112, 113}},
+    {Group::Positive, {Group::Positive}},
+    {Group::Negative, {Group::Negative}},
+    {R::MeanPositive, {R::MeanPositive}},
+    {R::MeanNegative, {R::MeanNegative}},
+    {R::MeanAll, {R::MeanAll}},
+    {R::PositiveHigh, {R::PositiveHigh, R::PositiveLow}},
+    {R::NegativeHigh, {R::NegativeHigh, R::NegativeLow}},
+    {R::DeviationMean, {R::DeviationMean}},
+    {R::SystematicDeviation, {R::SystematicDeviation}},
+    {R::ReversalSpan,
+     {R::ReversalSpan, R::SignedReversal, R::ReversalBandHigh, R::ReversalBandLow}},
+    {R::PositionScatter,
+     {R::PositionScatter, R::RepeatabilityBidirectional, R::ScatterBandHigh, R::ScatterBandLow}},
 };
 
 std::string lowerCase(std::string_view text) {
@@ -75,25 +82,25 @@ std::optional<double> parseDateTime(std::string_view text) {
 } // namespace
 
 void t_kivscandaten::SaveToSeries(t_messwertreihe& series) const {
-    series.SetIntegerParameter(1, active ? 1 : 0);
-    series.SetIntegerParameter(2, active && bidirectional ? 1 : 0);
-    series.SetIntegerParameter(3, procedure);
+    series.SetIntegerParameter(Parameter::Active, active ? 1 : 0);
+    series.SetIntegerParameter(Parameter::Bidirectional, active && bidirectional ? 1 : 0);
+    series.SetIntegerParameter(Parameter::Procedure, procedure);
     if (!active) return;
     // One data line per position: nominal position, the reserved values, then the runs.
     if (const auto transposed = raw_->Transpose()) transposed->CopyColumnsTo(series);
     series.comments.push_back(kRule);
     for (const StyledObject& styled : kStyledObjects) {
         const t_drawobject* object =
-            styled.number == kPositiveGroup   ? static_cast<const t_drawobject*>(groups_[0].get())
-            : styled.number == kNegativeGroup ? static_cast<const t_drawobject*>(groups_[1].get())
-                                              : ChartSeries(styled.number);
+            styled.number == Group::Positive   ? static_cast<const t_drawobject*>(groups_[0].get())
+            : styled.number == Group::Negative ? static_cast<const t_drawobject*>(groups_[1].get())
+                                               : ChartSeries(styled.number);
         series.comments.push_back(object->name + "=" + object->ToText(';'));
     }
     series.comments.push_back(kRule);
 }
 
 bool t_kivscandaten::CanLoadFromSeries(const t_messwertreihe& series) {
-    if (series.IntegerParameter(1) == 0) return true;
+    if (series.IntegerParameter(Parameter::Active) == 0) return true;
     // An active channel needs the nominal position and the reserved values in every line, and
     // its positions must fit one column.
     return series.ValuesPerArray() >= 4 && series.Count() <= kMaxValuesPerBlock &&
@@ -102,7 +109,7 @@ bool t_kivscandaten::CanLoadFromSeries(const t_messwertreihe& series) {
 
 bool t_kivscandaten::LoadFromSeries(const t_messwertreihe& series) {
     if (!CanLoadFromSeries(series)) return false;
-    const bool isActive = series.IntegerParameter(1) != 0;
+    const bool isActive = series.IntegerParameter(Parameter::Active) != 0;
     if (isActive) {
         t_messwertmatrix lines;
         if (!lines.FromSeries(&series)) return false;
@@ -113,9 +120,11 @@ bool t_kivscandaten::LoadFromSeries(const t_messwertreihe& series) {
         raw_->SetSize(4, 4, true);
     }
     active = isActive;
-    bidirectional = series.IntegerParameter(2) != 0;
-    const int storedProcedure = series.IntegerParameter(3);
-    procedure = storedProcedure >= 0 && storedProcedure <= 2 ? storedProcedure : 0;
+    bidirectional = series.IntegerParameter(Parameter::Bidirectional) != 0;
+    const int storedProcedure = series.IntegerParameter(Parameter::Procedure);
+    procedure = storedProcedure >= t_kivvorlage::Linear && storedProcedure <= t_kivvorlage::Pendulum
+                    ? storedProcedure
+                    : t_kivvorlage::Linear;
     if (active) {
         for (const std::string& line : series.comments) {
             const size_t equals = line.find('=');
@@ -126,9 +135,9 @@ bool t_kivscandaten::LoadFromSeries(const t_messwertreihe& series) {
                 if (key != lowerCase(ChartName(styled.number))) continue;
                 for (int number : styled.takers) {
                     t_drawobject* object =
-                        number == kPositiveGroup   ? static_cast<t_drawobject*>(groups_[0].get())
-                        : number == kNegativeGroup ? static_cast<t_drawobject*>(groups_[1].get())
-                                                   : ChartSeries(number);
+                        number == Group::Positive   ? static_cast<t_drawobject*>(groups_[0].get())
+                        : number == Group::Negative ? static_cast<t_drawobject*>(groups_[1].get())
+                                                    : ChartSeries(number);
                     object->FromText(style, ';');
                 }
             }
@@ -148,9 +157,9 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
     auto header = std::make_unique<t_messwertreihe>(kHeaderSeriesNumber);
     header->Reset(kHeaderSeriesNumber, true);
     header->flags = (channels_[0]->active ? 1u : 0u) | (channels_[1]->active ? 2u : 0u);
-    header->SetIntegerParameter(5, chartView_ * 256 + standard_);
-    header->SetIntegerParameter(6, static_cast<int>(Flags() & 0x7F00u));
-    header->SetIntegerParameter(9, layout2_ * 256 + layout1_);
+    header->SetIntegerParameter(HeaderParameter::Display, chartView_ * 256 + standard_);
+    header->SetIntegerParameter(HeaderParameter::Options, static_cast<int>(Flags() & 0x7F00u));
+    header->SetIntegerParameter(HeaderParameter::Layout, layout2_ * 256 + layout1_);
     std::vector<std::string>& c = header->comments;
     c.push_back(singleLine(joined(remarks1, '\t')));
     if (!remarks1.empty()) c.push_back(singleLine(joined(remarks2, '\t')));
@@ -180,19 +189,19 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
 }
 
 bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
-    if (file.SeriesCount() != 3 || file.Series(1)->seriesNumber != kHeaderSeriesNumber)
+    if (file.SeriesCount() != 3 ||
+        file.Series(FileSeries::Header)->seriesNumber != kHeaderSeriesNumber)
         return false;
-    const t_messwertreihe& header = *file.Series(1);
+    const t_messwertreihe& header = *file.Series(FileSeries::Header);
+    const t_messwertreihe& x = *file.Series(FileSeries::X);
+    const t_messwertreihe& y = *file.Series(FileSeries::Y);
     // Nothing changes unless at least one channel comes with the file.
-    if (file.Series(2)->IntegerParameter(1) == 0 && file.Series(3)->IntegerParameter(1) == 0)
+    if (x.IntegerParameter(Parameter::Active) == 0 && y.IntegerParameter(Parameter::Active) == 0)
         return false;
-    if (!t_kivscandaten::CanLoadFromSeries(*file.Series(2)) ||
-        !t_kivscandaten::CanLoadFromSeries(*file.Series(3)))
+    if (!t_kivscandaten::CanLoadFromSeries(x) || !t_kivscandaten::CanLoadFromSeries(y))
         return false;
     // Only running out of memory can refuse a channel now; the document is then discarded.
-    if (!channels_[0]->LoadFromSeries(*file.Series(2)) ||
-        !channels_[1]->LoadFromSeries(*file.Series(3)))
-        return false;
+    if (!channels_[0]->LoadFromSeries(x) || !channels_[1]->LoadFromSeries(y)) return false;
 
     sample.SetText(t_xycomment::Date, file.date);
     sample.SetText(t_xycomment::Time, file.time);
@@ -202,21 +211,22 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
     };
     sample.SetText(t_xycomment::Name, headerLine(0));
     sample.SetText(t_xycomment::Comment, headerLine(1));
-    SetTime(0, 0.0);
-    SetTime(1, 0.0);
+    SetTime(TimeKind::Start, 0.0);
+    SetTime(TimeKind::End, 0.0);
     remarks1.clear();
     remarks2.clear();
     recordData.fill(std::string());
-    recordDataIndex = 11;
+    recordDataIndex = RecordDataIndex::SampleName;
 
-    channels_[1]->WriteToTemplate(*template_, 1);
-    channels_[0]->WriteToTemplate(*template_, 0);
-    const int display = header.IntegerParameter(5);
+    channels_[1]->WriteToTemplate(*template_, ChannelNumber::Y);
+    channels_[0]->WriteToTemplate(*template_, ChannelNumber::X);
+    const int display = header.IntegerParameter(HeaderParameter::Display);
     const bool standardStored = (display & 0xFF) >= 1 && (display & 0xFF) <= 3;
-    SetParameter(5, display & 0xFF); // evaluates
-    SetParameter(6, display / 256);
-    SetFlagsQuietly(0x7F00u, static_cast<std::uint32_t>(header.IntegerParameter(6)));
-    const int layout = header.IntegerParameter(9) & 0xFFFF;
+    SetParameter(ParameterKind::Standard, display & 0xFF); // evaluates
+    SetParameter(ParameterKind::ChartView, display / 256);
+    SetFlagsQuietly(0x7F00u,
+                    static_cast<std::uint32_t>(header.IntegerParameter(HeaderParameter::Options)));
+    const int layout = header.IntegerParameter(HeaderParameter::Layout) & 0xFFFF;
     SetRecordLayout(layout & 0xFF, layout >> 8);
 
     for (const std::string& raw : header.comments) {
@@ -227,7 +237,7 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
         const std::string_view value = line.substr(equals + 1);
         if (key == "messstartzeit" || key == "messendzeit") {
             if (const auto t = parseDateTime(TrimBlanks(value)))
-                SetTime(key == "messstartzeit" ? 0 : 1, *t);
+                SetTime(key == "messstartzeit" ? TimeKind::Start : TimeKind::End, *t);
         } else if (key == "protokollvorlage") {
             recordTemplateFile = std::string(TrimBlanks(value));
         } else if (key == "protokolldatenindex") {
@@ -241,11 +251,11 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
         }
     }
     if (start_ == 0.0) {
-        const auto date = ParseDate(file.Series(2)->date);
-        const auto time = ParseTime(file.Series(2)->time);
+        const auto date = ParseDate(x.date);
+        const auto time = ParseTime(x.time);
         if (date && time) {
-            SetTime(0, *date + *time);
-            SetTime(1, start_);
+            SetTime(TimeKind::Start, *date + *time);
+            SetTime(TimeKind::End, start_);
         }
     }
     if (!standardStored) EvaluateAll();

@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace {
-constexpr int kReservedColumns = 4;
+using Value = t_kivvorlage::ValueIndex;
 constexpr int kResultColumns = 33;
 } // namespace
 
@@ -21,13 +21,13 @@ int t_kivscandaten::Count(int kind) const {
     const int cycles = std::max(0, (raw_->Columns() - kReservedColumns) / 2);
     const int directions = bidirectional ? 2 : 1;
     switch (kind) {
-    case 1:
+    case CountKind::Positions:
         return positions;
-    case 2:
+    case CountKind::Cycles:
         return cycles;
-    case 3:
+    case CountKind::Readings:
         return positions * cycles * directions;
-    case 4:
+    case CountKind::ReadingsPerPosition:
         return cycles * directions;
     default:
         return 0;
@@ -35,7 +35,7 @@ int t_kivscandaten::Count(int kind) const {
 }
 
 double t_kivscandaten::NominalPosition(int position) const {
-    const int positions = Count(1);
+    const int positions = Count(CountKind::Positions);
     if (position == -1) position = positions;
     if (position < 1 || position > positions) return -1.0;
     return raw_->Cell(0, position - 1)->Value();
@@ -52,7 +52,8 @@ const MeasuredValue* t_kivscandaten::ResultColumn(int number) const {
 }
 
 MeasuredValue* t_kivscandaten::CycleColumn(int cycle, int direction) {
-    if (direction < 0 || direction > 1 || cycle < 1 || cycle > Count(2)) return nullptr;
+    if (direction < 0 || direction > 1 || cycle < 1 || cycle > Count(CountKind::Cycles))
+        return nullptr;
     return raw_->ColumnValues(2 * cycle + 2 + direction);
 }
 
@@ -62,7 +63,7 @@ const MeasuredValue* t_kivscandaten::CycleColumn(int cycle, int direction) const
 
 double t_kivscandaten::DifferenceValue(int cycle, int position, int direction) const {
     const MeasuredValue* column = CycleColumn(cycle, direction);
-    const int positions = Count(1);
+    const int positions = Count(CountKind::Positions);
     if (!column || position < 1 || position > positions) return 0.0;
     const int previous = position == 1 ? positions : position - 1;
     return column[position - 1].Value() - column[previous - 1].Value();
@@ -73,20 +74,21 @@ void t_kivscandaten::Configure(const t_kivvorlage* t, int channelNumber) {
         active = (channelNumber == 0 && t->HasFlag(t_kivvorlage::LogX)) ||
                  (channelNumber == 1 && t->HasFlag(t_kivvorlage::LogY));
         if (active) {
-            const int cycles = t->GetInt(5);
-            const int positions = t->GetInt(1);
+            const int cycles = t->GetInt(Value::Cycles);
+            const int positions = t->GetInt(Value::Positions);
             raw_->SetSize(2 * cycles + kReservedColumns, positions, false);
             // Variable angle differences live only in the template's position list; for the
             // constant kinds start + q × step gives the same numbers.
-            const bool listed =
-                t->GetValue(2) != 0.0 || t->GetInt(0) == t_kivvorlage::VariablePitch;
+            const bool listed = t->GetValue(Value::ExplicitPositions) != 0.0 ||
+                                t->GetInt(Value::Kind) == t_kivvorlage::VariablePitch;
             for (int q = 0; q < positions && q < raw_->Rows(); ++q) {
                 const double nominal =
-                    listed ? t->PointValue(q, 0) : t->GetValue(3) + q * t->GetValue(4);
+                    listed ? t->PointValue(q, t_kivvorlage::PointKind::Position)
+                           : t->GetValue(Value::FirstPosition) + q * t->GetValue(Value::Step);
                 raw_->Cell(0, q)->Store(nominal);
             }
             bidirectional = !t->HasFlag(t_kivvorlage::Unidirectional);
-            procedure = t->GetInt(6);
+            procedure = t->GetInt(Value::Procedure);
         } else {
             raw_->SetSize(4, 4, false);
         }
@@ -101,7 +103,7 @@ void t_kivscandaten::resizeResults() {
 
 void t_kivscandaten::WriteToTemplate(t_kivvorlage& t, int channelNumber) const {
     t.SetFlag(channelNumber == 0 ? t_kivvorlage::LogX : t_kivvorlage::LogY, active);
-    const int positions = Count(1);
+    const int positions = Count(CountKind::Positions);
     if (positions < 2) return;
     const double start = NominalPosition(1);
     const double step = NominalPosition(2) - NominalPosition(1);
@@ -116,26 +118,26 @@ void t_kivscandaten::WriteToTemplate(t_kivvorlage& t, int channelNumber) const {
     const int kind = fullCircle
                          ? t_kivvorlage::FullCircle
                          : (evenlySpaced ? t_kivvorlage::PitchCircle : t_kivvorlage::VariablePitch);
-    t.SetValue(0, kind);
-    t.SetValue(5, Count(2));
-    t.SetValue(1, positions);
-    t.SetValue(3, start);
-    t.SetValue(4, step);
+    t.SetValue(Value::Kind, kind);
+    t.SetValue(Value::Cycles, Count(CountKind::Cycles));
+    t.SetValue(Value::Positions, positions);
+    t.SetValue(Value::FirstPosition, start);
+    t.SetValue(Value::Step, step);
     t.SetFlag(t_kivvorlage::Unidirectional, !bidirectional);
-    t.SetValue(6, procedure);
+    t.SetValue(Value::Procedure, procedure);
     if (kind == t_kivvorlage::VariablePitch)
         for (int p = 1; p <= positions; ++p)
             t.SetPoint(p - 1, NominalPosition(p), 0.0, 0.0);
 }
 
 std::optional<StepPlace> t_kivscandaten::MapIndex(int n) const {
-    const int total = Count(3);
+    const int total = Count(CountKind::Readings);
     if (!active || n < 1 || n > total) return std::nullopt;
-    const int P = Count(1), C = Count(2);
+    const int P = Count(CountKind::Positions), C = Count(CountKind::Cycles);
     const int m = n - 1;
     StepPlace place;
     switch (procedure) {
-    case 1: // quasi-pilgrim stepping
+    case t_kivvorlage::QuasiPilgrim:
         if (!bidirectional) {
             place.position = m / C + 1;
             place.cycle = m % C + 1;
@@ -150,8 +152,8 @@ std::optional<StepPlace> t_kivscandaten::MapIndex(int n) const {
             place.cycle = f / 2 + 1;
         }
         break;
-    case 2: { // pendulum stepping
-        const int d = Count(4);
+    case t_kivvorlage::Pendulum: {
+        const int d = Count(CountKind::ReadingsPerPosition);
         place.position = m / d + 1;
         place.cycle = m % d + 1;
         if (place.cycle > C) {
@@ -160,7 +162,7 @@ std::optional<StepPlace> t_kivscandaten::MapIndex(int n) const {
         }
         break;
     }
-    default: { // linear
+    default: { // t_kivvorlage::Linear
         const int d = bidirectional ? 2 * P : P;
         place.cycle = m / d + 1;
         place.position = m % d + 1;

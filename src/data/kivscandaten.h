@@ -44,6 +44,24 @@ struct StepPlace {
 class t_kivscandaten {
 public:
     enum Standard { VDI3441 = 1, VDI2617 = 2, ISO230_2 = 3 };
+    // What Count counts.
+    struct CountKind {
+        enum : int {
+            Positions = 1,
+            Cycles = 2,
+            Readings = 3,            // of a whole measurement: positions × cycles × directions
+            ReadingsPerPosition = 4, // cycles × directions
+        };
+    };
+    // The channel's integer parameters in its series of the measured-value file.
+    struct SeriesParameter {
+        enum : int { Active = 1, Bidirectional = 2, Procedure = 3 };
+    };
+    // The numbers that stand for the groups of the cycle series of each direction where
+    // results and groups share a table (chart names, styles).
+    struct GroupNumber {
+        enum : int { Positive = 1, Negative = 2 };
+    };
     enum Result {
         MeanPositive = 101,
         MeanNegative = 102,
@@ -75,9 +93,9 @@ public:
     t_kivscandaten(const t_kivscandaten&) = delete;
     t_kivscandaten& operator=(const t_kivscandaten&) = delete;
 
-    // 1 positions, 2 cycles, 3 readings of a whole measurement, 4 readings per position.
+    // 0 for any other kind.
     int Count(int kind) const;
-    bool HasScatter() const { return Count(2) > 1; }
+    bool HasScatter() const { return Count(CountKind::Cycles) > 1; }
     // The nominal position (degrees) of position 1 … P, -1 for the last; -1 otherwise.
     double NominalPosition(int position) const;
     // 0 … 3: raw columns; 101 … 132: result columns; nullptr otherwise.
@@ -93,8 +111,8 @@ public:
     // without a template only the result matrix and the cycle series follow the raw matrix.
     void Configure(const t_kivvorlage* measurementTemplate, int channelNumber);
     void WriteToTemplate(t_kivvorlage& measurementTemplate, int channelNumber) const;
-    // The place of reading n (1 … Count(3)); nothing when the channel is inactive or n is
-    // outside.
+    // The place of reading n (1 … Count(CountKind::Readings)); nothing when the channel is
+    // inactive or n is outside.
     std::optional<StepPlace> MapIndex(int n) const;
 
     void Evaluate(int standard);
@@ -124,7 +142,7 @@ public:
 
     bool active = false;
     bool bidirectional = false;
-    int procedure = 0; // 0 linear, 1 quasi-pilgrim stepping, 2 pendulum stepping
+    int procedure = 0; // t_kivvorlage::Procedure
 
     t_messwertmatrix& Raw() { return *raw_; }
     const t_messwertmatrix& Raw() const { return *raw_; }
@@ -133,6 +151,9 @@ public:
     const ChannelScalars& Scalars() const { return scalars_; }
 
 private:
+    // Raw columns 0 … 3: the nominal positions and the reserved values.
+    static constexpr int kReservedColumns = 4;
+
     void resizeResults();
     void rebuildCycleSeries();
 

@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr int kReservedColumns = 4;
-constexpr int kPositiveGroup = 1, kNegativeGroup = 2; // pseudo numbers of the two groups
+using Group = t_kivscandaten::GroupNumber;
+using R = t_kivscandaten;
+using Mark = t_2dgrafikobject::DisplayMark;
 
 struct SeriesInfo {
     int number;
@@ -22,23 +23,23 @@ struct SeriesInfo {
 
 // Results with a chart name or a legend caption; the others are unnamed and hidden.
 constexpr SeriesInfo kSeries[] = {
-    {101, "Grafik-Mittelwerte-positiv", 257, 1},
-    {102, "Grafik-Mittelwerte-negativ", 257, 2},
-    {103, "Grafik-Mittelwerte", 257, 3},
-    {106, "Grafik-Standardabweichung", 257, 4},
-    {107, "Grafik-Umkehrspanne", 258, 2},
-    {108, "Grafik-PSB", 258, 3},
-    {109, "Grafik-SystematAbweichung", 258, 1},
-    {110, nullptr, 259, 2},
-    {111, nullptr, 259, 2},
-    {112, nullptr, 259, 3},
-    {113, nullptr, 259, 3},
-    {115, nullptr, 260, 1},
-    {119, nullptr, 260, 2},
-    {121, "Grafik-Mittelwerte-positiv-RPT", 261, 1},
-    {122, nullptr, 261, 1},
-    {123, "Grafik-Mittelwerte-negativ-RPT", 261, 2},
-    {124, nullptr, 261, 2},
+    {R::MeanPositive, "Grafik-Mittelwerte-positiv", 257, 1},
+    {R::MeanNegative, "Grafik-Mittelwerte-negativ", 257, 2},
+    {R::MeanAll, "Grafik-Mittelwerte", 257, 3},
+    {R::DeviationMean, "Grafik-Standardabweichung", 257, 4},
+    {R::ReversalSpan, "Grafik-Umkehrspanne", 258, 2},
+    {R::PositionScatter, "Grafik-PSB", 258, 3},
+    {R::SystematicDeviation, "Grafik-SystematAbweichung", 258, 1},
+    {R::ReversalBandHigh, nullptr, 259, 2},
+    {R::ReversalBandLow, nullptr, 259, 2},
+    {R::ScatterBandHigh, nullptr, 259, 3},
+    {R::ScatterBandLow, nullptr, 259, 3},
+    {R::SignedReversal, nullptr, 260, 1},
+    {R::RepeatabilityBidirectional, nullptr, 260, 2},
+    {R::PositiveHigh, "Grafik-Mittelwerte-positiv-RPT", 261, 1},
+    {R::PositiveLow, nullptr, 261, 1},
+    {R::NegativeHigh, "Grafik-Mittelwerte-negativ-RPT", 261, 2},
+    {R::NegativeLow, nullptr, 261, 2},
 };
 
 const SeriesInfo* infoOf(int number) {
@@ -54,17 +55,18 @@ struct StyleEntry {
 };
 
 const StyleEntry kStyleEntries[] = {
-    {2, {kPositiveGroup}},
-    {3, {kNegativeGroup}},
-    {4, {101}},
-    {5, {102}},
-    {6, {103}},
-    {7, {121, 122}},
-    {8, {123, 124}},
-    {9, {106}},
-    {10, {109}},
-    {11, {107, 115, 110, 111}},
-    {12, {108, 119, 112, 113}},
+    {2, {Group::Positive}},
+    {3, {Group::Negative}},
+    {4, {R::MeanPositive}},
+    {5, {R::MeanNegative}},
+    {6, {R::MeanAll}},
+    {7, {R::PositiveHigh, R::PositiveLow}},
+    {8, {R::NegativeHigh, R::NegativeLow}},
+    {9, {R::DeviationMean}},
+    {10, {R::SystematicDeviation}},
+    {11, {R::ReversalSpan, R::SignedReversal, R::ReversalBandHigh, R::ReversalBandLow}},
+    {12,
+     {R::PositionScatter, R::RepeatabilityBidirectional, R::ScatterBandHigh, R::ScatterBandLow}},
 };
 
 void addOnce(std::vector<t_2dgrafikobject*>& list, t_2dgrafikobject* object) {
@@ -96,8 +98,8 @@ t_kivscandaten::t_kivscandaten()
 }
 
 std::string t_kivscandaten::ChartName(int number) {
-    if (number == kPositiveGroup) return "Grafik-Istwerte-positiv";
-    if (number == kNegativeGroup) return "Grafik-Istwerte-negativ";
+    if (number == Group::Positive) return "Grafik-Istwerte-positiv";
+    if (number == Group::Negative) return "Grafik-Istwerte-negativ";
     const SeriesInfo* info = infoOf(number);
     return info && info->chartName ? info->chartName : std::string();
 }
@@ -125,7 +127,8 @@ t_mwarraygraph* t_kivscandaten::ChartSeries(int number) const {
 }
 
 t_mwarraygraph* t_kivscandaten::CycleChartSeries(int cycle, int direction) const {
-    if (direction < 0 || direction > 1 || cycle < 1 || cycle > Count(2)) return nullptr;
+    if (direction < 0 || direction > 1 || cycle < 1 || cycle > Count(CountKind::Cycles))
+        return nullptr;
     const size_t index = static_cast<size_t>(2 * cycle + 2 + direction);
     return index < rawSeries_.size() ? rawSeries_[index].get() : nullptr;
 }
@@ -140,14 +143,14 @@ void t_kivscandaten::ApplyChartStyle(const t_global2dgrafikparameter& parameters
         if (!entry) continue;
         for (int number : style.objects) {
             t_drawobject* object =
-                number == kPositiveGroup   ? static_cast<t_drawobject*>(groups_[0].get())
-                : number == kNegativeGroup ? static_cast<t_drawobject*>(groups_[1].get())
-                                           : ChartSeries(number);
+                number == Group::Positive   ? static_cast<t_drawobject*>(groups_[0].get())
+                : number == Group::Negative ? static_cast<t_drawobject*>(groups_[1].get())
+                                            : ChartSeries(number);
             object->SetLine(entry->lineStyle, entry->lineWidth,
                             static_cast<std::uint32_t>(entry->color), entry->shown);
         }
     }
-    for (int cycle = 1; cycle <= Count(2); ++cycle)
+    for (int cycle = 1; cycle <= Count(CountKind::Cycles); ++cycle)
         for (int direction : {0, 1})
             groups_[static_cast<size_t>(direction)]->Attach(CycleChartSeries(cycle, direction));
     groups_[0]->ApplyStyleToMembers();
@@ -160,12 +163,12 @@ void t_kivscandaten::StoreChartStyle(t_global2dgrafikparameter& parameters) cons
         if (!entry) continue;
         const int number = *style.objects.begin();
         const t_drawobject* object =
-            number == kPositiveGroup   ? static_cast<const t_drawobject*>(groups_[0].get())
-            : number == kNegativeGroup ? static_cast<const t_drawobject*>(groups_[1].get())
-                                       : ChartSeries(number);
-        entry->lineStyle = object->GetStyle(0);
-        entry->lineWidth = object->GetStyle(1);
-        entry->color = object->GetStyle(2);
+            number == Group::Positive   ? static_cast<const t_drawobject*>(groups_[0].get())
+            : number == Group::Negative ? static_cast<const t_drawobject*>(groups_[1].get())
+                                        : ChartSeries(number);
+        entry->lineStyle = object->GetStyle(t_drawobject::StyleIndex::PenStyle);
+        entry->lineWidth = object->GetStyle(t_drawobject::StyleIndex::PenWidth);
+        entry->color = object->GetStyle(t_drawobject::StyleIndex::PenColour);
         entry->shown = object->IsVisible();
     }
 }
@@ -174,73 +177,78 @@ void t_kivscandaten::SelectChartSeries(int standard, int view,
                                        std::vector<t_2dgrafikobject*>& list) const {
     if (!active) return;
     const bool scatter = HasScatter();
-    auto add = [&](std::initializer_list<int> numbers, bool mark1) {
+    auto add = [&](std::initializer_list<int> numbers, bool emphasised) {
         for (int number : numbers) {
             t_mwarraygraph* series = ChartSeries(number);
-            if (mark1) series->SetMark(1, true);
+            if (emphasised) series->SetMark(Mark::Emphasised, true);
             addOnce(list, series);
         }
     };
     auto forCycles = [&](auto action) {
-        for (int cycle = 1; cycle <= Count(2); ++cycle)
+        for (int cycle = 1; cycle <= Count(CountKind::Cycles); ++cycle)
             for (int direction : {0, 1})
                 action(CycleChartSeries(cycle, direction));
     };
     if (standard == 0) {
         forCycles([&](t_mwarraygraph* s) { addOnce(list, s); });
-        add({101, 102, 103}, false);
+        add({MeanPositive, MeanNegative, MeanAll}, false);
         return;
     }
-    const std::initializer_list<int> removed = {121, 122, 123, 124, 106, 107, 108,
-                                                109, 110, 111, 112, 113, 115, 119};
+    const std::initializer_list<int> removed = {PositiveHigh,     PositiveLow,
+                                                NegativeHigh,     NegativeLow,
+                                                DeviationMean,    ReversalSpan,
+                                                PositionScatter,  SystematicDeviation,
+                                                ReversalBandHigh, ReversalBandLow,
+                                                ScatterBandHigh,  ScatterBandLow,
+                                                SignedReversal,   RepeatabilityBidirectional};
     for (int number : removed)
         std::erase(list, static_cast<t_2dgrafikobject*>(ChartSeries(number)));
     for (t_2dgrafikobject* object : list) {
-        object->SetMark(1, false);
-        object->SetMark(2, false);
+        object->SetMark(Mark::Emphasised, false);
+        object->SetMark(Mark::Background, false);
     }
     if (view > 0) {
-        forCycles([](t_mwarraygraph* s) { s->SetMark(2, true); });
-        for (int number : {101, 102, 103})
-            ChartSeries(number)->SetMark(2, true);
+        forCycles([](t_mwarraygraph* s) { s->SetMark(Mark::Background, true); });
+        for (int number : {MeanPositive, MeanNegative, MeanAll})
+            ChartSeries(number)->SetMark(Mark::Background, true);
     }
     auto markOnly = [&](std::initializer_list<int> numbers) {
         for (int number : numbers)
-            ChartSeries(number)->SetMark(1, true);
+            ChartSeries(number)->SetMark(Mark::Emphasised, true);
     };
     if (standard != ISO230_2) {
         if (view == 0) {
-            add({106, 109, 107}, false);
-            if (scatter) add({108}, false);
+            add({DeviationMean, SystematicDeviation, ReversalSpan}, false);
+            if (scatter) add({PositionScatter}, false);
         } else {
-            add({109, 110, 111}, true);
-            if (scatter) add({112, 113}, true);
+            add({SystematicDeviation, ReversalBandHigh, ReversalBandLow}, true);
+            if (scatter) add({ScatterBandHigh, ScatterBandLow}, true);
         }
         return;
     }
     switch (view) {
     case 0:
-        if (scatter) add({121, 122, 123, 124}, false);
-        add({115}, false);
-        if (scatter) add({119}, false);
+        if (scatter) add({PositiveHigh, PositiveLow, NegativeHigh, NegativeLow}, false);
+        add({SignedReversal}, false);
+        if (scatter) add({RepeatabilityBidirectional}, false);
         break;
     case 1:
-        markOnly({101, 102, 103});
-        if (scatter) add({121, 122, 123, 124}, true);
+        markOnly({MeanPositive, MeanNegative, MeanAll});
+        if (scatter) add({PositiveHigh, PositiveLow, NegativeHigh, NegativeLow}, true);
         break;
     case 2:
-        markOnly({101, 102});
+        markOnly({MeanPositive, MeanNegative});
         break;
     case 3:
-        markOnly({101});
-        if (scatter) add({121, 122}, true);
+        markOnly({MeanPositive});
+        if (scatter) add({PositiveHigh, PositiveLow}, true);
         break;
     case 4:
-        markOnly({102});
-        add({123, 124}, true);
+        markOnly({MeanNegative});
+        add({NegativeHigh, NegativeLow}, true);
         break;
     case 5:
-        add({115}, true);
+        add({SignedReversal}, true);
         break;
     default:
         break;
@@ -252,29 +260,30 @@ void t_kivscandaten::CollectChartSeries(int standard, int view, bool all,
     list.clear();
     const bool scatter = HasScatter();
     auto take = [&](t_2dgrafikobject* s) {
-        if (s && !s->Mark(2) && (s->IsVisible() || s->Mark(1))) list.push_back(s);
+        if (s && !s->Mark(Mark::Background) && (s->IsVisible() || s->Mark(Mark::Emphasised)))
+            list.push_back(s);
     };
     auto results = [&](std::initializer_list<int> numbers) {
         for (int number : numbers)
             take(ChartSeries(number));
     };
     if (standard > 0 && view == 0) {
-        const int cycles = all ? Count(2) : std::min(1, Count(2));
+        const int cycles = all ? Count(CountKind::Cycles) : std::min(1, Count(CountKind::Cycles));
         for (int cycle = 1; cycle <= cycles; ++cycle)
             for (int direction : {0, 1})
                 take(CycleChartSeries(cycle, direction));
-        results({101, 102, 103});
+        results({MeanPositive, MeanNegative, MeanAll});
     }
     if (standard != ISO230_2) {
         if (view == 0) {
-            results({106, 109, 107});
-            if (scatter) results({108});
+            results({DeviationMean, SystematicDeviation, ReversalSpan});
+            if (scatter) results({PositionScatter});
         } else {
-            results({109, 110});
-            if (all) results({111});
+            results({SystematicDeviation, ReversalBandHigh});
+            if (all) results({ReversalBandLow});
             if (scatter) {
-                results({112});
-                if (all) results({113});
+                results({ScatterBandHigh});
+                if (all) results({ScatterBandLow});
             }
         }
         return;
@@ -282,40 +291,40 @@ void t_kivscandaten::CollectChartSeries(int standard, int view, bool all,
     switch (view) {
     case 0:
         if (scatter) {
-            results({121, 122});
-            if (all) results({123, 124});
+            results({PositiveHigh, PositiveLow});
+            if (all) results({NegativeHigh, NegativeLow});
         }
-        results({115});
-        if (scatter) results({119});
+        results({SignedReversal});
+        if (scatter) results({RepeatabilityBidirectional});
         break;
     case 1:
-        results({101, 102, 103});
+        results({MeanPositive, MeanNegative, MeanAll});
         if (scatter) {
-            results({121});
-            if (all) results({122});
-            results({123});
-            if (all) results({124});
+            results({PositiveHigh});
+            if (all) results({PositiveLow});
+            results({NegativeHigh});
+            if (all) results({NegativeLow});
         }
         break;
     case 2:
-        results({101, 102});
+        results({MeanPositive, MeanNegative});
         break;
     case 3:
-        results({101});
+        results({MeanPositive});
         if (scatter) {
-            results({121});
-            if (all) results({122});
+            results({PositiveHigh});
+            if (all) results({PositiveLow});
         }
         break;
     case 4:
-        results({102});
+        results({MeanNegative});
         if (scatter) {
-            results({123});
-            if (all) results({124});
+            results({NegativeHigh});
+            if (all) results({NegativeLow});
         }
         break;
     case 5:
-        results({115});
+        results({SignedReversal});
         break;
     default:
         break;

@@ -25,6 +25,10 @@ public:
     virtual std::unique_ptr<t_messwertdatei> BuildFile() const;
     // Takes the object from a file read from disk; false refuses it and changes nothing.
     virtual bool LoadFile(const t_messwertdatei& file);
+    // What Prepare prepares the object for.
+    struct PrepareKind {
+        enum : int { LoadedFile = 2, NewMeasurement = 3 };
+    };
     virtual bool Prepare(int kind, int value, const t_kivvorlage* measurementTemplate);
 
 protected:

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kFirstSampleText = 8592; // 8592 … 8597: file name, folder, name, date, time, comment
 constexpr int kAdditionalText = 302;
-constexpr int kFirstResultText = 305; // 305 … 309: procedure, cycles, positions, distance, position
 constexpr int kProcedureText = 162;
 constexpr int kFixedEntries = 11;
 constexpr int kResultEntries = 5;
@@ -62,11 +61,12 @@ t_kivprotocolentrylist::t_kivprotocolentrylist(const t_kivdaten& record,
     AddTextEntry("@DATUM@", "s", 0, kFirstSampleText + 3, sampleText(t_xycomment::Date));
     AddTextEntry("@UHRZEIT@", "s", 0, kFirstSampleText + 4, sampleText(t_xycomment::Time));
     AddTextEntry("@COMMENT@", "s", 0, kFirstSampleText + 5, sampleText(t_xycomment::Comment));
-    AddTextEntry("@DATE-START@", "V", 0, 0, record.TimeValue(0));
-    AddTextEntry("@TIME-START@", "U", 0, 0, record.TimeValue(0));
-    AddTextEntry("@DATE-STOP@", "V", 0, 0, record.TimeValue(1));
-    AddTextEntry("@TIME-STOP@", "U", 0, 0, record.TimeValue(1));
-    AddTextEntry("@TIME-DIFF@", "U", 0, 0, record.TimeValue(2));
+    using Time = t_kivdaten::TimeKind;
+    AddTextEntry("@DATE-START@", "V", 0, 0, record.TimeValue(Time::Start));
+    AddTextEntry("@TIME-START@", "U", 0, 0, record.TimeValue(Time::Start));
+    AddTextEntry("@DATE-STOP@", "V", 0, 0, record.TimeValue(Time::End));
+    AddTextEntry("@TIME-STOP@", "U", 0, 0, record.TimeValue(Time::End));
+    AddTextEntry("@TIME-DIFF@", "U", 0, 0, record.TimeValue(Time::Duration));
     for (int k = 1; k <= additionalCount_; ++k)
         AddTextEntry(FormatString("@ZUSATZ%d@", {k}), "S", 0, 0, {});
     AddTextEntry("@MS_MODE@", "S", 0, 0, {});
@@ -129,15 +129,16 @@ void t_kivprotocolentrylist::supplyValue(const t_protocolentry& entry,
         return;
     }
 
-    const t_kivscandaten* channel = record_.Channel(101);
+    const t_kivscandaten* channel = record_.Channel(t_kivdaten::ChannelNumber::FirstActive);
     if (!channel) return;
-    const int positions = channel->Count(1);
+    const int positions = channel->Count(t_kivscandaten::CountKind::Positions);
     if (name == "MS_MODE") {
         offer(TextRule(LoadText(kProcedureText, channel->procedure + 1) + "  " +
                            LoadText(kProcedureText, channel->bidirectional ? 5 : 6),
                        entry.length));
     } else if (name == "MS_ZYKL") {
-        offer(TextRule(std::to_string(channel->Count(2)), entry.length));
+        offer(TextRule(std::to_string(channel->Count(t_kivscandaten::CountKind::Cycles)),
+                       entry.length));
     } else if (name == "MP_ANZ") {
         offer(TextRule(std::to_string(positions), entry.length));
     } else if (name == "MP_DIST") {

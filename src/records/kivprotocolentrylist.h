@@ -20,6 +20,10 @@ public:
     t_kivprotocolentrylist(const t_kivdaten& record, const t_protokollzusatz& additional,
                            int maxTableLines);
 
+    // The descriptions of @MS_MODE@, @MS_ZYKL@, @MP_ANZ@, @MP_DIST@ and @P[0]@ are the texts
+    // from this one on.
+    static constexpr int kFirstResultText = 305;
+
     // 1 … 11 the file and sample entries, 12 … 11 + n the additional data, then @MS_MODE@,
     // @MS_ZYKL@, @MP_ANZ@, @MP_DIST@ and @P[0]@.
     std::string Description(int number) const override;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kMissingNumber = "~~~~~";
 constexpr std::string_view kOverflow = "*****";
-constexpr int kFormulaErrorText = 8601;
 constexpr int kMaxTableLinesDirective = 100;
 constexpr std::pair<int, int> kAnyInteger{std::numeric_limits<int>::min(),
                                           std::numeric_limits<int>::max()};
@@ -367,7 +366,7 @@ int t_protocolentrylist::ReplaceFormulas(std::string& text, char separator, int&
 }
 
 std::string FormulaError::Message() const {
-    return FormatText(kFormulaErrorText, line) + LoadText(kFormulaErrorText + std::abs(code));
+    return FormatText(kText, line) + LoadText(kText + std::abs(code));
 }
 
 std::vector<FormulaError> t_protocoleditorentrylist::repl_template(std::vector<std::string>& lines,
@@ -381,7 +380,7 @@ std::vector<FormulaError> t_protocoleditorentrylist::repl_template(std::vector<s
     auto report = [&](size_t index, int code) {
         errors.push_back({static_cast<int>(index) + 1, code});
         if (options & ShowFormulaErrors)
-            ShowNumberedError(kFormulaErrorText, errors.back().Message());
+            ShowNumberedError(FormulaError::kText, errors.back().Message());
     };
 
     std::vector<std::string> record;

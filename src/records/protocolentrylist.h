@@ -69,6 +69,9 @@ private:
 // A failing formula line of a produced record: its 1-based line number in the template and
 // the message texts that tell what failed.
 struct FormulaError {
+    // "Invalid formula at row %d."; the text of error code c follows at kText + |c|.
+    static constexpr int kText = 8601;
+
     int line = 0;
     int code = 0; // -1 … -4
     std::string Message() const;

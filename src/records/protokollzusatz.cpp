@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kIniStore = 10;
 constexpr int kDefaultTitlesText = 300;
 constexpr char kTitleSection[] = "Protokoll-Titel";
 constexpr char kDataSection[] = "Protokoll-Daten";
@@ -49,13 +48,13 @@ void t_protokollzusatz::ReadTitles(const std::string& file) {
     fileName = file;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        t_reginifile store(kIniStore, kTitleSection, file);
+        t_reginifile store(StoreKind::IniFile, kTitleSection, file);
         for (int k = 0; k < kMaxTitles; ++k) {
             std::string& title = titles[static_cast<size_t>(k)];
             title = std::string(TrimBlanks(store.ReadText(TitleKey(k + 1), title)));
         }
     } else {
-        t_reginifile store(kIniStore, kTitleSection, file);
+        t_reginifile store(StoreKind::IniFile, kTitleSection, file);
         for (int k = 0; k < kMaxTitles; ++k)
             store.WriteText(TitleKey(k + 1), titles[static_cast<size_t>(k)]);
         store.Flush();
@@ -65,19 +64,20 @@ void t_protokollzusatz::ReadTitles(const std::string& file) {
 
 void t_protokollzusatz::ReadData(const std::string& file) {
     fileName = file;
-    t_reginifile store(kIniStore, kDataSection, file);
+    t_reginifile store(StoreKind::IniFile, kDataSection, file);
     for (int k = 0; k < 2; ++k)
         standardData[static_cast<size_t>(k)] =
             store.ReadText(StandardKey(k + 1), standardData[static_cast<size_t>(k)]);
     for (int k = 0; k < kMaxTitles; ++k)
         data[static_cast<size_t>(k)] = store.ReadText(DataKey(k + 1), data[static_cast<size_t>(k)]);
-    dataIndex = store.ReadInteger(kIndexKey, dataIndex, kStandardData2, 1);
-    const bool usable = (dataIndex >= 1 && dataIndex <= titleCount) || dataIndex == kStandardData2;
-    if (!usable) dataIndex = kStandardData1;
+    dataIndex = store.ReadInteger(kIndexKey, dataIndex, RecordDataIndex::Comment, 1);
+    const bool usable =
+        (dataIndex >= 1 && dataIndex <= titleCount) || dataIndex == RecordDataIndex::Comment;
+    if (!usable) dataIndex = RecordDataIndex::SampleName;
 }
 
 bool t_protokollzusatz::WriteData(const std::string& file) const {
-    t_reginifile store(kIniStore, kDataSection, file);
+    t_reginifile store(StoreKind::IniFile, kDataSection, file);
     for (int k = 0; k < 2; ++k)
         store.WriteText(StandardKey(k + 1), standardData[static_cast<size_t>(k)]);
     for (int k = 0; k < kMaxTitles; ++k)

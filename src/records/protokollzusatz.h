@@ -5,12 +5,11 @@
 #include <string>
 
 // The additional record data: up to ten captioned data (customer, product, ...) and the two
-// standard data (name and comment of a new measurement), kept in the program's DAT file.
+// standard data (name and comment of a new measurement, RecordDataIndex), kept in the
+// program's DAT file.
 class t_protokollzusatz {
 public:
     static constexpr int kMaxTitles = 10;
-    // 1 … 10 an additional datum, 11 standard datum 1, 12 standard datum 2.
-    static constexpr int kStandardData1 = 11, kStandardData2 = 12;
 
     // Titles from the program's default captions (text 300).
     t_protokollzusatz();
@@ -32,7 +31,7 @@ public:
     std::array<std::string, 2> standardData;
     std::array<std::string, kMaxTitles> titles;
     std::array<std::string, kMaxTitles> data;
-    int dataIndex = kStandardData1;
+    int dataIndex = RecordDataIndex::SampleName; // 1 … 10 an additional datum, or these
     std::string fileName;
 
 private:

@@ -12,16 +12,16 @@ t_doubleparam::t_doubleparam(double minimum, double maximum, double value)
 
 bool t_doubleparam::Set(int kind, double x) {
     switch (kind) {
-    case 0:
+    case SetKind::Value:
         if (!(x >= minimum_ && x <= maximum_)) return false;
         value_ = x;
         return true;
-    case 1:
+    case SetKind::Minimum:
         if (!(x <= maximum_)) return false;
         minimum_ = x;
         value_ = std::max(value_, x);
         return true;
-    case 2:
+    case SetKind::Maximum:
         if (!(x >= minimum_)) return false;
         maximum_ = x;
         value_ = std::min(value_, x);

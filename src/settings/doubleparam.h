@@ -9,8 +9,11 @@ public:
     // The value starts at the minimum and takes the given value when it lies in range.
     t_doubleparam(double minimum, double maximum, double value);
 
-    // kind 0: the value becomes x when minimum <= x <= maximum; kind 1: the minimum becomes x
-    // when x is not above the maximum, then the value max(value, x); kind 2: the maximum
+    struct SetKind {
+        enum : int { Value = 0, Minimum = 1, Maximum = 2 };
+    };
+    // Value: the value becomes x when minimum <= x <= maximum; Minimum: the minimum becomes x
+    // when x is not above the maximum, then the value max(value, x); Maximum: the maximum
     // becomes x when x is not below the minimum, then the value min(value, x). Any other
     // call changes nothing. True when the call was taken.
     bool Set(int kind, double x);

@@ -8,7 +8,7 @@ void t_dualstring::AssignText(int mode, std::string_view text) {
     if (maximumLength_ > 0 && text.size() > static_cast<size_t>(maximumLength_))
         text = text.substr(0, static_cast<size_t>(maximumLength_));
     editValue_ = std::string(text);
-    if (mode == 0) value_ = editValue_;
+    if (mode == TextMode::Committed) value_ = editValue_;
 }
 
 // An empty real text or alias would match everywhere; such a pair replaces nothing.

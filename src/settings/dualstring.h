@@ -10,11 +10,16 @@ public:
     explicit t_dualstring(int maximumLength = 0, bool trim = true)
         : maximumLength_(maximumLength), trim_(trim) {}
 
+    // Which value: the committed one, or (any other mode) the edit value.
+    struct TextMode {
+        enum : int { Committed = 0, Edit = 1 };
+    };
     // The text is trimmed (when the trim flag is set) and cut to the maximum length; it
-    // becomes the edit value and, with mode 0, also the committed value.
+    // becomes the edit value and, with TextMode::Committed, also the committed value.
     void AssignText(int mode, std::string_view text);
-    // The committed value (mode 0) or the edit value (any other mode).
-    const std::string& Text(int mode = 0) const { return mode == 0 ? value_ : editValue_; }
+    const std::string& Text(int mode = TextMode::Committed) const {
+        return mode == TextMode::Committed ? value_ : editValue_;
+    }
     // The edit value becomes the committed value.
     void Commit() { value_ = editValue_; }
 

@@ -71,7 +71,8 @@ int validCode(int code) {
 }
 
 int validRule(int rule) {
-    return rule == 2 || rule == 3 ? rule : 2;
+    using Rule = t_elcglobalobject::SignRuleCode;
+    return rule == Rule::AsDelivered || rule == Rule::Inverted ? rule : Rule::AsDelivered;
 }
 
 // Reads a list into a copy of `values` and takes each item that lies in [minimum, maximum].
@@ -152,7 +153,7 @@ t_elcglobalobject::t_elcglobalobject(std::string_view installationFolder, std::s
         SetFlag2(bit, true);
     // Readings must be stable before they are taken, whatever a settings file says.
     OnLoad = [](t_globalobject& sender, int) {
-        sender.SetFlag(14, true);
+        sender.SetFlag(GlobalFlag::StableRequired, true);
         return false;
     };
     measuredValueTable3 = measuredValueTables[0];
@@ -199,11 +200,11 @@ void t_elcglobalobject::AssignLayer(const t_globalobject& other) {
 
 int t_elcglobalobject::Capacity(int kind) const {
     switch (kind) {
-    case 8:
+    case CapacityKind::DataChannels:
         return 3;
-    case 9:
+    case CapacityKind::ClipboardDepth:
         return clipboardDepth;
-    case 10:
+    case CapacityKind::SensorEntries:
         return 1;
     default:
         return 0;
@@ -216,11 +217,11 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         t_reginifile store(kind, section, file);
         store.ReadIntegerList(kApplicationLayoutKey, 10, applicationLayout);
         if (const auto stored = ReadTextIfPresent(store, kDataFolder2DKey))
-            dataFolder2D.AssignText(0, InternalPath(*stored));
+            dataFolder2D.AssignText(t_dualstring::TextMode::Committed, InternalPath(*stored));
         if (const auto stored = ReadTextIfPresent(store, kConfigurationFileKey))
             configurationFile = InternalPath(*stored);
 
-        store.SetPath(2, flowSection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, flowSection);
         readEachInRange(store, kDisplayDecimalsKey, displayDecimals, 0, 4);
         readEachInRange(store, kDisplayUnitsKey, displayUnits, 0, 5);
         store.ReadIntegerList(kStatusWindowWidthsKey, 2, statusWindowWidths);
@@ -254,9 +255,9 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         for (size_t i = 0; i < 3; ++i)
             entries_[i] = {sensors[i], ports[i], depths[i]};
 
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         if (const auto stored = ReadTextIfPresent(store, kRecordFolder2DKey))
-            recordFolder2D.AssignText(0, InternalPath(*stored));
+            recordFolder2D.AssignText(t_dualstring::TextMode::Committed, InternalPath(*stored));
         readRegression(store, kRegressionSelectionKey, regressionSelection, 2);
         readRegression(store, kRegressionSubKey, regressionSub, 1);
         if (regressionSelection[2][1] == 1) regressionSelection[2][1] = 2;
@@ -276,7 +277,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
                 take(i, 0, 1000);
         }
 
-        store.SetPath(1, kEvaluationSection);
+        store.SetPath(t_reginifile::PathLevel::Section, kEvaluationSection);
         std::array<std::int32_t, 2> rules{signRules_[0], signRules_[1]};
         store.ReadIntegerList(kSignRulesKey, 2, rules);
         signRules_[0] = validRule(rules[0]);
@@ -296,7 +297,7 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
         store.WriteText(kDataFolder2DKey, ExternalPath(dataFolder2D.Text()));
         store.WriteText(kConfigurationFileKey, ExternalPath(configurationFile));
 
-        store.SetPath(2, flowSection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, flowSection);
         store.WriteIntegerList(kDisplayDecimalsKey, 4, false, displayDecimals);
         store.WriteIntegerList(kDisplayUnitsKey, 3, false, displayUnits);
         store.WriteIntegerList(kStatusWindowWidthsKey, 2, false, statusWindowWidths);
@@ -329,13 +330,13 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
         store.WriteIntegerList(kSensorPortsKey, 3, false, ports);
         store.WriteIntegerList(kChannelCodesKey, 3, false, channelCodes_);
 
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         store.WriteText(kRecordFolder2DKey, ExternalPath(recordFolder2D.Text()));
         writeRegression(store, kRegressionSelectionKey, regressionSelection);
         writeRegression(store, kRegressionSubKey, regressionSub);
         store.WriteIntegerList(kReportParametersKey, 10, false, reportParameters);
 
-        store.SetPath(1, kEvaluationSection);
+        store.SetPath(t_reginifile::PathLevel::Section, kEvaluationSection);
         store.WriteIntegerList(kSignRulesKey, 2, false, signRules_);
         written = store.Flush() && written;
     }
@@ -363,21 +364,21 @@ int t_elcglobalobject::SensorQuery(int index, int kind) const {
     const bool isEntry = index >= 1 && index <= 3;
     const t_sensorentry* entry = isEntry ? &entries_[static_cast<size_t>(index - 1)] : nullptr;
     switch (kind) {
-    case 0:
+    case SensorQueryKind::EntrySensor:
         return entry ? sensorNumber(entry->sensor) : 0;
-    case 1:
-    case 3: {
+    case SensorQueryKind::SensorPort:
+    case SensorQueryKind::SensorDepth: {
         if (index < 1) return 0;
         int result = 0;
         for (const t_sensorentry& e : entries_)
-            if (e.sensor == index) result = kind == 1 ? e.port : e.depth;
+            if (e.sensor == index) result = kind == SensorQueryKind::SensorPort ? e.port : e.depth;
         return result;
     }
-    case 2:
+    case SensorQueryKind::ChannelCount:
         return entry && hasTwoChannels(sensorNumber(entry->sensor)) ? 2 : 0;
-    case 4:
+    case SensorQueryKind::SignedSensor:
         return entry ? entry->sensor : 0;
-    case 5:
+    case SensorQueryKind::EntryPort:
         return entry ? entry->port : 0;
     default:
         return 0;
@@ -408,12 +409,12 @@ int t_elcglobalobject::CheckSensors() const {
     const t_sensorentry& first = entries_[0];
     const int f = first.sensor > 0 ? first.port : 0;
     const int g = first.sensor > 0 && f > 0 ? first.sensor : 0;
-    if (g == 0) return -1;
+    if (g == 0) return SensorCheck::NoActiveSensor;
     const auto& codes = channelCodes_;
-    if (codes[0] == 0 && codes[1] == 0 && codes[2] == 0) return -4;
+    if (codes[0] == 0 && codes[1] == 0 && codes[2] == 0) return SensorCheck::NoDataChannel;
     for (int code : {1, 2})
-        if (std::count(codes.begin(), codes.end(), code) >= 2) return -5;
-    return 0;
+        if (std::count(codes.begin(), codes.end(), code) >= 2) return SensorCheck::ChannelUsedTwice;
+    return SensorCheck::Usable;
 }
 
 std::string t_elcglobalobject::SensorTypeName(int entry) const {
@@ -429,7 +430,7 @@ std::string t_elcglobalobject::ChannelName(int entry, int channel) const {
 }
 
 bool t_elcglobalobject::SignRuleInverted(int channel) const {
-    return SignRule(channel) == 3;
+    return SignRule(channel) == SignRuleCode::Inverted;
 }
 
 void t_elcglobalobject::ResetSensorConfiguration() {
@@ -474,6 +475,8 @@ void t_elcglobalobject::SetNotedPort(int sensor, int port) {
 
 std::unique_ptr<t_elcglobalobject> NewGlobalSettings(const std::string& folder) {
     auto settings = std::make_unique<t_elcglobalobject>(folder);
-    settings->OnChange = [](t_globalobject& changed) { changed.SetFlag(14, true); };
+    settings->OnChange = [](t_globalobject& changed) {
+        changed.SetFlag(GlobalFlag::StableRequired, true);
+    };
     return settings;
 }

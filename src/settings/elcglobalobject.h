@@ -24,6 +24,32 @@ inline constexpr int kSerialPorts = 36;
 inline constexpr int kManualInputCode = 21;
 inline constexpr int kClipboardCode = 22;
 
+// Bits of "Global-Flags" (Flag, SetFlag) that steer the measurement and the windows.
+struct GlobalFlag {
+    enum Bit : int {
+        RemoteControl = 9,
+        ResetAtBegin = 10, // the measuring sensors are set to zero at the begin
+        StableRequired = 14,
+        ShowPositionUnit = 15,
+        EndByRemote = 16, // the remote control may end a measurement
+        SaveAsStandard = 18,
+    };
+};
+// Bits of "Global-Flags2" (Flag2, SetFlag2).
+struct GlobalFlag2 {
+    enum Bit : int {
+        StatusTables = 9, // the status window shows tables and chart
+        ChartRealValues = 10,
+        ChartAverages = 11,
+        FlowControlOn = 12,
+        FullyAutomatic = 13,      // the flow control starts when the table has moved on
+        StartAfterInterrupt = 14, // … after the beam was interrupted
+        MayEditTemplates = 16,    // rights of the standard-mode user
+        MayEditCharts = 18,
+        MayEditRecord = 19,
+    };
+};
+
 // Program-wide sensor tables by sensor number 1..12. Sensor 1 is available from the start;
 // the measurement process makes the sensors it builds available and names them.
 bool SensorAvailable(int sensor);
@@ -47,9 +73,9 @@ struct t_sensorentry {
 // The program's global settings object: the sensor, data-channel, display, chart and signal
 // settings on top of the lower layers.
 //
-// Start-up: create it for the program folder, LoadWithEvents(0, "", 0) (its load event keeps
-// "stable values required", bit 14 of the global flags, on after every load), and
-// SaveWithEvents(0, "", 0) on closing and when the settings are to be written.
+// Start-up: create it for the program folder, LoadWithEvents(StoreKind::Default, "", 0) (its load
+// event keeps GlobalFlag::StableRequired on after every load), and
+// SaveWithEvents(StoreKind::Default, "", 0) on closing and when the settings are to be written.
 class t_elcglobalobject : public t_scanglobalobject {
 public:
     explicit t_elcglobalobject(std::string_view installationFolder, std::string_view name = {});
@@ -58,15 +84,24 @@ public:
     // group 3 and the chart groups. Load validates the sensor configuration at the end.
     void Load(int kind, std::string_view file, int option) override;
     bool Save(int kind, std::string_view file, int option) const override;
-    // Kind 8: 3 (data channels); 9: the clipboard averaging depth; 10: 1 (sensor entries);
-    // every other kind 0.
+    struct CapacityKind {
+        enum : int { DataChannels = 8, ClipboardDepth = 9, SensorEntries = 10 };
+    };
+    // 3 data channels, the clipboard averaging depth, 1 sensor entry; every other kind 0.
     int Capacity(int kind) const override;
 
-    // kind 0: the sensor number of entry `index` (1..3); 1: the port of the last entry whose
-    // signed sensor equals the sensor number `index` (so only an active entry matches);
-    // 2: the channel count of entry `index`'s sensor (2 for sensors 1 and 9); 3: the depth of
-    // the last entry whose signed sensor is `index`; 4: the signed sensor of entry `index`;
-    // 5: the port of entry `index`. 0 for every index or kind outside these.
+    struct SensorQueryKind {
+        enum : int {
+            EntrySensor = 0,  // the sensor number of entry `index` (1..3)
+            SensorPort = 1,   // the port of the last entry whose signed sensor equals the
+                              // sensor number `index` (so only an active entry matches)
+            ChannelCount = 2, // of entry `index`'s sensor (2 for sensors 1 and 9)
+            SensorDepth = 3,  // the depth of the last entry whose signed sensor is `index`
+            SignedSensor = 4, // of entry `index`
+            EntryPort = 5,    // of entry `index`
+        };
+    };
+    // 0 for every index or kind outside SensorQueryKind.
     int SensorQuery(int index, int kind) const;
     // Entry 1..3 (others ignored) gets |sensor|, negated when not active; a port >= 0 becomes
     // its port.
@@ -75,8 +110,15 @@ public:
     // the entry becomes inactive, else that port becomes the entry's port. The span is indexed
     // by sensor number; element 0 is not used.
     void AdoptPorts(std::span<const std::int32_t> ports);
-    // 0 usable; -1 no active sensor with a port (manual input and clipboard import still
-    // work); -4 no data channel in use; -5 channel 1 or 2 of the sensor used twice.
+    // The verdicts of CheckSensors; the settings dialog shows text 150 + |verdict|.
+    struct SensorCheck {
+        enum : int {
+            Usable = 0,
+            NoActiveSensor = -1, // none with a port: manual input and clipboard still work
+            NoDataChannel = -4,
+            ChannelUsedTwice = -5, // channel 1 or 2 of the sensor
+        };
+    };
     int CheckSensors() const;
     // The sensor name of entry 1..3's sensor; empty otherwise.
     std::string SensorTypeName(int entry) const;
@@ -95,8 +137,11 @@ public:
     // any other code is stored as 0. 0 outside 1..3.
     int ChannelCode(int channel) const;
     void SetChannelCode(int channel, int code);
-    // Sign rules of data channels 1..3: 2 readings as delivered, 3 inverted; any other value
-    // is stored as 2. 0 outside 1..3.
+    struct SignRuleCode {
+        enum : int { AsDelivered = 2, Inverted = 3 };
+    };
+    // Sign rules of data channels 1..3; any other value is stored as AsDelivered. 0 outside
+    // 1..3.
     int SignRule(int channel) const;
     void SetSignRule(int channel, int rule);
 
@@ -153,11 +198,12 @@ private:
 
     std::array<t_sensorentry, 3> entries_{};
     std::array<std::int32_t, 3> channelCodes_{kManualInputCode, kManualInputCode, kManualInputCode};
-    std::array<std::int32_t, 3> signRules_{2, 2, 2};
+    std::array<std::int32_t, 3> signRules_{SignRuleCode::AsDelivered, SignRuleCode::AsDelivered,
+                                           SignRuleCode::AsDelivered};
     std::array<std::int32_t, 16> notedPorts_{};
 };
 
 // The program's settings object for its folder, with the change hook every front end needs:
-// a change marks the sensor settings ("Global-Flags" bit 14) so they reach the sensors before
-// the next reading.
+// a change marks the sensor settings (GlobalFlag::StableRequired) so they reach the sensors
+// before the next reading.
 std::unique_ptr<t_elcglobalobject> NewGlobalSettings(const std::string& folder);

@@ -48,7 +48,7 @@ void t_extglobalobject::Load(int kind, std::string_view file, int option) {
                 store.ReadInteger(kCorrectionFileModeKey, correctionFileMode, 2, 0);
         }
         templateNumber = store.ReadInteger(kTemplateNumberKey, templateNumber);
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         std::array<std::int32_t, 2> decimals = recordHeaderDecimals;
         if (store.ReadIntegerList(kRecordHeaderDecimalsKey, 2, decimals) == 2)
             recordHeaderDecimals = decimals;
@@ -67,7 +67,7 @@ bool t_extglobalobject::Save(int kind, std::string_view file, int option) const 
             store.WriteInteger(kCorrectionFileModeKey, correctionFileMode);
         }
         store.WriteInteger(kTemplateNumberKey, templateNumber);
-        store.SetPath(2, subsection);
+        store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         store.WriteIntegerList(kRecordHeaderDecimalsKey, 2, false, recordHeaderDecimals);
         written = store.Flush() && written;
     }

@@ -22,8 +22,9 @@ constexpr int kMaxStoredCount = 65536;
 t_extstringlist::t_extstringlist(int storeMode, int overflowRule, int maximumCount,
                                  std::string_view initialText, std::string_view fileOrBase,
                                  std::string_view section)
-    : t_stringlist(kHistoryOptions, 0), storeMode_(storeMode), overflowRule_(overflowRule),
-      maximumCount_(std::max(0, maximumCount)), file_(fileOrBase), section_(section) {
+    : t_stringlist(kHistoryOptions, kListUnsorted), storeMode_(storeMode),
+      overflowRule_(overflowRule), maximumCount_(std::max(0, maximumCount)), file_(fileOrBase),
+      section_(section) {
     Load();
     if (!initialText.empty()) Add(initialText);
 }
@@ -33,7 +34,7 @@ t_extstringlist::~t_extstringlist() {
     if (storeMode_ == 1) {
         Save();
     } else {
-        t_reginifile store(0, section_, file_);
+        t_reginifile store(StoreKind::Default, section_, file_);
         store.WriteInteger(kSelectKey, current_);
     }
 }
@@ -89,11 +90,11 @@ int t_extstringlist::insertWithRules(int index, std::string_view text,
 void t_extstringlist::Load() {
     if (section_.empty()) return;
     if (storeMode_ == 1) {
-        LoadNumbered(0, file_, section_, kNumberedTemplate);
+        LoadNumbered(StoreKind::Default, file_, section_, kNumberedTemplate);
         return;
     }
     Clear();
-    const t_reginifile store(0, section_, file_);
+    const t_reginifile store(StoreKind::Default, section_, file_);
     int count = std::clamp(store.ReadInteger(kCountKey, 0), 0, kMaxStoredCount);
     if (maximumCount_ > 0) count = std::min(count, maximumCount_);
     for (int i = 0; i < count; ++i)
@@ -104,10 +105,10 @@ void t_extstringlist::Load() {
 void t_extstringlist::Save() const {
     if (section_.empty()) return;
     if (storeMode_ == 1) {
-        SaveNumbered(0, file_, true, section_, kNumberedTemplate);
+        SaveNumbered(StoreKind::Default, file_, true, section_, kNumberedTemplate);
         return;
     }
-    t_reginifile store(0, section_, file_);
+    t_reginifile store(StoreKind::Default, section_, file_);
     store.EraseSection();
     store.WriteInteger(kMaxCountKey, maximumCount_);
     store.WriteInteger(kCountKey, Count());

@@ -31,7 +31,7 @@ void t_flagbits::Set(int bit, bool value) {
 
 t_globalobject::t_globalobject(std::string_view name, std::string_view installationFolder)
     : alias_(withoutTrailingSeparator(installationFolder), kProgramFolderAlias, false) {
-    this->name.AssignText(0, name);
+    this->name.AssignText(t_dualstring::TextMode::Committed, name);
     dataFolder.stored = true;
 }
 
@@ -79,7 +79,7 @@ namespace {
 void loadPath(const t_globalobject& object, const t_reginifile& store, std::string_view key,
               t_dualstring& text) {
     if (const auto stored = ReadTextIfPresent(store, key))
-        text.AssignText(0, object.InternalPath(*stored));
+        text.AssignText(t_dualstring::TextMode::Committed, object.InternalPath(*stored));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ void t_globalobject::Load(int kind, std::string_view file, int) {
             store.ReadInteger(kFlagsKey, static_cast<std::int32_t>(flags_.Bits()))));
     if (dataFolder.stored) loadPath(*this, store, kDataFolderKey, dataFolder);
     if (textFolder.stored) loadPath(*this, store, kTextFolderKey, textFolder);
-    store.SetPath(2, subsection);
+    store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
     loadPath(*this, store, kRecordFolderKey, recordFolder);
     loadPath(*this, store, kRecordTemplateFolderKey, recordTemplateFolder);
     if (const auto stored = ReadTextIfPresent(store, kDefaultRecordTemplateKey))
@@ -106,7 +106,7 @@ bool t_globalobject::Save(int kind, std::string_view file, int) const {
     if (flagStore) store.WriteInteger(kFlagsKey, static_cast<std::int32_t>(flags_.Bits()));
     if (dataFolder.stored) store.WriteText(kDataFolderKey, ExternalPath(dataFolder.Text()));
     if (textFolder.stored) store.WriteText(kTextFolderKey, ExternalPath(textFolder.Text()));
-    store.SetPath(2, subsection);
+    store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
     store.WriteText(kRecordFolderKey, ExternalPath(recordFolder.Text()));
     store.WriteText(kRecordTemplateFolderKey, ExternalPath(recordTemplateFolder.Text()));
     store.WriteText(kDefaultRecordTemplateKey, ExternalPath(defaultRecordTemplate));
@@ -117,16 +117,16 @@ bool t_globalobject::Save(int kind, std::string_view file, int) const {
 
 bool t_globalobject::LoadWithEvents(int kind, std::string_view file, int option) {
     const t_event event = OnLoad; // the handler may replace itself
-    if (event && event(*this, 0)) return false;
+    if (event && event(*this, EventPhase::Before)) return false;
     Load(kind, file, option);
-    if (event) event(*this, 1);
+    if (event) event(*this, EventPhase::After);
     return true;
 }
 
 bool t_globalobject::SaveWithEvents(int kind, std::string_view file, int option) {
     const t_event event = OnSave;
-    if (event && event(*this, 0)) return false;
+    if (event && event(*this, EventPhase::Before)) return false;
     const bool written = Save(kind, file, option);
-    if (event) event(*this, 1);
+    if (event) event(*this, EventPhase::After);
     return written;
 }

@@ -39,8 +39,11 @@ inline constexpr int kMaxFolderLength = 260;
 // upper-casing a path (harmless where names ignore case) would make it name another folder.
 class t_globalobject {
 public:
-    // Called with phase 0 before loading (saving) and with phase 1 after it; returning true at
-    // phase 0 vetoes the operation. The result at phase 1 is ignored.
+    struct EventPhase {
+        enum : int { Before = 0, After = 1 };
+    };
+    // Called before loading (saving) and after it; returning true before vetoes the
+    // operation. The result after is ignored.
     using t_event = std::function<bool(t_globalobject& sender, int phase)>;
 
     // The installation folder is given without trailing separator (one is removed).

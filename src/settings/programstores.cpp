@@ -6,21 +6,17 @@
 #include "platform/serialport.h"
 #include "settings/reginifile.h"
 
-namespace {
-constexpr int kIniStore = 10;
-}
-
 void ConfigureProgramStores(const std::string& applicationName) {
-    SetStoreDefaults(kIniStore, applicationName, ProgramFile("INI"),
+    SetStoreDefaults(StoreKind::IniFile, applicationName, ProgramFile("INI"),
                      ProgramFolder() + "VAZEZUV.INI");
     platform::SetComPortResolver([](int comNumber) {
-        t_reginifile ports(0, "Hardware\\Ports", MainSettingsFile());
+        t_reginifile ports(StoreKind::Default, "Hardware\\Ports", MainSettingsFile());
         return ports.ReadText(FormatString("COM%d", {comNumber}));
     });
 }
 
 void ReadFileChecks() {
-    t_reginifile ini(0, "Application", MainSettingsFile());
+    t_reginifile ini(StoreKind::Default, "Application", MainSettingsFile());
     Runtime().dateCheck = ini.ReadInteger("DateCheck", 1, 1, 0) == 1;
     Runtime().timeCheck = ini.ReadInteger("TimeCheck", 1, 1, 0) == 1;
 }

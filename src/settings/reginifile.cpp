@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kIniKind = 10;
-constexpr int kLocalMachine = 1;
 constexpr size_t kMaxListItemLength = 30;
 
 // Value types of the registry store.
@@ -30,7 +28,7 @@ const char* const kRootNames[] = {
     "HKEY_USERS", "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
 
 struct StoreDefaults {
-    int kind = kIniKind;
+    int kind = StoreKind::IniFile;
     std::optional<std::string> applicationName, mainLocation, historyLocation;
     std::string registryFile;
 };
@@ -266,9 +264,9 @@ t_reginifile::~t_reginifile() = default;
 
 void t_reginifile::Open(int kind, std::string_view section, std::string_view base) {
     file_.reset(); // writes what the previous store still holds
-    const int effective = kind == 0 ? DefaultStoreKind() : kind;
+    const int effective = kind == StoreKind::Default ? DefaultStoreKind() : kind;
     registry_ = isRegistryKind(effective);
-    root_ = registry_ ? std::max(effective, kLocalMachine) : 0;
+    root_ = registry_ ? std::max<int>(effective, StoreKind::LocalMachine) : 0;
     base_ = TrimBlanks(base);
     section_ = TrimBlanks(section);
     subsection_.clear();
@@ -300,15 +298,15 @@ void t_reginifile::recomputePaths() {
 void t_reginifile::SetPath(int level, std::string_view name) {
     if (!file_) return;
     switch (level) {
-    case 0:
+    case PathLevel::Base:
         file_.reset();
         base_ = TrimBlanks(name);
         openFile();
         break;
-    case 1:
+    case PathLevel::Section:
         section_ = TrimBlanks(name);
         break;
-    case 2:
+    case PathLevel::Subsection:
         subsection_ = TrimBlanks(name);
         break;
     default:
@@ -510,10 +508,10 @@ std::unique_ptr<t_reginifile> OpenForPath(int kind, std::string_view path, std::
 }
 
 void SettingByPath(int mode, std::string_view path, std::string& value) {
-    if (mode != 0 && mode != 1) return;
+    if (mode != SettingMode::Read && mode != SettingMode::Write) return;
     std::string key;
-    const std::unique_ptr<t_reginifile> store = OpenForPath(0, path, key);
-    if (mode == 0)
+    const std::unique_ptr<t_reginifile> store = OpenForPath(StoreKind::Default, path, key);
+    if (mode == SettingMode::Read)
         value = store->ReadText(key, value);
     else
         store->WriteText(key, value);

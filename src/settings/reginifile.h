@@ -16,12 +16,12 @@
 // comma-separated lists with the program's own number text ("." as separator, whatever the
 // process locale says).
 //
-// Store kinds (0 means the default kind set at start-up):
-//   above 7 (10 is used)  INI file; the base is the file name
-//   2..7                  registry store with the roots CURRENT_USER, CLASSES_ROOT, USERS,
-//                         PERFORMANCE_DATA, CURRENT_CONFIG, DYN_DATA
+// Store kinds (StoreKind; Default means the default kind set at start-up):
+//   above 7 (IniFile is used)  INI file; the base is the file name
+//   2..7                       registry store with the roots CURRENT_USER, CLASSES_ROOT,
+//                              USERS, PERFORMANCE_DATA, CURRENT_CONFIG, DYN_DATA
 //   1, or 0 while the default kind is 0 as well: registry store, root LOCAL_MACHINE
-//   negative              INI file (the kind is a 32-bit set; read unsigned it is above 7)
+//   negative                   INI file (the kind is a 32-bit set; read unsigned it is above 7)
 //
 // This platform has no registry, so the registry kinds keep their values in a second INI file
 // (RegistryStoreFile()) with one section per full key path, "ROOT\base\section\subsection".
@@ -37,8 +37,26 @@
 // An accessor is opened for one group of settings, used and destroyed at once. Its changes
 // reach the disk when it is destroyed or flushed (see inifile.h for how files are written);
 // reads through any accessor see them at once.
+struct StoreKind {
+    enum : int {
+        Default = 0,
+        LocalMachine = 1,
+        CurrentUser = 2,
+        ClassesRoot = 3,
+        Users = 4,
+        PerformanceData = 5,
+        CurrentConfig = 6,
+        DynData = 7,
+        IniFile = 10,
+    };
+};
+
 class t_reginifile {
 public:
+    struct PathLevel {
+        enum : int { Base = 0, Section = 1, Subsection = 2 };
+    };
+
     t_reginifile();
     // Open(kind, section, base).
     t_reginifile(int kind, std::string_view section, std::string_view base = {});
@@ -51,7 +69,7 @@ public:
     // accessor that was open before is flushed first.
     void Open(int kind, std::string_view section, std::string_view base = {});
 
-    // Level 0 base, 1 section, 2 subsection (an empty name removes the subsection).
+    // A PathLevel; an empty name removes the subsection.
     void SetPath(int level, std::string_view name);
 
     // Writes the changes made so far; false when the file could not be written.
@@ -129,7 +147,7 @@ private:
     void makeRegistryFolder();
     void recomputePaths();
 
-    int root_ = 0; // registry root kind (1 stands for LOCAL_MACHINE)
+    int root_ = 0; // registry root kind
     bool registry_ = false;
     bool registryFolderMade_ = false;
     std::string base_, section_, subsection_, keyPath_;
@@ -167,8 +185,13 @@ std::string RegistryStoreFile();
 // A single value addressed by one path "section\...\key": opens the main settings location
 // with the part before the last "\" as section and puts the part after it into `key`.
 std::unique_ptr<t_reginifile> OpenForPath(int kind, std::string_view path, std::string& key);
-// Mode 0 reads the text into `value` (its current contents are the default); mode 1 writes
-// `value`. Other modes do nothing.
+struct SettingMode {
+    enum : int {
+        Read = 0, // into `value`; its current contents are the default
+        Write = 1,
+    };
+};
+// Other modes do nothing.
 void SettingByPath(int mode, std::string_view path, std::string& value);
 
 // Integer lists directly in an INI file (window positions and sizes): the same format as the

@@ -193,19 +193,19 @@ int t_basicstringlist::insertEntry(int position, std::string text,
 
 int CompareListTexts(int sortMode, std::string_view a, std::string_view b) {
     switch (sortMode) {
-    case 1:
-    case 2:
+    case kListByText:
+    case kListByTextDescending:
         return compareBytes(a, b);
-    case 3:
-    case 4: {
+    case kListByNumber:
+    case kListByNumberDescending: {
         const std::optional<double> x = numberOf(a), y = numberOf(b);
         return x && y ? compareNumbers(*x, *y) : 0;
     }
-    case 5:
-    case 6:
+    case kListByTextIgnoringCase:
+    case kListByTextIgnoringCaseDescending:
         return sign(CompareIgnoringCase(a, b));
-    case 7:
-    case 8: {
+    case kListByNumberWithUnit:
+    case kListByNumberWithUnitDescending: {
         double x = 0, y = 0;
         std::string_view unitA, unitB;
         if (!splitNumberAndUnit(a, x, unitA) || !splitNumberAndUnit(b, y, unitB)) return 0;
@@ -227,7 +227,7 @@ void t_stringlist::Assign(const t_basicstringlist& other) {
 }
 
 std::string t_stringlist::normalized(std::string_view text) const {
-    return std::string(Option(2) ? TrimBlanks(text) : text);
+    return std::string(HasOption(kListTrim) ? TrimBlanks(text) : text);
 }
 
 int t_stringlist::compare(std::string_view a, std::string_view b) const {
@@ -244,15 +244,15 @@ int t_stringlist::sortedPosition(std::string_view text) const {
 int t_stringlist::insertWithRules(int index, std::string_view text,
                                   std::unique_ptr<t_listobject> owned, t_listobject* reference) {
     std::string t = normalized(text);
-    if (Option(2) && t.empty()) return -1;
-    if (Option(1)) {
+    if (HasOption(kListTrim) && t.empty()) return -1;
+    if (HasOption(kListUnique)) {
         const int existing = IndexOf(t);
         if (existing >= 0) {
             current_ = existing;
             return existing;
         }
     }
-    const int position = sortMode_ != 0 ? sortedPosition(t) : index;
+    const int position = sortMode_ != kListUnsorted ? sortedPosition(t) : index;
     return insertEntry(position, std::move(t), std::move(owned), reference);
 }
 
@@ -281,7 +281,7 @@ int t_stringlist::IndexOf(std::string_view text) const {
 }
 
 void t_stringlist::Sort() {
-    if (sortMode_ == 0 || Count() < 2) return;
+    if (sortMode_ == kListUnsorted || Count() < 2) return;
     auto ageAt = [this](int index) {
         return IsValidIndex(index) ? entries_[static_cast<size_t>(index)].age : 0;
     };
@@ -387,10 +387,10 @@ int t_stringlist::LoadNumbered(const t_reginifile& store, std::string_view keyTe
     if (!splitTemplate(keyTemplate, front, back)) return 0;
     Clear();
     int count = -1; // not stored: read until a key is missing or empty
-    if (Option(8))
+    if (HasOption(kListStoreCount))
         count = std::clamp(store.ReadInteger(metaKey(front, kCountSuffix, back), 0), 0,
                            kMaxNumberedCount);
-    if (!Option(10)) {
+    if (!HasOption(kListStoreNoItems)) {
         for (int j = 1; count < 0 ? j <= kMaxNumberedCount : j <= count; ++j) {
             const std::optional<std::string> text =
                 ReadTextIfPresent(store, front + std::to_string(j) + back);
@@ -398,7 +398,7 @@ int t_stringlist::LoadNumbered(const t_reginifile& store, std::string_view keyTe
             insertWithRules(-1, text.value_or(std::string()), nullptr, nullptr);
         }
     }
-    if (Option(9))
+    if (HasOption(kListStoreSelect))
         current_ = clampIndex(store.ReadInteger(metaKey(front, kSelectSuffix, back), -1));
     return Count();
 }
@@ -408,15 +408,16 @@ int t_stringlist::SaveNumbered(t_reginifile& store, bool eraseFirst,
     std::string front, back;
     if (!splitTemplate(keyTemplate, front, back)) return 0;
     if (eraseFirst) store.EraseSection();
-    if (Option(8)) store.WriteInteger(metaKey(front, kCountSuffix, back), Count());
+    if (HasOption(kListStoreCount)) store.WriteInteger(metaKey(front, kCountSuffix, back), Count());
     int written = 0;
-    if (!Option(10)) {
+    if (!HasOption(kListStoreNoItems)) {
         for (const Entry& entry : entries_) {
             ++written;
             store.WriteText(front + std::to_string(written) + back,
                             std::string_view(entry.text).substr(0, kMaxListValueLength));
         }
     }
-    if (Option(9)) store.WriteInteger(metaKey(front, kSelectSuffix, back), current_);
+    if (HasOption(kListStoreSelect))
+        store.WriteInteger(metaKey(front, kSelectSuffix, back), current_);
     return written;
 }

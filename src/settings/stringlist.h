@@ -57,6 +57,8 @@ public:
     void SetSecondIndex(int index) { second_ = IsValidIndex(index) ? index : -1; }
     std::uint32_t Options() const { return options_; }
     bool Option(int bit) const { return bit >= 0 && bit < 32 && (options_ >> bit) & 1u; }
+    // One of the option bits above, by its name.
+    bool HasOption(std::uint32_t option) const { return (options_ & option) != 0; }
     void SetOptions(std::uint32_t options) { options_ = options; }
 
     // Removes the entry; the current index stays on its text, or, when that was the one
@@ -92,10 +94,19 @@ protected:
 };
 
 // Sort modes of t_stringlist; an even mode is the descending form of the odd one before it.
-//   0 none, 1/2 case-sensitive text, 3/4 numeric (texts that are not both numbers are
-//   equal), 5/6 case-insensitive text, 7/8 number with unit (the units must be the same,
-//   then the numbers decide; otherwise equal).
-// The ascending comparison of the mode (1, 3, 5 or 7 and its pair): <0, 0 or >0.
+enum : int {
+    kListUnsorted = 0,
+    kListByText = 1, // case-sensitive
+    kListByTextDescending = 2,
+    kListByNumber = 3, // texts that are not both numbers are equal
+    kListByNumberDescending = 4,
+    kListByTextIgnoringCase = 5,
+    kListByTextIgnoringCaseDescending = 6,
+    kListByNumberWithUnit = 7, // the units must be the same, then the numbers decide;
+                               // otherwise equal
+    kListByNumberWithUnitDescending = 8,
+};
+// The ascending comparison of the mode (either of a pair): <0, 0 or >0.
 int CompareListTexts(int sortMode, std::string_view a, std::string_view b);
 
 // A string list with options and a sort mode: texts are added through the option rules, and
@@ -103,7 +114,7 @@ int CompareListTexts(int sortMode, std::string_view a, std::string_view b);
 // in the mode's direction (or at the end); the new text becomes current.
 class t_stringlist : public t_basicstringlist {
 public:
-    explicit t_stringlist(std::uint32_t options = 0, int sortMode = 0);
+    explicit t_stringlist(std::uint32_t options = 0, int sortMode = kListUnsorted);
 
     // Copies the sort mode as well when the other list is a t_stringlist.
     void Assign(const t_basicstringlist& other) override;
@@ -177,5 +188,5 @@ protected:
 private:
     void quickSort(int low, int high);
 
-    int sortMode_ = 0;
+    int sortMode_ = kListUnsorted;
 };

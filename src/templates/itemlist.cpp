@@ -134,10 +134,10 @@ int t_itemlist::compare(const t_item& a, const t_item& b) const {
     const int byId = a.id == b.id ? 0 : (a.id < b.id ? -1 : 1);
     int result = 0;
     switch (std::abs(sortMode_)) {
-    case 1:
+    case SortMode::ByName:
         result = byName != 0 ? byName : byId;
         break;
-    case 2:
+    case SortMode::ById:
         result = byId != 0 ? byId : byName;
         break;
     default:
@@ -147,7 +147,7 @@ int t_itemlist::compare(const t_item& a, const t_item& b) const {
 }
 
 void t_itemlist::Sort() {
-    if (sortMode_ == 0 || items_.empty()) return;
+    if (sortMode_ == SortMode::Unsorted || items_.empty()) return;
     const t_item* current = Current();
     std::sort(items_.begin(), items_.end(),
               [this](const auto& a, const auto& b) { return compare(*a, *b) < 0; });
@@ -163,11 +163,11 @@ void t_itemlist::RecordDropped(const t_item& record) {
 
 void t_itemlist::Load(int storage, int mode) {
     t_reginifile ini(storage, section_, fileName_);
-    if (mode == 1) {
+    if (mode == ListPart::CurrentIndex) {
         Select(ini.ReadInteger(kSelectKey, -1));
         return;
     }
-    if (mode != 0) return;
+    if (mode != ListPart::Whole) return;
     Clear();
     const int count = ini.ReadInteger(kCountKey, 0);
     for (int i = 0; i < count; ++i) {
@@ -193,11 +193,11 @@ void t_itemlist::Load(int storage, int mode) {
 
 void t_itemlist::Save(int storage, int mode) const {
     t_reginifile ini(storage, section_, fileName_);
-    if (mode == 1) {
+    if (mode == ListPart::CurrentIndex) {
         ini.WriteInteger(kSelectKey, current_);
         return;
     }
-    if (mode != 0) return;
+    if (mode != ListPart::Whole) return;
     ini.EraseSection();
     ini.WriteInteger(kCountKey, Count());
     ini.WriteInteger(kSelectKey, current_);

@@ -10,8 +10,15 @@
 // INI section ("Count", "Select", and "Item<i>_<line>" for every line of every record).
 class t_itemlist {
 public:
-    // Sort modes: 0 unsorted, 1 by name (ties by id), 2 by id (ties by name); negative: the
-    // same, descending. `prototype` is a record of the item class; new records copy its class.
+    // Sort modes; the negative of a mode sorts the same, descending.
+    struct SortMode {
+        enum : int {
+            Unsorted = 0,
+            ByName = 1, // ties by id
+            ById = 2,   // ties by name
+        };
+    };
+    // `prototype` is a record of the item class; new records copy its class.
     t_itemlist(std::string fileName, int sortMode, std::unique_ptr<t_item> prototype,
                std::string section);
     virtual ~t_itemlist();
@@ -45,8 +52,11 @@ public:
     const std::vector<std::string>& Names() const { return names_; }
     void Sort();
 
-    // Mode 0 the whole list, mode 1 only the current index. `storage` is the store kind of
-    // the settings accessor (10: INI file).
+    // What Load and Save read and write.
+    struct ListPart {
+        enum : int { Whole = 0, CurrentIndex = 1 };
+    };
+    // `storage` is the store kind of the settings accessor (StoreKind).
     void Load(int storage, int mode);
     void Save(int storage, int mode) const;
 

@@ -6,10 +6,10 @@
 #include "base/textutil.h"
 
 t_kivpolygonliste::t_kivpolygonliste(const std::string& fileName)
-    : t_itemlist(fileName, 1, std::make_unique<t_kivpolygon>(), "Polygons") {}
+    : t_itemlist(fileName, SortMode::ByName, std::make_unique<t_kivpolygon>(), "Polygons") {}
 
 t_kivvorlagenliste::t_kivvorlagenliste(const std::string& fileName)
-    : t_itemlist(fileName, 1, std::make_unique<t_kivvorlage>(), "Messvorlagen") {}
+    : t_itemlist(fileName, SortMode::ByName, std::make_unique<t_kivvorlage>(), "Messvorlagen") {}
 
 int t_kivvorlagenliste::CountUsers(const t_kivpolygon* polygon) const {
     if (!polygon) return 0;

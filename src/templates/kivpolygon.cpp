@@ -5,7 +5,7 @@
 
 t_kivpolygon::t_kivpolygon() {
     SetValueCount(6, true);
-    SetValue(0, 6);
+    SetValue(ValueIndex::Surfaces, 6);
     name = DefaultName(6);
 }
 
@@ -18,7 +18,7 @@ std::string t_kivpolygon::DefaultName(int surfaces) {
 }
 
 double t_kivpolygon::GetValue(int index) const {
-    if (index == 100) {
+    if (index == ValueIndex::Pitch) {
         const int n = Surfaces();
         return n > 0 ? RoundToDecimals(3, 0, 360.0 / n) : 0.0;
     }
@@ -26,13 +26,13 @@ double t_kivpolygon::GetValue(int index) const {
 }
 
 void t_kivpolygon::SetValue(int index, double value) {
-    if (index != 0) {
+    if (index != ValueIndex::Surfaces) {
         t_item::SetValue(index, value);
         return;
     }
     const int n = RoundHalfEven(value);
     if (n < kMinSurfaces || n > kMaxSurfaces) return;
-    t_item::SetValue(0, n);
+    t_item::SetValue(ValueIndex::Surfaces, n);
     xErrors_.resize(static_cast<size_t>(n), 0.0);
     yErrors_.resize(static_cast<size_t>(n), 0.0);
     lineCount_ = (n + 9) / 10 + 2;

@@ -2,7 +2,7 @@
 #include "templates/item.h"
 
 // A polygon mirror: N plane surfaces (3 to 36) with their calibrated angular errors in X and
-// Y (seconds of arc, one per surface). Value 0 is N; values 1 to 5 are kept but unused.
+// Y (seconds of arc, one per surface). Values 1 to 5 are kept but unused.
 //
 // Lines 2 + b hold the surfaces 10b + 1 … 10b + k (k = min(N − 10b, 10)): the k X errors,
 // then the k Y errors, all separated by ";".
@@ -10,13 +10,18 @@ class t_kivpolygon : public t_item {
 public:
     static constexpr int kMinSurfaces = 3;
     static constexpr int kMaxSurfaces = 36;
+    struct ValueIndex {
+        enum : int {
+            Surfaces = 0, // N
+            Pitch = 100,  // read only: 360 / N rounded to 3 decimals (0 without surfaces)
+        };
+    };
 
     t_kivpolygon();
     std::unique_ptr<t_item> NewOfSameClass() const override;
 
-    // Index 100: the pitch 360 / N rounded to 3 decimals (0 for a polygon without surfaces).
     double GetValue(int index) const override;
-    // Index 0 takes N only when it rounds to 3 … 36, and resizes both error lists.
+    // Surfaces takes N only when it rounds to 3 … 36, and resizes both error lists.
     void SetValue(int index, double value) override;
     std::string GetLine(int line) const override;
     void SetLine(int line, const std::string& text) override;
@@ -25,7 +30,7 @@ public:
     bool IsValid(int mode) const override;
     void Assign(const t_item& other) override;
 
-    int Surfaces() const { return GetInt(0); }
+    int Surfaces() const { return GetInt(ValueIndex::Surfaces); }
     // The nominal angle of surface i + 1: i / N × 360 for 0 ≤ i < N, else -1.
     double SurfaceAngle(int i) const;
     double XError(int surface) const;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using Value = t_kivvorlage::ValueIndex;
+
 constexpr int kValueCount = 12;
 
 struct Range {
@@ -23,24 +25,24 @@ struct Range {
 std::optional<Range> rangeOf(int index) {
     constexpr double any = 1e308;
     switch (index) {
-    case 0:
+    case Value::Kind:
         return Range{0, 3, true, false, false};
-    case 1:
+    case Value::Positions:
         return Range{2, 100, true, true, false};
-    case 2:
+    case Value::ExplicitPositions:
         return Range{-any, any, false, false, false};
-    case 3:
+    case Value::FirstPosition:
         return Range{-360, 360, false, true, false};
-    case 4:
+    case Value::Step:
         return Range{0.001, 180, false, true, false};
-    case 5:
+    case Value::Cycles:
         return Range{1, 20, true, false, false};
-    case 6:
+    case Value::Procedure:
         return Range{0, 2, true, false, false};
-    case 7:
-    case 8:
+    case Value::StartupWay:
+    case Value::TurnBackWay:
         return Range{0, any, false, false, true};
-    case 9:
+    case Value::Flags:
         return Range{0, 31, true, true, false};
     case 10:
     case 11:
@@ -54,11 +56,11 @@ std::optional<Range> rangeOf(int index) {
 
 t_kivvorlage::t_kivvorlage() {
     SetValueCount(kValueCount, true);
-    values_[1] = 6;
-    values_[5] = 5;
-    values_[7] = 5;
-    values_[8] = 5;
-    values_[9] = 1;
+    values_[ValueIndex::Positions] = 6;
+    values_[ValueIndex::Cycles] = 5;
+    values_[ValueIndex::StartupWay] = 5;
+    values_[ValueIndex::TurnBackWay] = 5;
+    values_[ValueIndex::Flags] = 1;
     Recalculate();
     name = DisplayName();
 }
@@ -70,38 +72,40 @@ std::unique_ptr<t_item> t_kivvorlage::NewOfSameClass() const {
 bool t_kivvorlage::HasFlag(int bit) const {
     if (bit == UsesPolygon) return HasFlag(PolygonCorrection) && polygon_ != nullptr;
     if (bit < 0 || bit > 4) return false;
-    return (RoundHalfEven(values_[9]) >> bit) & 1;
+    return (RoundHalfEven(values_[ValueIndex::Flags]) >> bit) & 1;
 }
 
 void t_kivvorlage::SetFlag(int bit, bool on) {
     if (bit < 0 || bit > 4) return;
-    int flags = RoundHalfEven(values_[9]);
+    int flags = RoundHalfEven(values_[ValueIndex::Flags]);
     flags = on ? (flags | (1 << bit)) : (flags & ~(1 << bit));
-    SetValue(9, flags);
+    SetValue(ValueIndex::Flags, flags);
 }
 
 double t_kivvorlage::GetValue(int index) const {
     const bool usesPolygon = HasFlag(UsesPolygon);
     switch (index) {
-    case 1:
-        if (usesPolygon && RoundHalfEven(values_[0]) == FullCircle) return polygon_->Surfaces() + 1;
-        return values_[1];
-    case 4:
-        return usesPolygon ? polygon_->GetValue(100) : values_[4];
-    case 100: {
-        const int n = GetInt(1);
-        switch (RoundHalfEven(values_[0])) {
+    case ValueIndex::Positions:
+        if (usesPolygon && RoundHalfEven(values_[ValueIndex::Kind]) == FullCircle)
+            return polygon_->Surfaces() + 1;
+        return values_[ValueIndex::Positions];
+    case ValueIndex::Step:
+        return usesPolygon ? polygon_->GetValue(t_kivpolygon::ValueIndex::Pitch)
+                           : values_[ValueIndex::Step];
+    case ValueIndex::MeasuringSpan: {
+        const int n = GetInt(ValueIndex::Positions);
+        switch (RoundHalfEven(values_[ValueIndex::Kind])) {
         case FullCircle:
-            return (n - 1) * GetValue(4);
+            return (n - 1) * GetValue(ValueIndex::Step);
         case PitchCircle:
-            return (n - 1) * GetValue(4) + GetValue(3);
+            return (n - 1) * GetValue(ValueIndex::Step) + GetValue(ValueIndex::FirstPosition);
         case VariablePitch:
-            return PointValue(n - 1, 0);
+            return PointValue(n - 1, PointKind::Position);
         default:
             return 0.0;
         }
     }
-    case 101:
+    case ValueIndex::PolygonSurfaces:
         return usesPolygon ? polygon_->Surfaces() : 0.0;
     default:
         return t_item::GetValue(index);
@@ -126,22 +130,24 @@ void t_kivvorlage::resizePoints(int n) {
 }
 
 void t_kivvorlage::Recalculate() {
-    const int n = GetInt(1);
+    const int n = GetInt(ValueIndex::Positions);
     const int before = PositionCount();
     if (before != std::max(n, 0)) resizePoints(n);
-    switch (RoundHalfEven(values_[0])) {
+    switch (RoundHalfEven(values_[ValueIndex::Kind])) {
     case FullCircle:
-        values_[3] = 0.0;
+        values_[ValueIndex::FirstPosition] = 0.0;
         // Fewer than two positions have no difference; it stays as it is.
-        if (n >= 2) values_[4] = RoundToDecimals(3, 0, 360.0 / (n - 1));
+        if (n >= 2) values_[ValueIndex::Step] = RoundToDecimals(3, 0, 360.0 / (n - 1));
         [[fallthrough]];
     case PitchCircle:
         for (int i = 0; i < PositionCount(); ++i)
-            positions_[static_cast<size_t>(i)] = i * GetValue(4) + GetValue(3);
+            positions_[static_cast<size_t>(i)] =
+                i * GetValue(ValueIndex::Step) + GetValue(ValueIndex::FirstPosition);
         break;
     case VariablePitch:
         for (int i = before; i < PositionCount(); ++i)
-            positions_[static_cast<size_t>(i)] = PointValue(i - 1, 0) + GetValue(4);
+            positions_[static_cast<size_t>(i)] =
+                PointValue(i - 1, PointKind::Position) + GetValue(ValueIndex::Step);
         break;
     default:
         break;
@@ -152,21 +158,23 @@ void t_kivvorlage::Recalculate() {
 }
 
 double t_kivvorlage::PointValue(int i, int what) const {
-    if (i < 0 || i >= GetInt(1)) return 0.0;
+    if (i < 0 || i >= GetInt(ValueIndex::Positions)) return 0.0;
     if (HasFlag(UsesPolygon)) {
         const int surfaces = polygon_->Surfaces();
         if (surfaces <= 0) return 0.0;
-        const double pitch = polygon_->GetValue(100);
+        const double pitch = polygon_->GetValue(t_kivpolygon::ValueIndex::Pitch);
         switch (what) {
-        case 0:
-            return RoundHalfEven(values_[0]) == FullCircle ? i * pitch : i * pitch + GetValue(3);
-        case 1:
+        case PointKind::Position:
+            return RoundHalfEven(values_[ValueIndex::Kind]) == FullCircle
+                       ? i * pitch
+                       : i * pitch + GetValue(ValueIndex::FirstPosition);
+        case PointKind::XCorrection:
             return polygon_->XError(i % surfaces);
-        case 2:
+        case PointKind::YCorrection:
             return polygon_->YError(i % surfaces);
-        case 3:
+        case PointKind::XSurfaceCorrection:
             return polygon_->XError(SurfaceOf(i));
-        case 4:
+        case PointKind::YSurfaceCorrection:
             return polygon_->YError(SurfaceOf(i));
         default:
             return 0.0;
@@ -174,9 +182,13 @@ double t_kivvorlage::PointValue(int i, int what) const {
     }
     if (i >= PositionCount()) return 0.0;
     const size_t k = static_cast<size_t>(i);
-    if (what == 0) return positions_[k];
-    if (what < 1 || what > 4 || HasFlag(NoCorrection)) return 0.0;
-    return (what == 1 || what == 3) ? xCorrections_[k] : yCorrections_[k];
+    if (what == PointKind::Position) return positions_[k];
+    if (what < PointKind::XCorrection || what > PointKind::YSurfaceCorrection ||
+        HasFlag(NoCorrection))
+        return 0.0;
+    return (what == PointKind::XCorrection || what == PointKind::XSurfaceCorrection)
+               ? xCorrections_[k]
+               : yCorrections_[k];
 }
 
 int t_kivvorlage::SurfaceOf(int i) const {
@@ -196,7 +208,8 @@ bool t_kivvorlage::SortPositions() {
     for (int i = 0; i + 1 < n; ++i) {
         int smallest = i;
         for (int j = i + 1; j < n; ++j)
-            if (PointValue(j, 0) < PointValue(smallest, 0)) smallest = j;
+            if (PointValue(j, PointKind::Position) < PointValue(smallest, PointKind::Position))
+                smallest = j;
         if (smallest != i) {
             std::swap(positions_[static_cast<size_t>(i)],
                       positions_[static_cast<size_t>(smallest)]);
@@ -207,7 +220,8 @@ bool t_kivvorlage::SortPositions() {
         }
     }
     for (int i = 1; i < n; ++i)
-        if (!(PointValue(i, 0) > PointValue(i - 1, 0))) return false;
+        if (!(PointValue(i, PointKind::Position) > PointValue(i - 1, PointKind::Position)))
+            return false;
     return true;
 }
 
@@ -217,23 +231,26 @@ std::string t_kivvorlage::DisplayName() const {
         tag = std::string(TrimBlanks(polygonName)).substr(0, 3);
     else
         tag = HasFlag(NoCorrection) ? "[-]" : "[Man]";
-    const int kind = RoundHalfEven(values_[0]);
-    std::string text = FormatString("%s - KOR=%s ZYK=%d N=%d",
-                                    {LoadText(160, kind + 1), tag, GetInt(5), GetInt(1)});
+    const int kind = RoundHalfEven(values_[ValueIndex::Kind]);
+    std::string text = FormatString(
+        "%s - KOR=%s ZYK=%d N=%d",
+        {LoadText(160, kind + 1), tag, GetInt(ValueIndex::Cycles), GetInt(ValueIndex::Positions)});
     const bool x = HasFlag(LogX), y = HasFlag(LogY);
     if (!(x && !y)) {
         const char* channels = x && y ? "XY" : (x ? "X" : (y ? "Y" : ""));
         text = FormatString("%s CH=%s\xB0", {text, channels});
     }
-    const int procedure = GetInt(6);
-    if (procedure != 0) text = FormatString("%s POS=%s\xB0", {text, LoadText(161, procedure + 1)});
+    const int procedure = GetInt(ValueIndex::Procedure);
+    if (procedure != Linear)
+        text = FormatString("%s POS=%s\xB0", {text, LoadText(161, procedure + 1)});
     if (kind == PitchCircle) {
-        const double first = GetValue(3);
+        const double first = GetValue(ValueIndex::FirstPosition);
         const std::string start =
             first != 0.0 ? FormatString("SP=%s\xB0 ", {FormatNumber(kAutomaticDecimals, first)})
                          : std::string();
-        text = FormatString("%s %sDP=%s\xB0",
-                            {text, start, FormatNumber(kAutomaticDecimals, GetValue(4))});
+        text = FormatString(
+            "%s %sDP=%s\xB0",
+            {text, start, FormatNumber(kAutomaticDecimals, GetValue(ValueIndex::Step))});
     }
     if (HasFlag(Unidirectional)) text += " " + LoadText(161, 4);
     return text;
@@ -257,11 +274,11 @@ void t_kivvorlage::SetPoint(int i, double position, double xCorrection, double y
 }
 
 std::string t_kivvorlage::GetLine(int line) const {
-    if (line == 101) return HasFlag(UsesPolygon) ? polygonName : std::string();
-    if (line < 2) return t_item::GetLine(line);
-    if (line == 2) return "_" + recordTemplate + "_";
-    if (line == 3) return "_" + polygonName + "_";
-    const int block = line - 4;
+    if (line == LineIndex::PolygonInUse) return HasFlag(UsesPolygon) ? polygonName : std::string();
+    if (line < LineIndex::RecordTemplate) return t_item::GetLine(line);
+    if (line == LineIndex::RecordTemplate) return "_" + recordTemplate + "_";
+    if (line == LineIndex::PolygonName) return "_" + polygonName + "_";
+    const int block = line - LineIndex::FirstPositionBlock;
     const int k = BlockSize(PositionCount(), block);
     if (k == 0) return {};
     const size_t first = static_cast<size_t>(10 * block);
@@ -270,17 +287,17 @@ std::string t_kivvorlage::GetLine(int line) const {
 }
 
 void t_kivvorlage::SetLine(int line, const std::string& text) {
-    if (line < 2) {
+    if (line < LineIndex::RecordTemplate) {
         t_item::SetLine(line, text);
         return;
     }
-    if (line == 2 || line == 3) {
+    if (line == LineIndex::RecordTemplate || line == LineIndex::PolygonName) {
         const std::string inner =
             text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
-        (line == 2 ? recordTemplate : polygonName) = inner;
+        (line == LineIndex::RecordTemplate ? recordTemplate : polygonName) = inner;
         return;
     }
-    const int block = line - 4;
+    const int block = line - LineIndex::FirstPositionBlock;
     const int k = BlockSize(PositionCount(), block);
     if (k == 0) return;
     if (text.empty()) {
@@ -306,7 +323,7 @@ void t_kivvorlage::SetLine(int line, const std::string& text) {
 }
 
 bool t_kivvorlage::AcceptLoaded() {
-    const bool variable = RoundHalfEven(values_[0]) == VariablePitch;
+    const bool variable = RoundHalfEven(values_[ValueIndex::Kind]) == VariablePitch;
     std::sort(absentBlocks_.begin(), absentBlocks_.end());
     for (int block : absentBlocks_) {
         const int k = BlockSize(PositionCount(), block);
@@ -314,7 +331,9 @@ bool t_kivvorlage::AcceptLoaded() {
             const size_t i = static_cast<size_t>(10 * block + j);
             xCorrections_[i] = 0.0;
             yCorrections_[i] = 0.0;
-            if (variable) positions_[i] = (i == 0 ? GetValue(3) : positions_[i - 1] + GetValue(4));
+            if (variable)
+                positions_[i] = (i == 0 ? GetValue(ValueIndex::FirstPosition)
+                                        : positions_[i - 1] + GetValue(ValueIndex::Step));
         }
     }
     absentBlocks_.clear();

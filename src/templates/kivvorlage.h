@@ -10,13 +10,48 @@ class t_kivpolygon;
 // how the table is driven between positions, which channels are logged and where the
 // corrections come from (a polygon, the template's own values, or none).
 //
-// Values: 0 kind (0 full circle, 1 pitch circle, 2 pitch circle with variable differences),
-// 1 positions per cycle N, 2 explicit-positions flag, 3 first position (°), 4 angle difference
-// (°), 5 cycles, 6 procedure (0 linear, 1 quasi-pilgrim, 2 pendulum), 7 startup way,
-// 8 turn-back way, 9 flags, 10 and 11 reserved.
+// Values by ValueIndex; 10 and 11 are reserved.
 class t_kivvorlage : public t_item {
 public:
+    struct ValueIndex {
+        enum : int {
+            Kind = 0,              // Kind
+            Positions = 1,         // positions per cycle N
+            ExplicitPositions = 2, // flag
+            FirstPosition = 3,     // °
+            Step = 4,              // angle difference, °
+            Cycles = 5,
+            Procedure = 6, // Procedure
+            StartupWay = 7,
+            TurnBackWay = 8,
+            Flags = 9, // Flag bits
+            // Derived, read only.
+            MeasuringSpan = 100,
+            PolygonSurfaces = 101, // N_poly when a polygon is used, else 0
+        };
+    };
+    // The lines besides the item's own two (0 and 1).
+    struct LineIndex {
+        enum : int {
+            RecordTemplate = 2,
+            PolygonName = 3,
+            FirstPositionBlock = 4, // one line for every ten positions
+            PolygonInUse = 101,     // read only: the name of the polygon in use
+        };
+    };
+    // What PointValue gives of a position.
+    struct PointKind {
+        enum : int {
+            Position = 0, // nominal
+            XCorrection = 1,
+            YCorrection = 2,
+            XSurfaceCorrection = 3, // of the polygon surface met at the position
+            YSurfaceCorrection = 4,
+        };
+    };
     enum Kind { FullCircle = 0, PitchCircle = 1, VariablePitch = 2 };
+    // The order in which the readings of a measurement are taken.
+    enum Procedure { Linear = 0, QuasiPilgrim = 1, Pendulum = 2 };
     enum Flag {
         LogX = 0,
         LogY = 1,
@@ -29,12 +64,10 @@ public:
     t_kivvorlage();
     std::unique_ptr<t_item> NewOfSameClass() const override;
 
-    // 1: N_poly + 1 for a full circle over a polygon; 4: the polygon's pitch when a polygon is
-    // used; 100: the measuring span; 101: N_poly when a polygon is used, else 0.
+    // Positions: N_poly + 1 for a full circle over a polygon; Step: the polygon's pitch when a
+    // polygon is used; and the derived values.
     double GetValue(int index) const override;
     void SetValue(int index, double value) override;
-    // Line 2 the record template, line 3 the polygon name, lines 4 + b the position blocks;
-    // GetLine(101) is the name of the polygon in use.
     std::string GetLine(int line) const override;
     void SetLine(int line, const std::string& text) override;
     // Completes position blocks that a file did not hold (see SetLine).
@@ -44,8 +77,7 @@ public:
     bool HasFlag(int bit) const;
     void SetFlag(int bit, bool on);
 
-    // Position i: what 0 nominal position, 1/2 X/Y correction, 3/4 X/Y correction of the
-    // polygon surface met at position i; 0 outside.
+    // PointKind `what` of position i; 0 outside.
     double PointValue(int i, int what) const;
     // Index (0 … N_poly − 1) of the polygon surface met at position i.
     int SurfaceOf(int i) const;

@@ -300,8 +300,8 @@ void t_doubleringarray::Reset() {
 }
 
 bool t_doubleringarray::State(int kind) const {
-    if (kind == 0) return writePosition_ != 0;
-    if (kind == 1) return capacity_ > 0 && used_ == capacity_;
+    if (kind == StateKind::Written) return writePosition_ != 0;
+    if (kind == StateKind::Full) return capacity_ > 0 && used_ == capacity_;
     return false;
 }
 

@@ -183,7 +183,10 @@ public:
     // Adds RoundToDecimals(decimals, 0, x), overwriting the oldest value when full. Ignored
     // by a ring of capacity 0.
     void Add(double x);
-    // 0: something was written since the last reset; 1: the ring is full. Else false.
+    struct StateKind {
+        enum : int { Written = 0, Full = 1 }; // Written: since the last reset
+    };
+    // False for any other kind.
     bool State(int kind) const;
     // Statistics cleared; used count, write position and running sum 0.
     void Reset();

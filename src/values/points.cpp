@@ -17,9 +17,9 @@ std::unique_ptr<t_xyval> t_xyval::ClonePoint() const {
 
 double t_xyval::Coordinate(int number) const {
     switch (number) {
-    case 1:
+    case CoordinateNumber::X:
         return x;
-    case 2:
+    case CoordinateNumber::Y:
         return y;
     default:
         return 0.0;
@@ -28,10 +28,10 @@ double t_xyval::Coordinate(int number) const {
 
 bool t_xyval::SetCoordinate(int number, double value) {
     switch (number) {
-    case 1:
+    case CoordinateNumber::X:
         x = value;
         return true;
-    case 2:
+    case CoordinateNumber::Y:
         y = value;
         return true;
     default:
@@ -47,10 +47,10 @@ int t_xyval::Compare(const t_xyval* other) const {
 }
 
 void t_xyval::SetFlag(int bit, bool value) {
-    if (bit == 2) {
+    if (bit == FlagBit::ValidAndStored) {
         if (value) {
-            SetFlag(0, true);
-            SetFlag(1, true);
+            SetFlag(FlagBit::Valid, true);
+            SetFlag(FlagBit::Stored, true);
         }
         return;
     }
@@ -61,8 +61,8 @@ void t_xyval::SetFlag(int bit, bool value) {
 }
 
 void t_xyval::TakeCellFlags(bool valid, bool stored) {
-    SetFlag(0, valid);
-    SetFlag(1, stored);
+    SetFlag(FlagBit::Valid, valid);
+    SetFlag(FlagBit::Stored, stored);
 }
 
 bool t_xyval::ReadCells(std::span<const MeasuredValue> cells) {
@@ -110,11 +110,11 @@ std::unique_ptr<t_doublecoord> t_3dval::Clone() const {
 }
 
 double t_3dval::Coordinate(int number) const {
-    return number == 3 ? z : t_xyval::Coordinate(number);
+    return number == CoordinateNumber::Z ? z : t_xyval::Coordinate(number);
 }
 
 bool t_3dval::SetCoordinate(int number, double value) {
-    if (number != 3) return t_xyval::SetCoordinate(number, value);
+    if (number != CoordinateNumber::Z) return t_xyval::SetCoordinate(number, value);
     z = value;
     return true;
 }
@@ -124,11 +124,11 @@ std::unique_ptr<t_doublecoord> t_4dval::Clone() const {
 }
 
 double t_4dval::Coordinate(int number) const {
-    return number == 4 ? w : t_3dval::Coordinate(number);
+    return number == CoordinateNumber::W ? w : t_3dval::Coordinate(number);
 }
 
 bool t_4dval::SetCoordinate(int number, double value) {
-    if (number != 4) return t_3dval::SetCoordinate(number, value);
+    if (number != CoordinateNumber::W) return t_3dval::SetCoordinate(number, value);
     w = value;
     return true;
 }

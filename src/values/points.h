@@ -28,7 +28,10 @@ public:
     // Clone with the point's own type.
     std::unique_ptr<t_xyval> ClonePoint() const;
 
-    // 1 x, 2 y, 3 z, 4 w; 0 for a number the class does not have.
+    struct CoordinateNumber {
+        enum : int { X = 1, Y = 2, Z = 3, W = 4 };
+    };
+    // 0 for a number the class does not have.
     virtual double Coordinate(int number) const;
     // Sets coordinate `number`; false (nothing changed) for a number the class does not have.
     virtual bool SetCoordinate(int number, double value);
@@ -49,11 +52,15 @@ public:
     // conversion, and a conversion beyond the second, is written as it stands.
     virtual std::string Format(std::string_view format) const;
 
+    // The flag bits a point has the meaning of (the cell bits of MeasuredValue). ValidAndStored
+    // is no bit of its own: setting it sets Valid and Stored, clearing it changes nothing.
+    struct FlagBit {
+        enum : int { Valid = 0, Stored = 1, ValidAndStored = 2 };
+    };
     // Bit 0 to 7 of the flags byte; false for other bits.
     bool Flag(int bit) const { return bit >= 0 && bit <= 7 && (flags_ >> bit) & 1; }
-    // Stores the bit when it really changes and calls FlagChanged. Bit 2 stands for "valid
-    // and stored": SetFlag(2, true) sets bits 0 and 1 (bit 2 stays clear); SetFlag(2, false)
-    // changes nothing. Bits outside 0..7 are ignored.
+    // Stores the bit when it really changes and calls FlagChanged. Bits outside 0..7 are
+    // ignored.
     void SetFlag(int bit, bool value);
     std::uint8_t Flags() const { return flags_; }
     bool IsValid() const { return (flags_ & MeasuredValue::ValidBit) != 0; }

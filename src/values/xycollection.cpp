@@ -214,8 +214,8 @@ t_sums t_xycollection::Sums(int from, int to, bool requireStored) const {
 std::optional<t_line> t_xycollection::Regression(int from, int to, double threshold,
                                                  bool requireStored) const {
     t_statistics sx, sy;
-    CoordinateStatistics(1, from, to, &sx, requireStored);
-    CoordinateStatistics(2, from, to, &sy, requireStored);
+    CoordinateStatistics(t_xyval::CoordinateNumber::X, from, to, &sx, requireStored);
+    CoordinateStatistics(t_xyval::CoordinateNumber::Y, from, to, &sy, requireStored);
     if (sx.count <= 1 || sx.deviation == 0.0) return std::nullopt;
     const t_sums s = Sums(from, to, requireStored);
     const long double n = s.count;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using StateCode = t_messsensor::StateCode;
+
 class ClipboardSensor : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,10 +95,12 @@ TEST_F(ClipboardSensor, SequenceNumbersAndTimeout) {
 TEST_F(ClipboardSensor, ManualInputTellsTheMeasurementToRefresh) {
     t_wek_msmanuell manual;
     int refreshes = 0;
-    manual.OnData = [&](t_messsensor&, int kind, bool first) { refreshes += kind == 0 && !first; };
+    manual.OnData = [&](t_messsensor&, int kind, bool first) {
+        refreshes += kind == t_messsensor::NewData && !first;
+    };
     EXPECT_EQ(manual.Channel(1)->Depth(), 1);
-    manual.SetState(0, true);
-    EXPECT_TRUE(manual.GetState(0));
+    manual.SetState(StateCode::Running, true);
+    EXPECT_TRUE(manual.GetState(StateCode::Running));
     fake.advance(1200);
     EXPECT_EQ(refreshes, 3);
 }

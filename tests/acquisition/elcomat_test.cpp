@@ -11,6 +11,9 @@
 
 namespace {
 
+using StateCode = t_messsensor::StateCode;
+using Model = t_elcomatdaten::ModelCode;
+
 using platform::fake::FakeSerialDevice;
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -77,11 +80,15 @@ TEST_F(Elcomat, ModelProperties) {
         int baud;
     };
     const Case cases[] = {
-        {1, 1, 1050, 3, false, false, false, 2400},     {6, 6, 1050, 6, true, false, false, 2400},
-        {7, 7, 10000, 6, true, false, false, 2400},     {4, 4, 10000, 6, true, true, false, 2400},
-        {10, 10, 10000, 6, true, false, true, 19200},   {14, 14, 10000, 6, true, true, true, 19200},
-        {100, 100, 10000, 6, true, false, false, 2400}, {5, 0, 0, 3, false, false, false, 2400},
-        {-3, 0, 0, 3, false, false, false, 2400},
+        {Model::ShortRangeOneAxis, Model::ShortRangeOneAxis, 1050, 3, false, false, false, 2400},
+        {Model::ShortRangeTwoAxis, Model::ShortRangeTwoAxis, 1050, 6, true, false, false, 2400},
+        {Model::Byte, Model::Byte, 10000, 6, true, false, false, 2400},
+        {Model::ByteFine, Model::ByteFine, 10000, 6, true, true, false, 2400},
+        {Model::Text, Model::Text, 10000, 6, true, false, true, 19200},
+        {Model::TextFine, Model::TextFine, 10000, 6, true, true, true, 19200},
+        {100, 100, 10000, 6, true, false, false, 2400},
+        {5, Model::None, 0, 3, false, false, false, 2400},
+        {-3, Model::None, 0, 3, false, false, false, 2400},
     };
     for (const Case& c : cases) {
         const t_elcomatdaten m(c.code);
@@ -102,42 +109,43 @@ TEST_F(Elcomat, ModelChoiceFromTheSettings) {
         int model;
     };
     const Case cases[] = {
-        {"", 10},
-        {"ELC-2000=1\nELC-Textprotokoll=1\n", 6},
-        {"ELC-2000=1,1\nELC-Textprotokoll=1\n", 1},
-        {"ELC-2000=1,0\n", 6},
-        {"ELC-2000=2,1\nELC-Textprotokoll=0\n", 7},
-        {"ELC-2000=2,1\nELC-HighResolution=1\n", 14},
-        {"ELC-2000=1,1,1\nELC-Textprotokoll=0\nELC-HighResolution=1\n", 4},
-        {"ELC-2000=0\nELC-Textprotokoll=0\n", 7},
+        {"", Model::Text},
+        {"ELC-2000=1\nELC-Textprotokoll=1\n", Model::ShortRangeTwoAxis},
+        {"ELC-2000=1,1\nELC-Textprotokoll=1\n", Model::ShortRangeOneAxis},
+        {"ELC-2000=1,0\n", Model::ShortRangeTwoAxis},
+        {"ELC-2000=2,1\nELC-Textprotokoll=0\n", Model::Byte},
+        {"ELC-2000=2,1\nELC-HighResolution=1\n", Model::TextFine},
+        {"ELC-2000=1,1,1\nELC-Textprotokoll=0\nELC-HighResolution=1\n", Model::ByteFine},
+        {"ELC-2000=0\nELC-Textprotokoll=0\n", Model::Byte},
     };
     for (const Case& c : cases) {
         TestFolder folder;
         const std::string ini = folder.File("kiv.INI");
         WriteBytes(ini, std::string("[Hardware\\Elcomat]\n") + c.settings);
-        EXPECT_EQ(ChooseElcomatModel(10, ini, "Hardware\\Elcomat"), c.model) << c.settings;
+        EXPECT_EQ(ChooseElcomatModel(StoreKind::IniFile, ini, "Hardware\\Elcomat"), c.model)
+            << c.settings;
     }
     TestFolder folder;
     const std::string ini = folder.File("kiv.INI");
-    EXPECT_FALSE(ElcomatSimulationChosen(10, ini, "Hardware\\Elcomat"));
+    EXPECT_FALSE(ElcomatSimulationChosen(StoreKind::IniFile, ini, "Hardware\\Elcomat"));
     WriteBytes(ini, "[Hardware\\Elcomat]\nELC-Simulation=1\n");
-    EXPECT_TRUE(ElcomatSimulationChosen(10, ini, "Hardware\\Elcomat"));
+    EXPECT_TRUE(ElcomatSimulationChosen(StoreKind::IniFile, ini, "Hardware\\Elcomat"));
 }
 
 TEST_F(Elcomat, OpensTheLineOfItsProtocol) {
-    auto text = Opened(10);
+    auto text = Opened(Model::Text);
     EXPECT_EQ(device().lineSettings().baudRate, 19200);
     EXPECT_EQ(device().lineSettings().dataBits, 8);
     EXPECT_EQ(device().lineSettings().parity, platform::Parity::None);
-    EXPECT_TRUE(text->GetState(0));
+    EXPECT_TRUE(text->GetState(StateCode::Running));
     text.reset();
-    auto bytes = Opened(7);
+    auto bytes = Opened(Model::Byte);
     EXPECT_EQ(device().lineSettings().baudRate, 2400);
     EXPECT_EQ(device().lineSettings().stopBits, platform::StopBits::One);
 
-    t_elcomat missing(7, false);
+    t_elcomat missing(Model::Byte, false);
     EXPECT_EQ(missing.Open(9, 0), -1);
-    EXPECT_FALSE(missing.GetState(0));
+    EXPECT_FALSE(missing.GetState(StateCode::Running));
     EXPECT_EQ(missing.StartElcomat(), -1);
 }
 
@@ -151,60 +159,70 @@ TEST_F(Elcomat, ByteFrames) {
     };
     const std::string frame7 = Bytes({0x02, 0x10, 0x27, 0x00, 0xF0, 0xD8, 0xFF, 0x03});
     const std::vector<Case> cases = {
-        {"two axes, hundredths", 7, {frame7}, {Shown::Value, 100.0}, {Shown::Value, -100.0}, 1},
-        {"two axes, thousandths", 4, {frame7}, {Shown::Value, 10.0}, {Shown::Value, -10.0}, 1},
+        {"two axes, hundredths",
+         Model::Byte,
+         {frame7},
+         {Shown::Value, 100.0},
+         {Shown::Value, -100.0},
+         1},
+        {"two axes, thousandths",
+         Model::ByteFine,
+         {frame7},
+         {Shown::Value, 10.0},
+         {Shown::Value, -10.0},
+         1},
         {"one axis",
-         1,
+         Model::ShortRangeOneAxis,
          {Bytes({0x02, 0x10, 0x27, 0x00, 0x03})},
          {Shown::Value, 100.0},
          {Shown::None},
          1},
         {"split anywhere",
-         7,
+         Model::Byte,
          {frame7.substr(0, 1), frame7.substr(1, 4), frame7.substr(5)},
          {Shown::Value, 100.0},
          {Shown::Value, -100.0},
          1},
-        {"incomplete", 7, {frame7.substr(0, 7)}, {Shown::None}, {Shown::None}, 0},
+        {"incomplete", Model::Byte, {frame7.substr(0, 7)}, {Shown::None}, {Shown::None}, 0},
         {"garbage before STX",
-         7,
+         Model::Byte,
          {Bytes({0x55, 0x03, 0xAA}) + frame7},
          {Shown::Value, 100.0},
          {Shown::Value, -100.0},
          1},
-        {"no STX at all", 7, {std::string(20, '\x41')}, {Shown::None}, {Shown::None}, 0},
+        {"no STX at all", Model::Byte, {std::string(20, '\x41')}, {Shown::None}, {Shown::None}, 0},
         {"wrong ETX, then a good frame",
-         7,
+         Model::Byte,
          {frame7.substr(0, 7) + "\x04" + frame7},
          {Shown::Value, 100.0},
          {Shown::Value, -100.0},
          1},
         {"X over the long range",
-         7,
+         Model::Byte,
          {Bytes({0x02, 0x41, 0x42, 0x0F, 0x00, 0x00, 0x00, 0x03})},
          {Shown::Over},
          {Shown::Value, 0.0},
          1},
         {"X over the short range",
-         6,
+         Model::ShortRangeTwoAxis,
          {Bytes({0x02, 0x29, 0x9A, 0x01, 0x00, 0x00, 0x00, 0x03})},
          {Shown::Over},
          {Shown::Value, 0.0},
          1},
         {"the short range itself",
-         6,
+         Model::ShortRangeTwoAxis,
          {Bytes({0x02, 0x28, 0x9A, 0x01, 0x00, 0x00, 0x00, 0x03})},
          {Shown::Value, 1050.0},
          {Shown::Value, 0.0},
          1},
         {"most negative",
-         7,
+         Model::Byte,
          {Bytes({0x02, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x03})},
          {Shown::Over},
          {Shown::Value, -0.01},
          1},
         {"two frames in one chunk",
-         7,
+         Model::Byte,
          {frame7 + frame7},
          {Shown::Value, 100.0},
          {Shown::Value, -100.0},
@@ -238,61 +256,91 @@ TEST_F(Elcomat, TextLines) {
         int readings;
     };
     const std::vector<Case> cases = {
-        {"both values", 10, {"1 003 12.5 -3.25\r"}, {Shown::Value, 12.5}, {Shown::Value, -3.25}, 1},
+        {"both values",
+         Model::Text,
+         {"1 003 12.5 -3.25\r"},
+         {Shown::Value, 12.5},
+         {Shown::Value, -3.25},
+         1},
         {"split line",
-         10,
+         Model::Text,
          {"1 00", "3 12.", "5 -3.25", "\r"},
          {Shown::Value, 12.5},
          {Shown::Value, -3.25},
          1},
-        {"X only", 10, {"1 001 12.5 -3.25\r"}, {Shown::Value, 12.5}, {Shown::None}, 1},
-        {"Y only", 14, {"4 122 12.5 -3.25\r"}, {Shown::None}, {Shown::Value, -3.25}, 1},
-        {"no values", 10, {"1 000 0 0\r"}, {Shown::None}, {Shown::None}, 1},
+        {"X only", Model::Text, {"1 001 12.5 -3.25\r"}, {Shown::Value, 12.5}, {Shown::None}, 1},
+        {"Y only",
+         Model::TextFine,
+         {"4 122 12.5 -3.25\r"},
+         {Shown::None},
+         {Shown::Value, -3.25},
+         1},
+        {"no values", Model::Text, {"1 000 0 0\r"}, {Shown::None}, {Shown::None}, 1},
         {"extra tokens and blanks",
-         10,
+         Model::Text,
          {"2  013 1.5  2.5 x y\r"},
          {Shown::Value, 1.5},
          {Shown::Value, 2.5},
          1},
-        {"over range", 10, {"1 003 99999.99 -10000\r"}, {Shown::Over}, {Shown::Value, -10000.0}, 1},
-        {"first token 5", 10, {"5 003 12.5 -3.25\r"}, {Shown::None}, {Shown::None}, 0},
-        {"second token of two", 10, {"1 03 12.5 -3.25\r"}, {Shown::None}, {Shown::None}, 0},
-        {"bad flag digits", 10, {"1 204 1 2\r1 034 1 2\r"}, {Shown::None}, {Shown::None}, 0},
-        {"not a number", 10, {"1 003 12,5 1\r"}, {Shown::None}, {Shown::None}, 0},
-        {"three tokens", 10, {"1 003 12.5\r"}, {Shown::None}, {Shown::None}, 0},
+        {"over range",
+         Model::Text,
+         {"1 003 99999.99 -10000\r"},
+         {Shown::Over},
+         {Shown::Value, -10000.0},
+         1},
+        {"first token 5", Model::Text, {"5 003 12.5 -3.25\r"}, {Shown::None}, {Shown::None}, 0},
+        {"second token of two",
+         Model::Text,
+         {"1 03 12.5 -3.25\r"},
+         {Shown::None},
+         {Shown::None},
+         0},
+        {"bad flag digits",
+         Model::Text,
+         {"1 204 1 2\r1 034 1 2\r"},
+         {Shown::None},
+         {Shown::None},
+         0},
+        {"not a number", Model::Text, {"1 003 12,5 1\r"}, {Shown::None}, {Shown::None}, 0},
+        {"three tokens", Model::Text, {"1 003 12.5\r"}, {Shown::None}, {Shown::None}, 0},
         // A damaged line is dropped whole: its tail "1 003 …" must not pass for a reading.
-        {"damaged line", 10, {"11 003 7 8 9\r"}, {Shown::None}, {Shown::None}, 0},
+        {"damaged line", Model::Text, {"11 003 7 8 9\r"}, {Shown::None}, {Shown::None}, 0},
         {"bad line, then good",
-         10,
+         Model::Text,
          {"garbage\r1 003 1 2\r"},
          {Shown::Value, 1.0},
          {Shown::Value, 2.0},
          1},
         // The 41st character without CR empties the buffer, taking the start of this line with it.
         {"41 characters without CR are dropped",
-         10,
+         Model::Text,
          {std::string(36, ' ') + "1 003", " 1 2\r"},
          {Shown::None},
          {Shown::None},
          0},
         {"40 characters are kept",
-         10,
+         Model::Text,
          {std::string(31, ' ') + "1 003 1 2\r"},
          {Shown::Value, 1.0},
          {Shown::Value, 2.0},
          1},
-        {"no division", 14, {"1 003 1.234 -0.5\r"}, {Shown::Value, 1.234}, {Shown::Value, -0.5}, 1},
+        {"no division",
+         Model::TextFine,
+         {"1 003 1.234 -0.5\r"},
+         {Shown::Value, 1.234},
+         {Shown::Value, -0.5},
+         1},
         // Line noise before a line costs the line nothing: it starts after the last byte that
         // no line contains.
         {"noise before the line",
-         10,
+         Model::Text,
          {"\x8f\x13\xe2"
           "1 003 1 2\r"},
          {Shown::Value, 1.0},
          {Shown::Value, 2.0},
          1},
         {"noise ending in a digit spoils the line",
-         10,
+         Model::Text,
          {"\xe2"
           "71 003 1 2\r"},
          {Shown::None},
@@ -312,18 +360,18 @@ TEST_F(Elcomat, TextLines) {
 }
 
 TEST_F(Elcomat, OverRangeLastsUntilTheNextValidValue) {
-    auto sensor = Opened(10);
+    auto sensor = Opened(Model::Text);
     device().push("1 003 1 1\r1 003 20000 1\r");
     EXPECT_TRUE(sensor->Channel(1)->Invalid());
     EXPECT_EQ(sensor->Channel(1)->Text(2, 1.0), "*****");
     device().push("1 003 2 1\r");
     EXPECT_FALSE(sensor->Channel(1)->Invalid());
-    EXPECT_TRUE(sensor->GetState(2));
-    EXPECT_TRUE(sensor->GetState(3));
+    EXPECT_TRUE(sensor->GetState(StateCode::HasReadings));
+    EXPECT_TRUE(sensor->GetState(StateCode::HasValues));
 }
 
 TEST_F(Elcomat, TimeoutClearsOnceAndRecovers) {
-    auto sensor = Opened(10);
+    auto sensor = Opened(Model::Text);
     sensor->timeout = 200;
     sensor->Clock().SetInterval(60);
     device().push("1 003 1 2\r");
@@ -343,13 +391,13 @@ TEST_F(Elcomat, TimeoutClearsOnceAndRecovers) {
 }
 
 TEST_F(Elcomat, StoppedSensorLeavesBytesForLaterAndRestarts) {
-    auto sensor = Opened(10);
-    sensor->SetState(6, false);
-    EXPECT_FALSE(sensor->GetState(0));
+    auto sensor = Opened(Model::Text);
+    sensor->SetState(StateCode::ElcomatRunning, false);
+    EXPECT_FALSE(sensor->GetState(StateCode::Running));
     device().push("1 003 1 2\r");
     EXPECT_EQ(readings, 0);
-    sensor->SetState(6, true);
-    EXPECT_TRUE(sensor->GetState(0));
+    sensor->SetState(StateCode::ElcomatRunning, true);
+    EXPECT_TRUE(sensor->GetState(StateCode::Running));
     fake.advance(200);
     EXPECT_EQ(readings, 1);
 }
@@ -366,12 +414,12 @@ TEST_F(Elcomat, Commands) {
         bool toggleOk;
     };
     const Case cases[] = {
-        {10, false, "d\rA\r", 4, true, "A\r", 2, true},
-        {14, true, "d\rA\r", 4, true, "s\r", 2, true},
-        {6, false, "\x02\x00\x03", 3, true, "\x02\x40\x03", 3, true},
-        {1, false, "\x02\x00\x03", 3, true, "\x02\x40\x03", 3, true},
-        {7, false, "", 0, false, "", 0, false},
-        {4, false, "", 0, false, "", 0, false},
+        {Model::Text, false, "d\rA\r", 4, true, "A\r", 2, true},
+        {Model::TextFine, true, "d\rA\r", 4, true, "s\r", 2, true},
+        {Model::ShortRangeTwoAxis, false, "\x02\x00\x03", 3, true, "\x02\x40\x03", 3, true},
+        {Model::ShortRangeOneAxis, false, "\x02\x00\x03", 3, true, "\x02\x40\x03", 3, true},
+        {Model::Byte, false, "", 0, false, "", 0, false},
+        {Model::ByteFine, false, "", 0, false, "", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -388,7 +436,7 @@ TEST_F(Elcomat, Commands) {
     }
 
     // A port that refuses the bytes: the command fails and the follow-up "A" is not sent.
-    auto refused = Opened(10);
+    auto refused = Opened(Model::Text);
     device().failWrites(platform::SerialError::WriteFault);
     EXPECT_FALSE(refused->Reset());
     EXPECT_EQ(refused->Port().errorContext, t_rs232::ElcomatCommand);
@@ -396,7 +444,7 @@ TEST_F(Elcomat, Commands) {
     device().failWrites(platform::SerialError::None);
     device().takeWritten();
 
-    t_elcomat simulated(10, true);
+    t_elcomat simulated(Model::Text, true);
     EXPECT_TRUE(simulated.Reset());
     EXPECT_TRUE(simulated.ToggleTransfer());
     EXPECT_TRUE(simulated.Command('d'));
@@ -407,10 +455,10 @@ TEST_F(Elcomat, SettingsRoundTripAndRanges) {
     const std::string ini = folder.File("kiv.INI");
     WriteBytes(ini, "[E]\nWartezeiten=400,5000,1000\nRemote-via-DSR=0\nRemote-via-Timer=1\n"
                     "Messwert-Takt=5\nMesswert-Timeout=3000\nRS232-Parameter=4\n");
-    t_wek_elcomat sensor(10, 10, false);
+    t_wek_elcomat sensor(Model::Text, 10, false);
     sensor.Clock().SetInterval(60);
     sensor.timeout = 200;
-    sensor.LoadSettings(10, ini, "E");
+    sensor.LoadSettings(StoreKind::IniFile, ini, "E");
     EXPECT_EQ(sensor.waits[0], 2000); // 400 is below the reset wait's range
     EXPECT_EQ(sensor.waits[1], 5000);
     EXPECT_EQ(sensor.waits[2], 1000);
@@ -422,16 +470,16 @@ TEST_F(Elcomat, SettingsRoundTripAndRanges) {
     EXPECT_EQ(sensor.configuredPort, 0);      // the measurement's ELCOMAT keeps no port
 
     WriteBytes(ini, "[E]\nWartezeiten=3000,0\nMesswert-Timeout=1500\nMesswert-Takt=100\n");
-    sensor.LoadSettings(10, ini, "E");
+    sensor.LoadSettings(StoreKind::IniFile, ini, "E");
     EXPECT_EQ(sensor.waits[0], 2000); // two values: the list is not taken
     EXPECT_EQ(sensor.timeout, 1500u);
     EXPECT_EQ(sensor.Clock().Interval(), 100);
 
     sensor.waits = {3000, 50, 0};
     sensor.remoteViaRing = false;
-    sensor.SaveSettings(10, ini, "F");
-    t_wek_elcomat other(10, 10, false);
-    other.LoadSettings(10, ini, "F");
+    sensor.SaveSettings(StoreKind::IniFile, ini, "F");
+    t_wek_elcomat other(Model::Text, 10, false);
+    other.LoadSettings(StoreKind::IniFile, ini, "F");
     EXPECT_EQ(other.waits, sensor.waits);
     EXPECT_FALSE(other.remoteViaDsr);
     EXPECT_FALSE(other.remoteViaRing);
@@ -439,7 +487,7 @@ TEST_F(Elcomat, SettingsRoundTripAndRanges) {
     EXPECT_EQ(other.timeout, 1500u);
     EXPECT_EQ(other.Clock().Interval(), 100);
 
-    t_elcomat plain(10, false);
+    t_elcomat plain(Model::Text, false);
     EXPECT_EQ(plain.timeout, 600u);
     EXPECT_EQ(plain.Clock().Interval(), 200);
     EXPECT_EQ(plain.Name(), "ELCOMAT");
@@ -447,10 +495,10 @@ TEST_F(Elcomat, SettingsRoundTripAndRanges) {
 }
 
 TEST_F(Elcomat, RemoteTriggerThroughTheWorker) {
-    auto sensor = Opened(10);
+    auto sensor = Opened(Model::Text);
     SetRemotePortHandle(&sensor->Port().Port());
-    sensor->SetState(7, true);
-    EXPECT_TRUE(sensor->GetState(7));
+    sensor->SetState(StateCode::RemoteTrigger, true);
+    EXPECT_TRUE(sensor->GetState(StateCode::RemoteTrigger));
     ASSERT_TRUE(sensor->RemoteWorkerActive());
     ASSERT_EQ(fake.workers().size(), 1u);
     EXPECT_EQ(fake.workers()[0]->priority(), platform::WorkerThread::Priority::Normal);
@@ -494,12 +542,12 @@ TEST_F(Elcomat, RemoteTriggerThroughTheWorker) {
     sensor->OnData = [&](t_messsensor& s, int kind, bool) {
         if (kind == 2) {
             ++triggers;
-            s.SetState(7, false);
+            s.SetState(StateCode::RemoteTrigger, false);
         }
     };
     fake.stepWorkers(3);
     EXPECT_EQ(triggers, 1);
-    EXPECT_FALSE(sensor->GetState(7));
+    EXPECT_FALSE(sensor->GetState(StateCode::RemoteTrigger));
 
     // Destruction gives up the recorded port.
     sensor.reset();
@@ -507,10 +555,10 @@ TEST_F(Elcomat, RemoteTriggerThroughTheWorker) {
 }
 
 TEST_F(Elcomat, RemoteTriggerThroughThePeriodicTimer) {
-    auto sensor = Opened(10);
+    auto sensor = Opened(Model::Text);
     SetRemotePortHandle(&sensor->Port().Port());
     sensor->remoteViaTimer = true;
-    sensor->SetState(7, true);
+    sensor->SetState(StateCode::RemoteTrigger, true);
     ASSERT_TRUE(sensor->RemoteTimerActive());
     EXPECT_FALSE(sensor->RemoteWorkerActive());
 
@@ -528,11 +576,11 @@ TEST_F(Elcomat, RemoteTriggerThroughThePeriodicTimer) {
 
     // Switched off, or its sensor gone, the timer triggers nothing more.
     triggers = 0;
-    sensor->SetState(7, false);
-    EXPECT_FALSE(sensor->GetState(7));
+    sensor->SetState(StateCode::RemoteTrigger, false);
+    EXPECT_FALSE(sensor->GetState(StateCode::RemoteTrigger));
     fake.advance(20);
     EXPECT_EQ(triggers, 0);
-    sensor->SetState(7, true);
+    sensor->SetState(StateCode::RemoteTrigger, true);
     fake.advance(2);
     EXPECT_EQ(triggers, 1);
     sensor.reset();
@@ -541,11 +589,11 @@ TEST_F(Elcomat, RemoteTriggerThroughThePeriodicTimer) {
 }
 
 TEST_F(Elcomat, RemoteTimerCallbackLeavesAHeldSectionAlone) {
-    auto sensor = Opened(10);
+    auto sensor = Opened(Model::Text);
     SetRemotePortHandle(&sensor->Port().Port());
     device().setModemLines({.dsr = true});
     sensor->remoteViaTimer = true;
-    sensor->SetState(7, true);
+    sensor->SetState(StateCode::RemoteTrigger, true);
     {
         std::lock_guard lock(platform::criticalSection());
         fake.advance(10);
@@ -558,7 +606,7 @@ TEST_F(Elcomat, RemoteTimerCallbackLeavesAHeldSectionAlone) {
 }
 
 TEST_F(Elcomat, Simulation) {
-    t_wek_elcomat sensor(10, 5, true);
+    t_wek_elcomat sensor(Model::Text, 5, true);
     EXPECT_FALSE(sensor.hasPort);
     EXPECT_EQ(sensor.Channel(1)->Depth(), 5);
     sensor.simOffset = {100.0, -50.0, 0.0, 0.0};
@@ -566,7 +614,7 @@ TEST_F(Elcomat, Simulation) {
     sensor.OnData = [&](t_messsensor&, int, bool) { ++data; };
     EXPECT_EQ(sensor.Open(3, 0), 0);
     EXPECT_FALSE(fake.serialDevice(3).isOpen());
-    EXPECT_TRUE(sensor.GetState(0));
+    EXPECT_TRUE(sensor.GetState(StateCode::Running));
     sensor.Clock().SetInterval(60);
     sensor.timeout = 200; // a value every 20 ms: one on every tick
     fake.advance(600);

@@ -9,6 +9,8 @@
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
+#include "support/templatebuilder.h"
 #include "support/testfolder.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
@@ -24,6 +26,11 @@
 #include <vector>
 
 namespace {
+
+using QueryCode = t_kiv_messung::QueryCode;
+using ChannelKind = t_kiv_messung::ChannelKind;
+using FinishCode = t_kiv_messung::FinishCode;
+using AutoMode = t_kiv_messung::AutoMode;
 
 constexpr int kSurfaces = 12;
 double xError(int surface) {
@@ -67,17 +74,18 @@ protected:
         fake.fakeClock().set(100000);
         RegisterShellReceiver(&shell);
         ResetSensorTables();
-        settings.SetFlag(t_kiv_messung::StableRequired, true);
+        settings.SetFlag(GlobalFlag::StableRequired, true);
         settings.SetChannelCode(1, kManualInputCode);
         settings.SetChannelCode(2, kManualInputCode);
-        settings.minimumInterval.Set(0, 0.8);
+        settings.minimumInterval.Set(t_doubleparam::SetKind::Value, 0.8);
         auto polygon = std::make_unique<t_kivpolygon>();
-        polygon->SetValue(0, kSurfaces);
+        polygon->SetValue(t_kivpolygon::ValueIndex::Surfaces, kSurfaces);
         polygon->name = "P12";
         for (int s = 0; s < kSurfaces; ++s)
             polygon->SetError(s, xError(s), yError(s));
         polygons.InsertItem(std::move(polygon), -1);
-        process = std::make_unique<t_kiv_messung>(settings, 10, folder.File("kiv.INI"));
+        process =
+            std::make_unique<t_kiv_messung>(settings, StoreKind::IniFile, folder.File("kiv.INI"));
         process->AssignChannels();
         process->AttachView(&view);
     }
@@ -87,27 +95,16 @@ protected:
         platform::install(nullptr);
     }
 
-    // A pitch-circle template over the polygon, logging X and Y.
-    t_kivvorlage makeTemplate(int positions, int cycles, bool bidirectional, int procedure,
-                              int order = 0, int first = 1) {
-        t_kivvorlage t;
-        t.SetValue(0, t_kivvorlage::PitchCircle);
-        t.SetValue(1, positions);
-        t.SetValue(3, 0);
-        t.SetValue(5, cycles);
-        t.SetValue(6, procedure);
-        t.SetFlag(t_kivvorlage::LogX, true);
-        t.SetFlag(t_kivvorlage::LogY, true);
-        t.SetFlag(t_kivvorlage::Unidirectional, !bidirectional);
-        t.SetFlag(t_kivvorlage::PolygonCorrection, true);
-        t.ResolvePolygon(std::string("P12"), polygons);
-        t.surfaceOrder = order;
-        t.firstSurface = first;
-        return t;
+    // A pitch-circle template over the polygon, logging X and Y in both directions.
+    TemplateBuilder overPolygon(int positions, int cycles) {
+        return TemplateBuilder::PitchCircle(positions, cycles)
+            .LogX()
+            .LogY()
+            .PolygonCorrection("P12", polygons);
     }
 
     void start(const t_kivvorlage& t) {
-        record.Prepare(3, 0, &t);
+        record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
         ASSERT_TRUE(process->Prepare(&record));
     }
 
@@ -143,16 +140,19 @@ protected:
 
 TEST_F(Measurement, ConstructionFillsTheSensorSlots) {
     ASSERT_NE(process->Elcomat(), nullptr);
-    EXPECT_EQ(process->Sensor(1), static_cast<t_messsensor*>(process->Elcomat()));
-    for (int slot : {9, 19, 20})
+    EXPECT_EQ(process->Sensor(t_kiv_messung::kElcomatSlot),
+              static_cast<t_messsensor*>(process->Elcomat()));
+    for (int slot :
+         {t_kiv_messung::kDa400Slot, t_kiv_messung::kManualSlot, t_kiv_messung::kClipboardSlot})
         EXPECT_NE(process->Sensor(slot), nullptr) << slot;
     for (int slot : {2, 8, 10, 18, 21, 0})
         EXPECT_EQ(process->Sensor(slot), nullptr) << slot;
-    EXPECT_TRUE(SensorAvailable(9));
-    EXPECT_TRUE(process->ChannelQuery(1, 2) && process->ChannelQuery(2, 2));
-    EXPECT_FALSE(process->ChannelQuery(1, 1));
-    EXPECT_EQ(process->DataChannel(1), process->Sensor(19)->Channel(1));
-    EXPECT_EQ(process->DataChannel(2), process->Sensor(19)->Channel(2));
+    EXPECT_TRUE(SensorAvailable(kDa400Sensor));
+    EXPECT_TRUE(process->ChannelQuery(1, ChannelKind::Manual) &&
+                process->ChannelQuery(2, ChannelKind::Manual));
+    EXPECT_FALSE(process->ChannelQuery(1, ChannelKind::Device));
+    EXPECT_EQ(process->DataChannel(1), process->Sensor(t_kiv_messung::kManualSlot)->Channel(1));
+    EXPECT_EQ(process->DataChannel(2), process->Sensor(t_kiv_messung::kManualSlot)->Channel(2));
 }
 
 // Every step of the plan is visited once, in the procedure's order, and the reading typed at
@@ -182,14 +182,14 @@ TEST_F(Measurement, StepPlansVisitEveryCellOnce) {
         SCOPED_TRACE(c.what);
         settings.measuringDirection[0] = c.forward ? 1 : 0;
         shell.commands.clear();
-        start(makeTemplate(c.positions, c.cycles, true, c.procedure));
+        start(overPolygon(c.positions, c.cycles).Procedure(c.procedure));
         EXPECT_TRUE(sent(scDisableCommands, 0));
         ASSERT_EQ(process->TotalSteps(), static_cast<int>(c.plan.size()));
         for (size_t k = 0; k < c.plan.size(); ++k) {
             EXPECT_EQ(process->Step(),
                       c.forward ? static_cast<int>(k) + 1 : static_cast<int>(c.plan.size() - k));
             ASSERT_EQ(here(), c.plan[k]) << "reading " << k + 1;
-            EXPECT_FALSE(process->Query(6));
+            EXPECT_FALSE(process->Query(QueryCode::Complete));
             ASSERT_EQ(take(100.0 + static_cast<double>(k), 0.0), t_kiv_messung::Taken);
         }
         EXPECT_EQ(process->GetState(), t_kiv_messung::Complete);
@@ -207,12 +207,12 @@ TEST_F(Measurement, StepPlansVisitEveryCellOnce) {
         process->HandleKey(t_kiv_messung::KeyF5, handled);
         EXPECT_TRUE(handled);
         EXPECT_EQ(process->GetState(), t_kiv_messung::Complete);
-        EXPECT_FALSE(sent(scMeasurementEnded, 0));
+        EXPECT_FALSE(sent(scMeasurementEnded, FinishCode::Completed));
         process->HandleKey(t_kiv_messung::KeySpace, handled);
-        EXPECT_TRUE(sent(scMeasurementEnded, 0));
+        EXPECT_TRUE(sent(scMeasurementEnded, FinishCode::Completed));
         EXPECT_EQ(process->GetState(), t_kiv_messung::Prepared);
         EXPECT_FALSE(process->Prepare(&record)) << "a finished measurement is still active";
-        process->End(0);
+        process->End(FinishCode::Completed);
         EXPECT_TRUE(sent(scEnableCommands, 0));
         EXPECT_EQ(process->GetState(), t_kiv_messung::Idle);
         EXPECT_EQ(process->Record(), nullptr);
@@ -228,8 +228,8 @@ TEST_F(Measurement, ReadingsAreCorrectedByThePolygonSurface) {
     for (const Case c : {Case{0, 1}, Case{0, 11}, Case{1, 1}, Case{1, 3}}) {
         SCOPED_TRACE(testing::Message() << "order " << c.order << " first " << c.first);
         t_kivdaten fresh;
-        t_kivvorlage t = makeTemplate(5, 1, true, 0, c.order, c.first);
-        fresh.Prepare(3, 0, &t);
+        t_kivvorlage t = overPolygon(5, 1).SurfaceOrder(c.order, c.first);
+        fresh.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
         ASSERT_TRUE(process->Prepare(&fresh));
         for (int k = 1; k <= 10; ++k) {
             const Place p = here();
@@ -244,14 +244,14 @@ TEST_F(Measurement, ReadingsAreCorrectedByThePolygonSurface) {
             EXPECT_DOUBLE_EQ(x[i].value, 10.0 * k + sign * xError(surface)) << p;
             EXPECT_DOUBLE_EQ(y[i].value, -3.0 * k + sign * yError(surface)) << p;
         }
-        process->Finish(0);
-        process->End(0);
+        process->Finish(FinishCode::Completed);
+        process->End(FinishCode::Completed);
     }
 }
 
 // After every reading the record's results already include it.
 TEST_F(Measurement, TheRecordIsEvaluatedAfterEachReading) {
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     for (int position = 1; position <= 3; ++position) {
         EXPECT_FALSE(
             record.Channel(0)->ResultColumn(t_kivscandaten::MeanPositive)[position - 1].flags &
@@ -266,7 +266,7 @@ TEST_F(Measurement, TheRecordIsEvaluatedAfterEachReading) {
 
 // A refused reading stores nothing, keeps the step and says why.
 TEST_F(Measurement, RefusedReadingsStoreNothing) {
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     const Place first = here();
 
     // Y never typed: no value.
@@ -310,7 +310,7 @@ TEST_F(Measurement, NoReadingWithoutARunningMeasurement) {
 // PgUp after the last step lets the operator take it again; the value is overwritten in its
 // own cell, and earlier cells keep theirs.
 TEST_F(Measurement, StepKeysRetakeAReading) {
-    start(makeTemplate(2, 1, false, 0));
+    start(overPolygon(2, 1).Unidirectional());
     ASSERT_EQ(take(1.0, 0.0), t_kiv_messung::Taken);
     ASSERT_EQ(take(2.0, 0.0), t_kiv_messung::Taken);
     ASSERT_TRUE(process->CompletionPending());
@@ -332,16 +332,16 @@ TEST_F(Measurement, StepKeysRetakeAReading) {
 
 // ESC asks; Yes finishes with code 1, No goes on.
 TEST_F(Measurement, EscapeAsksBeforeCancelling) {
-    start(makeTemplate(2, 1, false, 0));
+    start(overPolygon(2, 1).Unidirectional());
     bool handled = false;
     fake.queueAnswer(mrNo);
     process->HandleKey(t_kiv_messung::KeyEsc, handled);
-    EXPECT_TRUE(process->Query(5));
+    EXPECT_TRUE(process->Query(QueryCode::Running));
     EXPECT_FALSE(process->Paused());
     fake.queueAnswer(mrYes);
     process->HandleKey(t_kiv_messung::KeyEsc, handled);
-    EXPECT_TRUE(sent(scMeasurementEnded, 1));
-    EXPECT_FALSE(process->Query(5));
+    EXPECT_TRUE(sent(scMeasurementEnded, FinishCode::Cancelled));
+    EXPECT_FALSE(process->Query(QueryCode::Running));
 }
 
 } // namespace
@@ -351,9 +351,9 @@ namespace {
 // F6: after the first waiting time the first reading is taken by itself, then one after each
 // second waiting time, driven by the manual-input sensor's clock.
 TEST_F(Measurement, WaitingTimesTakeReadingsByThemselves) {
-    settings.waitingTimes[0].Set(0, 10);
-    settings.waitingTimes[1].Set(0, 5);
-    start(makeTemplate(3, 1, false, 0));
+    settings.waitingTimes[0].Set(t_doubleparam::SetKind::Value, 10);
+    settings.waitingTimes[1].Set(t_doubleparam::SetKind::Value, 5);
+    start(overPolygon(3, 1).Unidirectional());
     process->EnterValue(1, 4.0);
     process->EnterValue(2, 2.0);
     bool handled = false;
@@ -368,20 +368,22 @@ TEST_F(Measurement, WaitingTimesTakeReadingsByThemselves) {
     fake.advance(1400);
     EXPECT_EQ(process->Step(), 3);
     fake.advance(6000);
-    EXPECT_TRUE(process->Query(6));
+    EXPECT_TRUE(process->Query(QueryCode::Complete));
     EXPECT_DOUBLE_EQ(cell(1, {1, 0, 3}).value, 2.0 + yError(2));
     // Without the end-by-remote option the automatic mode stops at the end, it does not finish.
     fake.advance(20000);
-    EXPECT_EQ(process->AutoState(), 0);
-    EXPECT_FALSE(sent(scMeasurementEnded, 0));
+    EXPECT_EQ(process->AutoState(), AutoMode::Off);
+    EXPECT_FALSE(sent(scMeasurementEnded, FinishCode::Completed));
 }
 
 TEST_F(Measurement, ElcomatModelIsStoredAndReadBack) {
     const std::string ini = folder.File("kiv.INI");
-    for (int model : {6, 1, 7, 14}) {
+    using Model = t_elcomatdaten::ModelCode;
+    for (int model :
+         {Model::ShortRangeTwoAxis, Model::ShortRangeOneAxis, Model::Byte, Model::TextFine}) {
         SCOPED_TRACE(model);
         process->StoreElcomatModel(model);
-        EXPECT_EQ(ChooseElcomatModel(10, ini, "Hardware\\Elcomat"), model);
+        EXPECT_EQ(ChooseElcomatModel(StoreKind::IniFile, ini, "Hardware\\Elcomat"), model);
         ASSERT_NE(process->Elcomat(), nullptr);
         EXPECT_EQ(process->Elcomat()->Model().model(), model);
     }
@@ -390,7 +392,7 @@ TEST_F(Measurement, ElcomatModelIsStoredAndReadBack) {
     settings.SetChannelCode(1, 1);
     settings.SetChannelCode(2, 2);
     process->AssignChannels();
-    process->StoreElcomatModel(10);
+    process->StoreElcomatModel(Model::Text);
     EXPECT_EQ(process->DataChannel(1), process->Elcomat()->Channel(1));
     EXPECT_EQ(process->DataChannel(2), process->Elcomat()->Channel(2));
 }
@@ -400,7 +402,14 @@ TEST_F(Measurement, SensorInitialisationAssignsTheCodedChannels) {
         int x, y;
         int xSlot, ySlot; // 0: not assigned
     };
-    const Case cases[] = {{21, 22, 19, 20}, {22, 0, 20, 0}, {1, 2, 1, 1}, {0, 21, 0, 19}};
+    constexpr int manual = kManualInputCode, clipboard = kClipboardCode;
+    constexpr int manualSlot = t_kiv_messung::kManualSlot;
+    constexpr int clipboardSlot = t_kiv_messung::kClipboardSlot;
+    constexpr int elcomatSlot = t_kiv_messung::kElcomatSlot;
+    const Case cases[] = {{manual, clipboard, manualSlot, clipboardSlot},
+                          {clipboard, 0, clipboardSlot, 0},
+                          {1, 2, elcomatSlot, elcomatSlot},
+                          {0, manual, 0, manualSlot}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "/" << c.y);
         settings.SetSensorEntry(1, kElcomatSensor, false, 0);
@@ -417,16 +426,18 @@ TEST_F(Measurement, SensorInitialisationAssignsTheCodedChannels) {
                                            : nullptr;
             EXPECT_EQ(process->DataChannel(i), expected) << i;
         }
-        EXPECT_EQ(process->Sensor(20)->GetState(4), c.x == 22 || c.y == 22);
+        EXPECT_EQ(process->Sensor(t_kiv_messung::kClipboardSlot)
+                      ->GetState(t_messsensor::StateCode::Enabled),
+                  c.x == kClipboardCode || c.y == kClipboardCode);
     }
     // A configured port that cannot be opened is reported and the sensor made inactive.
     settings.SetSensorEntry(1, kElcomatSensor, true, 7);
-    settings.SetChannelCode(1, 21);
-    settings.SetChannelCode(2, 21);
+    settings.SetChannelCode(1, kManualInputCode);
+    settings.SetChannelCode(2, kManualInputCode);
     const size_t boxes = fake.shownBoxes().size();
     EXPECT_TRUE(process->InitSensors());
     EXPECT_EQ(fake.shownBoxes().size(), boxes + 1);
-    EXPECT_LT(settings.SensorQuery(1, 4), 0);
+    EXPECT_LT(settings.SensorQuery(1, t_elcglobalobject::SensorQueryKind::SignedSensor), 0);
 }
 
 } // namespace
@@ -434,14 +445,14 @@ TEST_F(Measurement, SensorInitialisationAssignsTheCodedChannels) {
 // With the flow-control option, F5 hands the step to the flow control: the reading is taken
 // by itself once the watched channel has settled, then the next position waits its turn.
 TEST_F(Measurement, FlowControlTakesTheReadingOnceSettled) {
-    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
-    start(makeTemplate(3, 1, false, 0));
+    settings.SetFlag2(GlobalFlag2::FlowControlOn, true);
+    start(overPolygon(3, 1).Unidirectional());
     ASSERT_EQ(process->Step(), 1);
     process->EnterValue(1, 2.0);
     process->EnterValue(2, 1.0);
     bool handled = false;
     process->HandleKey(t_kiv_messung::KeyF5, handled);
-    EXPECT_TRUE(process->Query(23)); // the flow control runs
+    EXPECT_TRUE(process->Query(QueryCode::FlowControlActive)); // the flow control runs
     const Place first = here();
     fake.advance(2500); // inside the waiting time: nothing yet
     EXPECT_EQ(process->Step(), 1);
@@ -450,8 +461,9 @@ TEST_F(Measurement, FlowControlTakesTheReadingOnceSettled) {
     EXPECT_EQ(process->Step(), 2);
     EXPECT_TRUE(cell(0, first).IsValid());
     EXPECT_TRUE(cell(1, first).IsValid());
-    EXPECT_FALSE(process->Query(23)); // released its value and switched off
-    EXPECT_EQ(process->AutoState(), 2);
+    EXPECT_FALSE(
+        process->Query(QueryCode::FlowControlActive)); // released its value and switched off
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingInterrupt);
     fake.advance(10000); // no interruption of the beam with manual input: the next waits
     EXPECT_EQ(process->Step(), 2);
 }
@@ -481,7 +493,7 @@ protected:
 };
 
 TEST_F(DeviceMeasurement, ZeroingAndInversionOfDeviceChannels) {
-    ASSERT_TRUE(process->ChannelQuery(1, 1)) << "a device channel";
+    ASSERT_TRUE(process->ChannelQuery(1, ChannelKind::Device)) << "a device channel";
     struct Case {
         const char* what;
         bool resetAtBegin;
@@ -498,18 +510,18 @@ TEST_F(DeviceMeasurement, ZeroingAndInversionOfDeviceChannels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        settings.SetFlag(t_kiv_messung::ResetAtBegin, c.resetAtBegin);
+        settings.SetFlag(GlobalFlag::ResetAtBegin, c.resetAtBegin);
         settings.channelInversion[0] = c.inversion;
         settings.SetSignRule(1, c.signRule);
         // An offset left from before the measurement never counts.
-        process->DataChannel(1)->SetParameter(0, 100.0);
-        start(makeTemplate(2, 1, false, 0));
+        process->DataChannel(1)->SetParameter(t_sensordaten::ParameterKind::Offset, 100.0);
+        start(overPolygon(2, 1).Unidirectional());
         ASSERT_EQ(read(5.0, 1.0), t_kiv_messung::Taken);
         ASSERT_EQ(read(7.0, 1.0), t_kiv_messung::Taken);
         EXPECT_DOUBLE_EQ(cell(0, {1, 0, 1}).value, c.first + xError(0));
         EXPECT_DOUBLE_EQ(cell(0, {1, 0, 2}).value, c.second + xError(1));
-        process->Finish(0);
-        process->End(0);
+        process->Finish(FinishCode::Completed);
+        process->End(FinishCode::Completed);
     }
 }
 
@@ -534,25 +546,26 @@ TEST_F(Measurement, AReadingTheJournalCannotSecureIsNotTaken) {
     MeasurementJournal journal(folder.File("missing/kiv.JRN"));
     EXPECT_FALSE(journal.Begin({}));
     process->AttachJournal(&journal);
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     EXPECT_EQ(take(1.0, 2.0), t_kiv_messung::Refused);
     EXPECT_EQ(process->Step(), 1);
     EXPECT_FALSE(cell(0, {1, 0, 1}).IsValid());
     EXPECT_FALSE(cell(1, {1, 0, 1}).IsValid());
     ASSERT_FALSE(fake.shownBoxes().empty());
-    EXPECT_EQ(fake.shownBoxes().back().text, FormatText(7993, journal.Path()));
-    EXPECT_EQ(fake.shownBoxes().back().number, 7993);
+    EXPECT_EQ(fake.shownBoxes().back().text,
+              FormatText(t_kiv_messung::kJournalFailedMessage, journal.Path()));
+    EXPECT_EQ(fake.shownBoxes().back().number, t_kiv_messung::kJournalFailedMessage);
     process->AttachJournal(nullptr);
 }
 
 // What the journal holds after a run is enough to rebuild the record and the step exactly,
 // including a retaken step and the zero points of device channels.
 TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints) {
-    settings.SetFlag(t_kiv_messung::ResetAtBegin, true);
+    settings.SetFlag(GlobalFlag::ResetAtBegin, true);
     MeasurementJournal journal(folder.File("kiv.JRN"));
     ASSERT_TRUE(journal.Begin({}));
     process->AttachJournal(&journal);
-    const t_kivvorlage t = makeTemplate(3, 1, true, 0);
+    const t_kivvorlage t = overPolygon(3, 1);
     start(t);
     ASSERT_EQ(read(5.0, 1.0), t_kiv_messung::Taken); // zeroed here: offsets 5 and 1
     ASSERT_EQ(read(6.0, 2.0), t_kiv_messung::Taken);
@@ -571,10 +584,10 @@ TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints)
 
     // A new process on a new record, as after a crash.
     t_kivdaten again;
-    again.Prepare(3, 0, &t);
-    process->Finish(1);
-    process->End(1);
-    process->DataChannel(1)->SetParameter(0, 0.0);
+    again.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
+    process->Finish(FinishCode::Cancelled);
+    process->End(FinishCode::Cancelled);
+    process->DataChannel(1)->SetParameter(t_sensordaten::ParameterKind::Offset, 0.0);
     ASSERT_TRUE(process->Prepare(&again));
     ASSERT_TRUE(process->Resume(contents->readings));
     EXPECT_EQ(process->Step(), 4);
@@ -596,10 +609,10 @@ TEST_F(DeviceMeasurement, ResumingFromTheJournalRestoresRecordStepAndZeroPoints)
 
     // Readings of another template do not fit: nothing is taken over.
     t_kivdaten other;
-    const t_kivvorlage small = makeTemplate(2, 1, false, 0);
-    other.Prepare(3, 0, &small);
-    process->Finish(1);
-    process->End(1);
+    const t_kivvorlage small = overPolygon(2, 1).Unidirectional();
+    other.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &small);
+    process->Finish(FinishCode::Cancelled);
+    process->End(FinishCode::Cancelled);
     ASSERT_TRUE(process->Prepare(&other));
     EXPECT_FALSE(process->Resume(contents->readings));
     EXPECT_EQ(process->Step(), 1);
@@ -614,9 +627,9 @@ namespace {
 // (a message is waiting for the operator); with "end by remote" the trigger after the last
 // step ends the measurement.
 TEST_F(Measurement, RemoteTriggerTakesReadingsUnlessPaused) {
-    settings.SetFlag(t_kiv_messung::RemoteControl, true);
-    settings.SetFlag(t_kiv_messung::EndByRemote, true);
-    start(makeTemplate(2, 1, false, 0));
+    settings.SetFlag(GlobalFlag::RemoteControl, true);
+    settings.SetFlag(GlobalFlag::EndByRemote, true);
+    start(overPolygon(2, 1).Unidirectional());
     t_messsensor& elcomat = *process->Elcomat();
     auto trigger = [&] {
         fake.advance(1000);
@@ -634,14 +647,14 @@ TEST_F(Measurement, RemoteTriggerTakesReadingsUnlessPaused) {
     EXPECT_TRUE(cell(0, {1, 0, 1}).IsValid());
     trigger();
     EXPECT_TRUE(process->CompletionPending());
-    EXPECT_FALSE(sent(scMeasurementEnded, 0));
+    EXPECT_FALSE(sent(scMeasurementEnded, FinishCode::Completed));
     trigger();
-    EXPECT_TRUE(sent(scMeasurementEnded, 0));
+    EXPECT_TRUE(sent(scMeasurementEnded, FinishCode::Completed));
 
     // Without the remote-control option the trigger does nothing.
-    process->End(0);
-    settings.SetFlag(t_kiv_messung::RemoteControl, false);
-    start(makeTemplate(2, 1, false, 0));
+    process->End(FinishCode::Completed);
+    settings.SetFlag(GlobalFlag::RemoteControl, false);
+    start(overPolygon(2, 1).Unidirectional());
     trigger();
     EXPECT_EQ(process->Step(), 1);
 }
@@ -680,17 +693,17 @@ private:
 TEST_F(Measurement, FlowControlTimeoutAsksTheOperatorOnce) {
     struct Case {
         const char* what;
-        bool withValue; // else the channel never has one: no attempt, autoState stays 0
+        bool withValue; // else the channel never has one: no attempt, the automatic mode stays off
         int answer;
         int autoState;
         bool runsAgain;
     };
     const Case cases[] = {
-        {"outside the bound, go on", true, mrNo, 3, false},
-        {"outside the bound, cancel the flow control", true, mrYes, 0, false},
-        {"no value, go on: started afresh", false, mrNo, 0, true},
+        {"outside the bound, go on", true, mrNo, AutoMode::AwaitingReading, false},
+        {"outside the bound, cancel the flow control", true, mrYes, AutoMode::Off, false},
+        {"no value, go on: started afresh", false, mrNo, AutoMode::Off, true},
     };
-    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+    settings.SetFlag2(GlobalFlag2::FlowControlOn, true);
     ModalBoxes modal(fake);
     modal.whileOpen = [&] {
         for (int k = 0; k < 3; ++k) {
@@ -702,11 +715,11 @@ TEST_F(Measurement, FlowControlTimeoutAsksTheOperatorOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         t_kivdaten fresh;
-        const t_kivvorlage t = makeTemplate(3, 1, false, 0);
-        fresh.Prepare(3, 0, &t);
+        const t_kivvorlage t = overPolygon(3, 1).Unidirectional();
+        fresh.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
         ASSERT_TRUE(process->Prepare(&fresh));
         for (int i = 1; i <= 2; ++i)
-            process->DataChannel(i)->Clear(0);
+            process->DataChannel(i)->Clear(t_sensordaten::ClearMode::Empty);
         if (c.withValue) {
             process->EnterValue(1, 50.0);
             process->EnterValue(2, 1.0);
@@ -715,21 +728,23 @@ TEST_F(Measurement, FlowControlTimeoutAsksTheOperatorOnce) {
         process->HandleKey(t_kiv_messung::KeyF5, handled);
         fake.advance(29000);
         const size_t boxes = fake.shownBoxes().size();
-        EXPECT_TRUE(process->Query(23));
+        EXPECT_TRUE(process->Query(QueryCode::FlowControlActive));
         platform::install(&modal);
         modal.deepest = 0;
         fake.queueAnswer(c.answer);
         fake.advance(1500); // the total time of 30 s passes
         platform::install(&fake);
         ASSERT_EQ(fake.shownBoxes().size(), boxes + 1);
-        EXPECT_NE(fake.shownBoxes().back().text.find(LoadText(234)), std::string::npos);
+        EXPECT_NE(
+            fake.shownBoxes().back().text.find(LoadText(t_kiv_messung::kFlowControlTimeoutMessage)),
+            std::string::npos);
         EXPECT_EQ(modal.deepest, 1);
         EXPECT_FALSE(process->Paused());
         EXPECT_EQ(process->AutoState(), c.autoState);
-        EXPECT_EQ(process->Query(23), c.runsAgain);
+        EXPECT_EQ(process->Query(QueryCode::FlowControlActive), c.runsAgain);
         EXPECT_EQ(process->Step(), 1);
-        process->Finish(1);
-        process->End(1);
+        process->Finish(FinishCode::Cancelled);
+        process->End(FinishCode::Cancelled);
     }
 }
 
@@ -737,14 +752,14 @@ TEST_F(Measurement, FlowControlTimeoutAsksTheOperatorOnce) {
 // A reading the journal cannot secure stops the automatic run, so that the next position's
 // reading cannot land in this step's cell.
 TEST_F(Measurement, FullyAutomaticRunStopsWhenAReadingCannotBeSecured) {
-    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
-    settings.SetFlag2(t_kiv_messung::FullyAutomatic, true);
+    settings.SetFlag2(GlobalFlag2::FlowControlOn, true);
+    settings.SetFlag2(GlobalFlag2::FullyAutomatic, true);
     MeasurementJournal journal(folder.File("missing/kiv.JRN"));
     process->AttachJournal(&journal);
-    start(makeTemplate(3, 1, false, 0));
+    start(overPolygon(3, 1).Unidirectional());
     t_messsensor& manual = *process->Sensor(t_kiv_messung::kManualSlot);
     auto moveTo = [&](double x) { // the beam is interrupted while the table moves
-        process->DataChannel(1)->Clear(0);
+        process->DataChannel(1)->Clear(t_sensordaten::ClearMode::Empty);
         process->OnSensorData(manual, 1);
         process->EnterValue(1, x);
         process->EnterValue(2, 0.0);
@@ -753,12 +768,12 @@ TEST_F(Measurement, FullyAutomaticRunStopsWhenAReadingCannotBeSecured) {
     process->EnterValue(2, 0.0);
     bool handled = false;
     process->HandleKey(t_kiv_messung::KeyF5, handled);
-    EXPECT_EQ(process->AutoState(), 3) << "waits for the signal";
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingReading) << "waits for the signal";
     fake.advance(15000); // settled, but not secured
     EXPECT_EQ(process->Step(), 1);
     EXPECT_EQ(fake.shownBoxes().back().number, t_kiv_messung::kJournalFailedMessage);
-    EXPECT_EQ(process->AutoState(), 0);
-    EXPECT_FALSE(process->Query(23));
+    EXPECT_EQ(process->AutoState(), AutoMode::Off);
+    EXPECT_FALSE(process->Query(QueryCode::FlowControlActive));
 
     // The disk is back; the table has moved on to position 2 by itself.
     process->AttachJournal(nullptr);
@@ -772,9 +787,10 @@ TEST_F(Measurement, FullyAutomaticRunStopsWhenAReadingCannotBeSecured) {
     process->HandleKey(t_kiv_messung::KeyF5, handled);
     fake.advance(15000);
     EXPECT_EQ(process->Step(), 2);
-    EXPECT_EQ(process->AutoState(), 2) << "waits for the table to move on";
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingInterrupt)
+        << "waits for the table to move on";
     moveTo(2.0);
-    EXPECT_EQ(process->AutoState(), 3);
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingReading);
     fake.advance(15000);
     EXPECT_EQ(process->Step(), 3);
     EXPECT_DOUBLE_EQ(cell(0, {1, 0, 2}).value - cell(0, {1, 0, 1}).value,
@@ -782,8 +798,8 @@ TEST_F(Measurement, FullyAutomaticRunStopsWhenAReadingCannotBeSecured) {
     // ESC ends the automatic run without asking.
     const size_t boxes = fake.shownBoxes().size();
     process->HandleKey(t_kiv_messung::KeyEsc, handled);
-    EXPECT_EQ(process->AutoState(), 0);
-    EXPECT_TRUE(process->Query(5));
+    EXPECT_EQ(process->AutoState(), AutoMode::Off);
+    EXPECT_TRUE(process->Query(QueryCode::Running));
     EXPECT_EQ(fake.shownBoxes().size(), boxes);
 }
 
@@ -797,7 +813,7 @@ TEST_F(Measurement, FullyAutomaticRunStopsInsteadOfGuessingWhereTheTableIs) {
     // The manual input's clock ticks every 0.4 s: a gap is seen up to 0.8 s longer than it was.
     settings.measurementParameters[t_kivmw::MinInterruption] = 1.5;
     process->SetUnattended(true);
-    start(makeTemplate(4, 1, false, 0));
+    start(overPolygon(4, 1).Unidirectional());
     t_messsensor& manual = *process->Sensor(t_kiv_messung::kManualSlot);
     auto signalBack = [&](double x) {
         process->EnterValue(1, x);
@@ -812,8 +828,8 @@ TEST_F(Measurement, FullyAutomaticRunStopsInsteadOfGuessingWhereTheTableIs) {
     bool handled = false;
     auto pressF5 = [&] { process->HandleKey(t_kiv_messung::KeyF5, handled); };
     auto stoppedWith = [&](int message) {
-        EXPECT_EQ(process->AutoState(), 0);
-        EXPECT_FALSE(process->Query(23));
+        EXPECT_EQ(process->AutoState(), AutoMode::Off);
+        EXPECT_FALSE(process->Query(QueryCode::FlowControlActive));
         EXPECT_EQ(process->StopMessage(), message);
         ASSERT_FALSE(fake.shownBoxes().empty());
         EXPECT_EQ(fake.shownBoxes().back().number, message);
@@ -826,7 +842,7 @@ TEST_F(Measurement, FullyAutomaticRunStopsInsteadOfGuessingWhereTheTableIs) {
 
     gap(200, 1.0); // a dropout while the table dwells: no move
     fake.advance(5000);
-    EXPECT_EQ(process->AutoState(), 2);
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingInterrupt);
     EXPECT_EQ(process->Step(), 2) << "position 1 again in position 2's cell";
 
     gap(2000, 2.0); // the table moves on

@@ -297,7 +297,7 @@ TEST_F(FlowControl, NeverSettlingEndsInATimeoutUnlessTimeoutsAreIgnored) {
         base += 200.0;
         ASSERT_EQ(mw->SetTimes(1, 3, 20, 2, c.total), 0);
         at(base);
-        channel.Clear(0);
+        channel.Clear(t_sensordaten::ClearMode::Empty);
         mw->Start();
         int sign = 1;
         for (double t = 0.0; t <= c.until; t += 0.5, sign = -sign) {
@@ -342,7 +342,8 @@ TEST_F(FlowControl, LeavingTheBoundRestartsTheEntry) {
     };
     const Case cases[] = {
         {"reading outside", [](t_sensordaten& c) { c.Put(false, 15.0); }, t_kivmw::Outside, 2.0},
-        {"beam interrupted", [](t_sensordaten& c) { c.Clear(0); }, t_kivmw::NoValue, 2.0},
+        {"beam interrupted", [](t_sensordaten& c) { c.Clear(t_sensordaten::ClearMode::Empty); },
+         t_kivmw::NoValue, 2.0},
         {"reading outside, no waiting time", [](t_sensordaten& c) { c.Put(false, -15.0); },
          t_kivmw::Outside, 0.0},
     };

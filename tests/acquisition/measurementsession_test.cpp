@@ -24,7 +24,7 @@ protected:
         platform::install(&fake);
         fake.fakeClock().set(100000);
         ResetSensorTables();
-        measurementTemplate = MakeTemplate(3, 1, false, 0);
+        measurementTemplate = ChannelTemplate(3, 1).Unidirectional();
         measurementTemplate.SetFlag(t_kivvorlage::LogX, true);
         journalPath = folder.File("kiv.JRN");
         process = newProcess();
@@ -212,7 +212,7 @@ TEST_F(Session, EndingsWithoutAFile) {
     // Two positions only: the second reading would go on with a third that does not exist.
     auto misfit = MeasurementSession::ReadInterrupted(journalPath);
     ASSERT_TRUE(misfit);
-    t_kivvorlage small = MakeTemplate(2, 1, false, 0);
+    t_kivvorlage small = ChannelTemplate(2, 1).Unidirectional();
     small.SetFlag(t_kivvorlage::LogX, true);
     misfit->header.templateLines = small.Lines();
     const std::string before = ReadBytes(journalPath);

@@ -18,9 +18,9 @@ TEST(Channel, WindowStabilityAndTexts) {
     EXPECT_FALSE(c.GetState(t_sensordaten::Stable)); // nine of ten
     c.Put(false, 5.0);
     EXPECT_TRUE(c.GetState(t_sensordaten::Stable)); // no limit
-    c.SetParameter(1, 0.2);
+    c.SetParameter(t_sensordaten::ParameterKind::SpanLimit, 0.2);
     EXPECT_FALSE(c.GetState(t_sensordaten::Stable)); // span 0.25 above the limit
-    c.SetParameter(1, 0.25);
+    c.SetParameter(t_sensordaten::ParameterKind::SpanLimit, 0.25);
     EXPECT_TRUE(c.GetState(t_sensordaten::Stable));
     EXPECT_EQ(c.Text(2, 2.0), FormatNumber(2, c.Mean() * 2.0));
 
@@ -62,9 +62,10 @@ TEST(Channel, ZeroOffsetsAndLocking) {
 
     c.locked = true;
     for (auto change :
-         {+[](t_sensordaten& x) { x.Clear(1); }, +[](t_sensordaten& x) { x.Put(false, 99); },
-          +[](t_sensordaten& x) { x.Zero(true); }, +[](t_sensordaten& x) { x.SetDepth(5); },
-          +[](t_sensordaten& x) { x.SetParameter(0, 3); }})
+         {+[](t_sensordaten& x) { x.Clear(t_sensordaten::ClearMode::MarkInvalid); },
+          +[](t_sensordaten& x) { x.Put(false, 99); }, +[](t_sensordaten& x) { x.Zero(true); },
+          +[](t_sensordaten& x) { x.SetDepth(5); },
+          +[](t_sensordaten& x) { x.SetParameter(t_sensordaten::ParameterKind::Offset, 3); }})
         change(c);
     EXPECT_EQ(c.Mean(), 0.5);
     EXPECT_EQ(c.Offset(), 12.5);
@@ -86,7 +87,11 @@ private:
     void drain() {
         while (!frames.empty()) {
             FrameAccepted();
-            NewReading({ChannelReading{0, frames.front()}, {-1, 0}, {0, 0}, {0, 0}});
+            constexpr int valid = ReadingStatus::Valid;
+            NewReading({ChannelReading{valid, frames.front()},
+                        {ReadingStatus::Untouched, 0},
+                        {valid, 0},
+                        {valid, 0}});
             frames.pop_front();
         }
     }

@@ -1,5 +1,6 @@
 #include "acquisition/rs232messsensor.h"
 #include "platform/fake/fakeservices.h"
+#include "settings/reginifile.h"
 #include "support/testfolder.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ TEST_F(SerialLine, OpenSettingsSendAndErrors) {
     EXPECT_EQ(device.takeWritten(), "d\r");
     EXPECT_EQ(fake.totalWaitedMs(), 100); // the pause dispatches instead of sleeping
     device.push("abc");
-    EXPECT_EQ(port.QueueCount(0), 3);
+    EXPECT_EQ(port.QueueCount(t_rs232::QueueKind::Input), 3);
     char buffer[8];
     EXPECT_EQ(port.Read(buffer, 8), 3);
 
@@ -88,7 +89,7 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
         std::uint32_t timeout;
     } timings[] = {{5, 1000}, {2500, 1000}, {10, 10}, {2000, 2000}};
     for (const auto& t : timings) {
-        sensor.SetTiming(0, t.value);
+        sensor.SetTiming(t_rs232_messsensor::TimingKind::Timeout, t.value);
         EXPECT_EQ(sensor.timeout, t.timeout) << t.value;
     }
 
@@ -105,7 +106,7 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
     };
     for (const auto& s : spans) {
         WriteBytes(ini, std::string("[S]\r\nSpannweiten=") + s.list + "\r\nRS232-Parameter=25\r\n");
-        sensor.LoadSettings(10, ini, "S");
+        sensor.LoadSettings(StoreKind::IniFile, ini, "S");
         EXPECT_EQ(sensor.Channel(1)->SpanLimit(), s.first) << s.list;
         EXPECT_EQ(sensor.Channel(2)->SpanLimit(), s.second) << s.list;
     }
@@ -115,12 +116,12 @@ TEST_F(SerialLine, SensorSettingsAndTiming) {
     sensor.Clock().SetRunning(true);
     EXPECT_TRUE(sensor.OpenWithSettings(7, 9600, 8, 0, 0));
     EXPECT_TRUE(sensor.Clock().Running());
-    EXPECT_EQ(sensor.PortNumber(0), 7);
-    sensor.SaveSettings(10, ini, "S");
+    EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 7);
+    sensor.SaveSettings(StoreKind::IniFile, ini, "S");
     EXPECT_NE(ReadBytes(ini).find("RS232-Parameter=7"), std::string::npos);
     EXPECT_NE(ReadBytes(ini).find("Spannweiten=1.5,4.0"), std::string::npos) << ReadBytes(ini);
     EXPECT_FALSE(sensor.OpenWithSettings(9, 9600, 8, 0, 0)); // no such port
-    EXPECT_EQ(sensor.PortNumber(0), 0);
+    EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 0);
 }
 
 } // namespace

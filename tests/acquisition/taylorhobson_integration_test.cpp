@@ -13,6 +13,8 @@
 
 namespace {
 
+using StateCode = t_messsensor::StateCode;
+
 constexpr int kCom = 8;
 
 class TaylorHobsonOnDevsim : public ::testing::Test {
@@ -62,8 +64,8 @@ TEST_F(TaylorHobsonOnDevsim, ReadsTimesOutAndRecovers) {
     ASSERT_FALSE(sim.Path().empty());
     OpenOn(sim);
     ASSERT_TRUE(Reads(5.0, -2.0));
-    EXPECT_TRUE(sensor->GetState(0));
-    EXPECT_TRUE(sensor->GetState(2));
+    EXPECT_TRUE(sensor->GetState(StateCode::Running));
+    EXPECT_TRUE(sensor->GetState(StateCode::HasReadings));
 
     sim.Send("x 12.5");
     EXPECT_TRUE(Reads(12.5, -2.0));
@@ -71,8 +73,8 @@ TEST_F(TaylorHobsonOnDevsim, ReadsTimesOutAndRecovers) {
     // The instrument falls silent: the sensor notices and clears its channels.
     sim.Send("stop");
     ASSERT_TRUE(DispatchUntil([&] { return !statuses.empty(); }));
-    EXPECT_EQ(statuses, std::vector<int>{0});
-    EXPECT_FALSE(sensor->GetState(3));
+    EXPECT_EQ(statuses, std::vector<int>{t_messsensor::ReadingsLost});
+    EXPECT_FALSE(sensor->GetState(StateCode::HasValues));
 
     sim.Send("y 3");
     sim.Send("start");

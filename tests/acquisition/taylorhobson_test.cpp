@@ -11,6 +11,8 @@
 
 namespace {
 
+using StateCode = t_messsensor::StateCode;
+
 constexpr double kMrad = 206.26480624709635;
 const std::string kStartCommands = "\x13\x11"
                                    "CC";
@@ -108,24 +110,26 @@ TEST_F(TaylorHobson, ConstructionAndSettings) {
     EXPECT_EQ(sensor.timeout, 2000u);
     EXPECT_EQ(sensor.Clock().Interval(), 200);
     EXPECT_FALSE(sensor.hasPort);
-    EXPECT_FALSE(sensor.GetState(0));
-    EXPECT_FALSE(sensor.GetState(8));
+    EXPECT_FALSE(sensor.GetState(StateCode::Running));
+    EXPECT_FALSE(sensor.GetState(StateCode::PortOpen));
 
     TestFolder folder;
     const std::string file = folder.File("kiv.ini");
     const std::string section = "Hardware\\TH-DA400";
-    sensor.Channel(1)->SetParameter(1, 2.5);
-    sensor.Channel(2)->SetParameter(1, 4.0);
-    sensor.SaveSettings(10, file, section); // port closed: nothing written
-    EXPECT_EQ(t_reginifile(10, section, file).ReadText("Spannweiten", "<none>"), "<none>");
+    sensor.Channel(1)->SetParameter(t_sensordaten::ParameterKind::SpanLimit, 2.5);
+    sensor.Channel(2)->SetParameter(t_sensordaten::ParameterKind::SpanLimit, 4.0);
+    sensor.SaveSettings(StoreKind::IniFile, file, section); // port closed: nothing written
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, section, file).ReadText("Spannweiten", "<none>"),
+              "<none>");
     device();
     ASSERT_EQ(sensor.Open(3), 0);
-    sensor.SaveSettings(10, file, section);
-    EXPECT_EQ(t_reginifile(10, section, file).ReadText("Spannweiten", "<none>"), "2.5,4.0");
+    sensor.SaveSettings(StoreKind::IniFile, file, section);
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, section, file).ReadText("Spannweiten", "<none>"),
+              "2.5,4.0");
 
-    t_reginifile(10, section, file).WriteBool("Hardware-Simulation", true);
+    t_reginifile(StoreKind::IniFile, section, file).WriteBool("Hardware-Simulation", true);
     t_ms_taylorhobson other;
-    other.LoadSettings(10, file, section);
+    other.LoadSettings(StoreKind::IniFile, file, section);
     EXPECT_TRUE(other.simulation);
     EXPECT_EQ(other.Channel(1)->SpanLimit(), 0.0); // the limits are not read back
 }
@@ -142,26 +146,26 @@ TEST_F(TaylorHobson, OpenConfiguresTheLineAndStartsTheOutput) {
     EXPECT_EQ(line.parity, platform::Parity::None);
     EXPECT_EQ(line.stopBits, platform::StopBits::One);
     EXPECT_EQ(line.flowControl, platform::FlowControl::None);
-    EXPECT_EQ(sensor.PortNumber(0), 3);
+    EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 3);
     EXPECT_EQ(sensor.PortNumber(1), 0);
-    EXPECT_TRUE(sensor.GetState(0));
-    EXPECT_TRUE(sensor.GetState(4));
-    EXPECT_TRUE(sensor.GetState(8));
+    EXPECT_TRUE(sensor.GetState(StateCode::Running));
+    EXPECT_TRUE(sensor.GetState(StateCode::Enabled));
+    EXPECT_TRUE(sensor.GetState(StateCode::PortOpen));
 
-    sensor.SetState(0, false);
+    sensor.SetState(StateCode::Running, false);
     EXPECT_EQ(com3.takeWritten(), "\x13");
-    EXPECT_FALSE(sensor.GetState(0));
-    EXPECT_TRUE(sensor.GetState(8));
-    sensor.SetState(0, true);
+    EXPECT_FALSE(sensor.GetState(StateCode::Running));
+    EXPECT_TRUE(sensor.GetState(StateCode::PortOpen));
+    sensor.SetState(StateCode::Running, true);
     EXPECT_EQ(com3.takeWritten(), "\x13" + kStartCommands);
-    sensor.SetState(0, true); // running already: nothing sent again
+    sensor.SetState(StateCode::Running, true); // running already: nothing sent again
     EXPECT_EQ(com3.takeWritten(), "");
 
     // Opening again on a port that is gone closes the old one and leaves the sensor closed.
     EXPECT_EQ(sensor.Open(9), -1);
     EXPECT_FALSE(com3.isOpen());
-    EXPECT_EQ(sensor.PortNumber(0), 0);
-    EXPECT_FALSE(sensor.GetState(0));
+    EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 0);
+    EXPECT_FALSE(sensor.GetState(StateCode::Running));
 }
 
 TEST_F(TaylorHobson, OpenFailures) {
@@ -186,9 +190,9 @@ TEST_F(TaylorHobson, OpenFailures) {
             EXPECT_EQ(sensor.lastPortError, c.error) << c.what;
         }
         EXPECT_FALSE(com3.isOpen()) << c.what; // a port that failed is not kept locked
-        EXPECT_EQ(sensor.PortNumber(0), 0) << c.what;
-        EXPECT_FALSE(sensor.GetState(0)) << c.what;
-        EXPECT_FALSE(sensor.GetState(8)) << c.what;
+        EXPECT_EQ(sensor.PortNumber(t_messsensor::PortSource::InUse), 0) << c.what;
+        EXPECT_FALSE(sensor.GetState(StateCode::Running)) << c.what;
+        EXPECT_FALSE(sensor.GetState(StateCode::PortOpen)) << c.what;
         EXPECT_EQ(sensor.Start(), -1) << c.what;
         EXPECT_TRUE(sensor.Channel(1)->Invalid()) << c.what;
         com3.failOpen(platform::SerialError::None);
@@ -237,22 +241,23 @@ TEST_F(TaylorHobson, SilenceTimesOutAndARestartReportsLostReadings) {
     ASSERT_EQ(data.size(), 1u);
     fake.advance(1900);
     EXPECT_TRUE(status.empty());
-    EXPECT_TRUE(sensor.GetState(2));
+    EXPECT_TRUE(sensor.GetState(StateCode::HasReadings));
     fake.advance(400);
-    EXPECT_EQ(status, std::vector<int>{0});
-    EXPECT_FALSE(sensor.GetState(3)); // the channels were cleared
+    EXPECT_EQ(status, std::vector<int>{t_messsensor::ReadingsLost});
+    EXPECT_FALSE(sensor.GetState(StateCode::HasValues)); // the channels were cleared
     fake.advance(5000);
-    EXPECT_EQ(status, std::vector<int>{0}); // once per silence
+    EXPECT_EQ(status, std::vector<int>{t_messsensor::ReadingsLost}); // once per silence
 
     device().push("AX5.0000Y-2.000\r");
     ASSERT_EQ(data.size(), 2u);
     EXPECT_TRUE(data[1].first); // data flows again
     status.clear();
-    sensor.SetState(0, false);
+    sensor.SetState(StateCode::Running, false);
     EXPECT_TRUE(status.empty());
-    sensor.SetState(0, true);
-    EXPECT_EQ(status, std::vector<int>{0}); // the readings of before the pause are gone
-    EXPECT_FALSE(sensor.GetState(3));
+    sensor.SetState(StateCode::Running, true);
+    EXPECT_EQ(status, std::vector<int>{
+                          t_messsensor::ReadingsLost}); // the readings of before the pause are gone
+    EXPECT_FALSE(sensor.GetState(StateCode::HasValues));
 }
 
 TEST_F(TaylorHobson, ReadingsAreNotDeliveredInsideTheOwnersHandler) {
@@ -280,10 +285,10 @@ TEST_F(TaylorHobson, SimulationRunsWithoutAPort) {
     t_wek_taylorhobson sensor(t_ms_taylorhobson::DA400, 1, true);
     sensor.OnData = [this](t_messsensor&, int kind, bool first) { data.push_back({kind, first}); };
     EXPECT_EQ(sensor.Start(), 0);
-    EXPECT_TRUE(sensor.GetState(0));
+    EXPECT_TRUE(sensor.GetState(StateCode::Running));
     fake.advance(1000);
     EXPECT_FALSE(data.empty());
-    EXPECT_TRUE(sensor.GetState(2));
+    EXPECT_TRUE(sensor.GetState(StateCode::HasReadings));
 }
 
 TEST_F(TaylorHobson, DestructionPausesTheInstrumentAndFreesThePort) {

@@ -107,12 +107,12 @@ TEST_F(MainForm, StartsWithCaptionStatusAndCommands) {
     SendShellCommand(nullptr, scEnableCommands);
     EXPECT_TRUE(exit->isEnabled());
 
-    form->SetServiceLevel(1);
+    form->SetServiceLevel(T_NUVMainForm::ServiceLevel::Service);
     EXPECT_EQ(form->windowTitle(), "KIV - 2.31 - [Service-Mode]");
     EXPECT_TRUE(leave->isEnabled());
-    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 1);
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), T_NUVMainForm::ServiceLevel::Service);
     leave->trigger();
-    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), 0);
+    EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel), T_NUVMainForm::ServiceLevel::Standard);
     EXPECT_EQ(form->windowTitle(), "KIV - 2.31 - [Standard-Mode]");
 
     std::string line = "log";
@@ -186,9 +186,11 @@ TEST_F(MainForm, GlobalSettingsAreSavedOnClosingAndLoadedAtStart) {
         auto form = startWindow();
         ASSERT_NE(form->globalSettings(), nullptr);
         form->globalSettings()->defaultRecordTemplate = "MY.PVL";
-        form->globalSettings()->SetFlag2(19, true);
-        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel, 1), 1); // granted by the flag
-        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel, 0), 0);
+        form->globalSettings()->SetFlag2(GlobalFlag2::MayEditRecord, true);
+        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel, ServiceLevelQuery::ForDocuments),
+                  T_NUVMainForm::ServiceLevel::Service); // granted by the flag
+        EXPECT_EQ(SendShellCommand(nullptr, scServiceLevel, ServiceLevelQuery::Plain),
+                  T_NUVMainForm::ServiceLevel::Standard);
         ASSERT_TRUE(form->close());
     }
     EXPECT_NE(ReadBytes(ini()).find("MY.PVL"), std::string::npos);

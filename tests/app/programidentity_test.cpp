@@ -30,18 +30,19 @@ TEST(Application, VersionValueAndTitleForms) {
     const t_nuvapplication app(" KIV ", "2.31; 03/2024", "Debian GNU/Linux 12");
     EXPECT_EQ(app.Version(), "2.31");
     EXPECT_EQ(app.Date(), "03/2024");
+    using Kind = t_nuvapplication::TitleKind;
     const struct {
         int kind;
         const char* title;
     } cases[] = {
-        {0, "KIV"},
-        {1, "KIV - 2.31"},
-        {2, "KIV - 2.31 - Debian GNU/Linux 12"},
-        {4, "2.31"},
-        {6, "03/2024"},
-        {10, "KIV"},
-        {11, "KIV - 2.31"},
-        {12, "KIV - 2.31 - Debian GNU/Linux 12"},
+        {Kind::Name, "KIV"},
+        {Kind::NameVersion, "KIV - 2.31"},
+        {Kind::NameVersionSystem, "KIV - 2.31 - Debian GNU/Linux 12"},
+        {Kind::Version, "2.31"},
+        {Kind::Date, "03/2024"},
+        {Kind::Name2, "KIV"},
+        {Kind::Name2Version, "KIV - 2.31"},
+        {Kind::Name2VersionSystem, "KIV - 2.31 - Debian GNU/Linux 12"},
         {3, ""},
         {99, ""},
     };
@@ -49,8 +50,8 @@ TEST(Application, VersionValueAndTitleForms) {
         EXPECT_EQ(app.Title(c.kind), c.title) << c.kind;
 
     const t_nuvapplication bare("KIV", "", "");
-    EXPECT_EQ(bare.Title(1), "KIV");
-    EXPECT_EQ(bare.Title(2), "KIV - Unknown OS");
+    EXPECT_EQ(bare.Title(Kind::NameVersion), "KIV");
+    EXPECT_EQ(bare.Title(Kind::NameVersionSystem), "KIV - Unknown OS");
 }
 
 TEST(WindowPlacement, ClampsToTheScreen) {

@@ -102,7 +102,7 @@ TEST_F(MessageBoxes, MissingTextShowsTheSoftwareErrorAndCancels) {
     EXPECT_EQ(AskYesNo(3), mrCancel);
     ASSERT_EQ(fake.shownBoxes().size(), 1u);
     EXPECT_EQ(last().caption, "Error");
-    EXPECT_EQ(last().text, FormatText(7470, 3));
+    EXPECT_EQ(last().text, FormatText(MessageText::MissingText, 3));
     EXPECT_NE(last().text.find("Resource-ID 3 not found"), std::string::npos);
     EXPECT_EQ(captions(), std::vector<std::string>{"Ok"});
 }

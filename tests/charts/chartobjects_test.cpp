@@ -13,6 +13,8 @@
 
 namespace {
 
+using Mark = t_2dgrafikobject::DisplayMark;
+
 MeasuredValue Valid(double v) {
     MeasuredValue m;
     m.Store(v);
@@ -34,22 +36,23 @@ TEST(GrafikObject, DrawBitsExcludeEachOtherAndMarksStayOutOfFlagsAndText) {
 
     const std::uint32_t flags = o.Flags();
     const std::string text = o.ToText();
-    o.SetMark(1, true);
-    o.SetMark(2, true);
-    o.SetMark(3, true);
-    EXPECT_TRUE(o.Mark(1));
-    EXPECT_TRUE(o.Mark(2));
-    EXPECT_FALSE(o.Mark(3));
-    EXPECT_FALSE(o.Mark(0));
+    o.SetMark(Mark::Emphasised, true);
+    o.SetMark(Mark::Background, true);
+    o.SetMark(Mark::Background + 1, true);
+    EXPECT_TRUE(o.Mark(Mark::Emphasised));
+    EXPECT_TRUE(o.Mark(Mark::Background));
+    EXPECT_FALSE(o.Mark(Mark::Background + 1));
+    EXPECT_FALSE(o.Mark(Mark::Emphasised - 1));
     EXPECT_EQ(o.Flags(), flags);
     EXPECT_EQ(o.ToText(), text);
-    o.SetMark(1, false);
-    EXPECT_FALSE(o.Mark(1));
-    EXPECT_TRUE(o.Mark(2));
+    o.SetMark(Mark::Emphasised, false);
+    EXPECT_FALSE(o.Mark(Mark::Emphasised));
+    EXPECT_TRUE(o.Mark(Mark::Background));
 
     t_2dgrafikobject copy;
     copy.Assign(o);
-    EXPECT_FALSE(copy.Mark(2)) << "marks belong to the current display, not to the style";
+    EXPECT_FALSE(copy.Mark(Mark::Background))
+        << "marks belong to the current display, not to the style";
 }
 
 // A raw matrix as the record has it: nominal positions in column 0, readings in column 4.
@@ -288,29 +291,31 @@ TEST(GrafikGroup, EitherSideMayBeDestroyedFirst) {
 }
 
 TEST(GridObject, SettingsRoundTripAndStrictSevenItems) {
+    using Mode = t_gridobject::ModeOf;
+    using Distance = t_gridobject::DistanceKind;
     ScratchIni ini;
     t_gridobject grid;
-    EXPECT_EQ(grid.GetStyle(3), 4);
-    EXPECT_DOUBLE_EQ(grid.Distance(2), 10);
-    grid.SetAnchor(0, 2.5);
-    grid.SetDistance(0, 0.00001);
-    grid.SetDistance(1, 15);
-    grid.SetDistanceMode(0, 2);
-    grid.SetDistanceMode(1, 1);
-    grid.SetDistanceMode(2, 2);
-    grid.SetDistanceMode(2, 3); // ignored
+    EXPECT_EQ(grid.GetStyle(t_drawobject::StyleIndex::PenColourIndex), 4);
+    EXPECT_DOUBLE_EQ(grid.Distance(Distance::DistanceX), 10);
+    grid.SetAnchor(Mode::X, 2.5);
+    grid.SetDistance(Mode::X, 0.00001);
+    grid.SetDistance(Mode::Y, 15);
+    grid.SetDistanceMode(Mode::X, 2);
+    grid.SetDistanceMode(Mode::Y, 1);
+    grid.SetDistanceMode(Mode::Show, 2);
+    grid.SetDistanceMode(Mode::Show, 3); // ignored
     grid.SetLine(2, 1, 0x808000, true);
     grid.Save(*ini.Store(), "Raster");
 
     t_gridobject read;
     ASSERT_TRUE(read.Load(*ini.Store(), "Raster"));
-    EXPECT_DOUBLE_EQ(read.Distance(0), 2.5);
-    EXPECT_DOUBLE_EQ(read.Distance(1), 0);
-    EXPECT_DOUBLE_EQ(read.Distance(2), 0.00001);
-    EXPECT_DOUBLE_EQ(read.Distance(3), 15);
-    EXPECT_EQ(read.DistanceMode(0), 2);
-    EXPECT_EQ(read.DistanceMode(1), 1);
-    EXPECT_EQ(read.DistanceMode(2), 2);
+    EXPECT_DOUBLE_EQ(read.Distance(Distance::AnchorX), 2.5);
+    EXPECT_DOUBLE_EQ(read.Distance(Distance::AnchorY), 0);
+    EXPECT_DOUBLE_EQ(read.Distance(Distance::DistanceX), 0.00001);
+    EXPECT_DOUBLE_EQ(read.Distance(Distance::DistanceY), 15);
+    EXPECT_EQ(read.DistanceMode(Mode::X), 2);
+    EXPECT_EQ(read.DistanceMode(Mode::Y), 1);
+    EXPECT_EQ(read.DistanceMode(Mode::Show), 2);
     EXPECT_EQ(*read.Pen(), (t_pen{2, 1, 0x808000}));
 
     struct Case {
@@ -331,10 +336,10 @@ TEST(GridObject, SettingsRoundTripAndStrictSevenItems) {
                       c.param2 + "\n");
         t_gridobject g;
         EXPECT_EQ(g.Load(*caseIni.Store(), "Raster"), c.taken) << c.param2;
-        EXPECT_DOUBLE_EQ(g.Distance(0), c.xAnchor) << c.param2;
-        EXPECT_EQ(g.DistanceMode(2), c.showMode) << c.param2;
-        EXPECT_EQ(g.DistanceMode(1), c.yMode) << c.param2;
-        EXPECT_EQ(g.GetStyle(0), c.taken ? 3 : 0) << c.param2;
+        EXPECT_DOUBLE_EQ(g.Distance(t_gridobject::DistanceKind::AnchorX), c.xAnchor) << c.param2;
+        EXPECT_EQ(g.DistanceMode(t_gridobject::ModeOf::Show), c.showMode) << c.param2;
+        EXPECT_EQ(g.DistanceMode(t_gridobject::ModeOf::Y), c.yMode) << c.param2;
+        EXPECT_EQ(g.GetStyle(t_drawobject::StyleIndex::PenStyle), c.taken ? 3 : 0) << c.param2;
     }
 }
 

@@ -182,34 +182,35 @@ TEST(DrawObjectText, ChangeReceiverFiresOnlyForRealToolChanges) {
     EXPECT_EQ(changes, 0);
     o->FromText("0,1,,2,3,254");
     EXPECT_EQ(changes, 1);
-    o->SetStyle(1, 3);
+    o->SetStyle(t_drawobject::StyleIndex::PenWidth, 3);
     EXPECT_EQ(changes, 1);
-    o->SetStyle(1, 4);
+    o->SetStyle(t_drawobject::StyleIndex::PenWidth, 4);
     EXPECT_EQ(changes, 2);
 }
 
 TEST(DrawObjectStyle, SetStyleIgnoresValuesOutsideTheirRange) {
+    using Style = t_drawobject::StyleIndex;
     struct Case {
         int index, value, expected;
     };
-    // Starting pen {2, 3, 0x0000FF}.
+    // Starting pen {Style::PenColour, 3, 0x0000FF}.
     const Case cases[] = {
-        {0, 0, 0},
-        {0, 6, 6},
-        {0, 7, 2},
-        {0, -1, 2},
-        {1, 0, 0},
-        {1, 5, 5},
-        {1, 6, 3},
-        {2, 0xFFFFFF, 0xFFFFFF},
-        {2, 0x1000000, 0xFF},
-        {2, -1, 0xFF},
-        {3, 4, 4},
-        {3, 16, 12},
-        {3, -1, 12}, // 0x0000FF is standard colour 12
-        {8, -77, -77},
-        {9, 123456, 123456},
-        {4, 1, -1},
+        {Style::PenStyle, 0, 0},
+        {Style::PenStyle, 6, 6},
+        {Style::PenStyle, 7, 2},
+        {Style::PenStyle, -1, 2},
+        {Style::PenWidth, 0, 0},
+        {Style::PenWidth, 5, 5},
+        {Style::PenWidth, 6, 3},
+        {Style::PenColour, 0xFFFFFF, 0xFFFFFF},
+        {Style::PenColour, 0x1000000, 0xFF},
+        {Style::PenColour, -1, 0xFF},
+        {Style::PenColourIndex, 4, 4},
+        {Style::PenColourIndex, 16, 12},
+        {Style::PenColourIndex, -1, 12}, // 0x0000FF is standard colour 12
+        {Style::FreeValue1, -77, -77},
+        {Style::FreeValue2, 123456, 123456},
+        {4, 1, -1}, // no style of that index
     };
     for (const Case& c : cases) {
         auto o = PenOnly();
@@ -217,15 +218,16 @@ TEST(DrawObjectStyle, SetStyleIgnoresValuesOutsideTheirRange) {
         EXPECT_EQ(o->GetStyle(c.index), c.expected) << c.index << " " << c.value;
     }
     auto o = PenOnly();
-    o->SetStyle(3, 4);
-    EXPECT_EQ(o->GetStyle(2), 0x000080);
-    EXPECT_EQ(o->GetStyle(3), 4);
-    o->SetStyle(2, 0x123456);
-    EXPECT_EQ(o->GetStyle(3), -1) << "a colour outside the table has no index";
+    o->SetStyle(t_drawobject::StyleIndex::PenColourIndex, 4);
+    EXPECT_EQ(o->GetStyle(t_drawobject::StyleIndex::PenColour), 0x000080);
+    EXPECT_EQ(o->GetStyle(t_drawobject::StyleIndex::PenColourIndex), 4);
+    o->SetStyle(t_drawobject::StyleIndex::PenColour, 0x123456);
+    EXPECT_EQ(o->GetStyle(t_drawobject::StyleIndex::PenColourIndex), -1)
+        << "a colour outside the table has no index";
 
     t_drawobject noPen(0, true, false, false);
-    noPen.SetStyle(0, 1);
-    EXPECT_EQ(noPen.GetStyle(0), -1);
+    noPen.SetStyle(t_drawobject::StyleIndex::PenStyle, 1);
+    EXPECT_EQ(noPen.GetStyle(t_drawobject::StyleIndex::PenStyle), -1);
 }
 
 TEST(DrawObjectStyle, SetLineTakesEachPartInRangeAndReportsChanges) {
@@ -290,7 +292,8 @@ TEST(DrawObjectCopy, AssignMatchesToolsAndClonePreservesEverything) {
     EXPECT_EQ(target.ToText(), source->ToText());
     EXPECT_EQ(target.name, "src");
     ASSERT_NE(target.Brush(), nullptr);
-    EXPECT_EQ(target.GetStyle(8), 0) << "the free values are not part of Assign";
+    EXPECT_EQ(target.GetStyle(t_drawobject::StyleIndex::FreeValue1), 0)
+        << "the free values are not part of Assign";
 
     target.Assign(t_drawobject(0, false, false, false));
     EXPECT_EQ(target.Pen(), nullptr);
@@ -298,7 +301,7 @@ TEST(DrawObjectCopy, AssignMatchesToolsAndClonePreservesEverything) {
 
     const auto clone = source->Clone();
     EXPECT_EQ(clone->ToText(), source->ToText());
-    EXPECT_EQ(clone->GetStyle(8), 80);
+    EXPECT_EQ(clone->GetStyle(t_drawobject::StyleIndex::FreeValue1), 80);
 }
 
 TEST(FontText, RoundTripAndAllOrNothing) {

@@ -11,31 +11,35 @@
 
 namespace {
 
+using Mark = t_2dgrafikobject::DisplayMark;
+using Style = t_drawobject::StyleIndex;
+
 std::vector<std::string> namesOf(const std::vector<t_2dgrafikobject*>& list,
                                  const t_kivscandaten& c) {
     std::vector<std::string> out;
     for (const t_2dgrafikobject* o : list) {
         std::string name;
-        for (int r = 101; r <= 132; ++r)
+        for (int r = t_kivscandaten::FirstResult; r <= t_kivscandaten::LastResult; ++r)
             if (o == c.ChartSeries(r)) name = std::to_string(r);
-        for (int k = 1; k <= c.Count(2); ++k)
+        for (int k = 1; k <= c.Count(t_kivscandaten::CountKind::Cycles); ++k)
             for (int d : {0, 1})
                 if (o == c.CycleChartSeries(k, d)) name = "c" + std::to_string(k) + (d ? "-" : "+");
-        out.push_back(name + (o->Mark(1) ? "*" : "") + (o->Mark(2) ? "~" : ""));
+        out.push_back(name + (o->Mark(Mark::Emphasised) ? "*" : "") +
+                      (o->Mark(Mark::Background) ? "~" : ""));
     }
     return out;
 }
 
 TEST(ChartSeries, NamesCaptionsCyclesAndGroups) {
     t_kivscandaten c;
-    EXPECT_EQ(c.ChartSeries(101)->name, "Grafik-Mittelwerte-positiv");
-    EXPECT_EQ(c.ChartSeries(101)->caption, "Mean value positive");
-    EXPECT_TRUE(c.ChartSeries(119)->IsVisible());
-    EXPECT_FALSE(c.ChartSeries(104)->IsVisible()); // no caption
+    EXPECT_EQ(c.ChartSeries(t_kivscandaten::MeanPositive)->name, "Grafik-Mittelwerte-positiv");
+    EXPECT_EQ(c.ChartSeries(t_kivscandaten::MeanPositive)->caption, "Mean value positive");
+    EXPECT_TRUE(c.ChartSeries(t_kivscandaten::RepeatabilityBidirectional)->IsVisible());
+    EXPECT_FALSE(c.ChartSeries(t_kivscandaten::DeviationPositive)->IsVisible()); // no caption
     EXPECT_FALSE(c.ChartSeries(0)->IsVisible());
-    EXPECT_EQ(c.ChartSeries(100), nullptr);
+    EXPECT_EQ(c.ChartSeries(t_kivscandaten::FirstResult - 1), nullptr);
 
-    const t_kivvorlage t = MakeTemplate(4, 3, true, 0);
+    const t_kivvorlage t = ChannelTemplate(4, 3);
     c.Configure(&t, 0);
     ASSERT_NE(c.CycleChartSeries(3, 1), nullptr);
     EXPECT_EQ(c.CycleChartSeries(4, 0), nullptr);
@@ -49,10 +53,11 @@ TEST(ChartSeries, NamesCaptionsCyclesAndGroups) {
     styles.Entry(3)->lineWidth = 2;
     styles.Entry(11)->color = 0x00FF00;
     c.ApplyChartStyle(styles);
-    EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(2), 0x0000FF); // through its group
-    EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(1), 2);
-    for (int r : {107, 115, 110, 111})
-        EXPECT_EQ(c.ChartSeries(r)->GetStyle(2), 0x00FF00) << r;
+    EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(Style::PenColour), 0x0000FF); // through its group
+    EXPECT_EQ(c.CycleChartSeries(3, 1)->GetStyle(Style::PenWidth), 2);
+    for (int r : {t_kivscandaten::ReversalSpan, t_kivscandaten::SignedReversal,
+                  t_kivscandaten::ReversalBandHigh, t_kivscandaten::ReversalBandLow})
+        EXPECT_EQ(c.ChartSeries(r)->GetStyle(Style::PenColour), 0x00FF00) << r;
 
     t_global2dgrafikparameter stored(12);
     c.StoreChartStyle(stored);
@@ -60,37 +65,37 @@ TEST(ChartSeries, NamesCaptionsCyclesAndGroups) {
     EXPECT_EQ(stored.Entry(11)->color, 0x00FF00);
 
     // Smaller again: the surplus cycle series go and leave their group.
-    const t_kivvorlage smaller = MakeTemplate(4, 1, true, 0);
+    const t_kivvorlage smaller = ChannelTemplate(4, 1);
     c.Configure(&smaller, 0);
     EXPECT_EQ(c.Group(1).Members().size(), 1u);
 }
 
 TEST(ChartSeries, SelectionPerStandardAndView) {
     t_kivscandaten c;
-    const t_kivvorlage t = MakeTemplate(3, 2, true, 0);
+    const t_kivvorlage t = ChannelTemplate(3, 2);
     c.Configure(&t, 0);
     std::vector<t_2dgrafikobject*> list;
     c.SelectChartSeries(0, 0, list);
     EXPECT_EQ(namesOf(list, c),
               (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102", "103"}));
 
-    c.SelectChartSeries(1, 0, list);
+    c.SelectChartSeries(t_kivscandaten::VDI3441, 0, list);
     EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+", "c1-", "c2+", "c2-", "101", "102",
                                                           "103", "106", "109", "107", "108"}));
-    c.SelectChartSeries(3, 3, list);
+    c.SelectChartSeries(t_kivscandaten::ISO230_2, 3, list);
     EXPECT_EQ(namesOf(list, c), (std::vector<std::string>{"c1+~", "c1-~", "c2+~", "c2-~", "101*~",
                                                           "102~", "103~", "121*", "122*"}));
     std::vector<t_2dgrafikobject*> collected;
-    c.CollectChartSeries(3, 3, false, collected);
+    c.CollectChartSeries(t_kivscandaten::ISO230_2, 3, false, collected);
     EXPECT_EQ(namesOf(collected, c),
               (std::vector<std::string>{"121*"})); // 101 is in the background
-    c.CollectChartSeries(3, 3, true, collected);
+    c.CollectChartSeries(t_kivscandaten::ISO230_2, 3, true, collected);
     EXPECT_EQ(namesOf(collected, c), (std::vector<std::string>{"121*", "122*"}));
 
     t_kivscandaten inactive;
-    c.SelectChartSeries(1, 0, list);
+    c.SelectChartSeries(t_kivscandaten::VDI3441, 0, list);
     const auto before = list;
-    inactive.SelectChartSeries(1, 0, list);
+    inactive.SelectChartSeries(t_kivscandaten::VDI3441, 0, list);
     EXPECT_EQ(list, before);
 }
 
@@ -100,9 +105,9 @@ namespace {
 
 TEST(ChartSeries, ExtentOverTheCollectedSeries) {
     t_kivdaten record;
-    t_kivvorlage t = MakeTemplate(3, 1, true, 0); // positions 0, 10, 20
-    record.Prepare(3, 0, &t);
-    t_kivscandaten& x = *record.Channel(0);
+    t_kivvorlage t = ChannelTemplate(3, 1); // positions 0, 10, 20
+    record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
+    t_kivscandaten& x = *record.Channel(t_kivdaten::ChannelNumber::X);
     const double up[] = {1.5, -2.0, 0.5}, down[] = {1.0, -1.0, 3.0};
     for (int p = 0; p < 3; ++p) {
         x.CycleColumn(1, 0)[p].Store(up[p]);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using R = t_kivscandaten;
+
 // A channel with the given readings: readings[position][cycle] = {positive, negative}; NAN
 // stands for a reading not taken.
 struct Reading {
@@ -17,7 +19,7 @@ t_kivscandaten& fill(t_kivscandaten& channel, const std::vector<std::vector<Read
                      bool bidirectional = true) {
     const int positions = static_cast<int>(readings.size());
     const int cycles = static_cast<int>(readings[0].size());
-    const t_kivvorlage t = MakeTemplate(positions, cycles, bidirectional, 0);
+    const t_kivvorlage t = ChannelTemplate(positions, cycles).Unidirectional(!bidirectional);
     channel.Configure(&t, 0);
     for (int p = 0; p < positions; ++p)
         for (int k = 1; k <= cycles; ++k) {
@@ -37,26 +39,39 @@ TEST(Evaluate, TwoCyclesUnderTheThreeStandards) {
     fill(c, {{{10, 4}, {12, 6}}});
     const double r2 = std::sqrt(2.0);
     const std::map<int, double> common = {
-        {101, 11},         {102, 5},          {103, 8},           {104, r2},
-        {105, r2},         {106, r2},         {107, 6},           {109, 8},
-        {110, 11},         {111, 5},          {115, 6},           {117, 4 * r2},
-        {118, 4 * r2},     {119, 6 + 4 * r2}, {121, 11 + 2 * r2}, {122, 11 - 2 * r2},
-        {123, 5 + 2 * r2}, {124, 5 - 2 * r2},
+        {R::MeanPositive, 11},
+        {R::MeanNegative, 5},
+        {R::MeanAll, 8},
+        {R::DeviationPositive, r2},
+        {R::DeviationNegative, r2},
+        {R::DeviationMean, r2},
+        {R::ReversalSpan, 6},
+        {R::SystematicDeviation, 8},
+        {R::ReversalBandHigh, 11},
+        {R::ReversalBandLow, 5},
+        {R::SignedReversal, 6},
+        {R::RepeatabilityPositive, 4 * r2},
+        {R::RepeatabilityNegative, 4 * r2},
+        {R::RepeatabilityBidirectional, 6 + 4 * r2},
+        {R::PositiveHigh, 11 + 2 * r2},
+        {R::PositiveLow, 11 - 2 * r2},
+        {R::NegativeHigh, 5 + 2 * r2},
+        {R::NegativeLow, 5 - 2 * r2},
     };
     const struct {
         int standard;
         double scatter;
-    } standards[] = {{1, 6 * r2}, {2, 4 * r2}, {3, 0}};
+    } standards[] = {{R::VDI3441, 6 * r2}, {R::VDI2617, 4 * r2}, {R::ISO230_2, 0}};
     for (const auto& s : standards) {
         c.Evaluate(s.standard);
         for (const auto& [number, value] : common) {
             EXPECT_TRUE(result(c, number).IsValid()) << number;
             EXPECT_NEAR(result(c, number).Value(), value, 1e-12) << s.standard << ": " << number;
         }
-        EXPECT_NEAR(result(c, 108).Value(), s.scatter, 1e-12);
-        EXPECT_NEAR(result(c, 112).Value(), 8 + 3 + s.scatter / 2, 1e-12);
-        EXPECT_NEAR(result(c, 113).Value(), 8 - 3 - s.scatter / 2, 1e-12);
-        for (int never : {114, 116, 120, 125, 132})
+        EXPECT_NEAR(result(c, R::PositionScatter).Value(), s.scatter, 1e-12);
+        EXPECT_NEAR(result(c, R::ScatterBandHigh).Value(), 8 + 3 + s.scatter / 2, 1e-12);
+        EXPECT_NEAR(result(c, R::ScatterBandLow).Value(), 8 - 3 - s.scatter / 2, 1e-12);
+        for (int never : {114, 116, 120, 125, 132}) // numbers no result has
             EXPECT_FALSE(result(c, never).IsValid()) << never;
     }
 }
@@ -64,12 +79,14 @@ TEST(Evaluate, TwoCyclesUnderTheThreeStandards) {
 TEST(Evaluate, OneCycleHasNoScatter) {
     t_kivscandaten c;
     fill(c, {{{3, 1}}, {{5, 2}}});
-    c.Evaluate(1);
+    c.Evaluate(R::VDI3441);
     EXPECT_FALSE(c.HasScatter());
-    for (int number : {104, 105, 106, 108, 117, 118})
+    for (int number : {R::DeviationPositive, R::DeviationNegative, R::DeviationMean,
+                       R::PositionScatter, R::RepeatabilityPositive, R::RepeatabilityNegative})
         EXPECT_EQ(result(c, number, 2).Value(), 0.0) << number;
-    EXPECT_EQ(result(c, 119, 2).Value(), result(c, 107, 2).Value());
-    EXPECT_EQ(result(c, 107, 2).Value(), 3.0);
+    EXPECT_EQ(result(c, R::RepeatabilityBidirectional, 2).Value(),
+              result(c, R::ReversalSpan, 2).Value());
+    EXPECT_EQ(result(c, R::ReversalSpan, 2).Value(), 3.0);
 }
 
 // The characteristics over several positions, worked out by hand.
@@ -78,7 +95,7 @@ TEST(Evaluate, CharacteristicsOverThePositions) {
     // position 1: up 1, 3 (mean 2, s √2); down 0, 0 (mean 0, s 0)
     // position 2: up 4, 4 (mean 4, s 0);  down 5, 7 (mean 6, s √2)
     fill(c, {{{1, 0}, {3, 0}}, {{4, 5}, {4, 7}}});
-    c.Evaluate(1);
+    c.Evaluate(R::VDI3441);
     const double r2 = std::sqrt(2.0);
     const ChannelScalars& s = c.Scalars();
     EXPECT_EQ(s.ReversalMin, 2.0);
@@ -103,16 +120,18 @@ TEST(Evaluate, CharacteristicsOverThePositions) {
 TEST(Evaluate, SwitchingTheStandardKeepsTheMeans) {
     t_kivscandaten c;
     fill(c, {{{10, 4}, {12, 6}, {11, 5}}, {{1, 2}, {3, 2}, {2, 2}}});
-    c.Evaluate(1);
+    c.Evaluate(R::VDI3441);
     std::map<int, double> before;
-    for (int number : {101, 102, 103, 104, 105, 106, 107, 109})
+    for (int number :
+         {R::MeanPositive, R::MeanNegative, R::MeanAll, R::DeviationPositive, R::DeviationNegative,
+          R::DeviationMean, R::ReversalSpan, R::SystematicDeviation})
         before[number] = result(c, number, 2).Value();
-    c.Evaluate(3);
+    c.Evaluate(R::ISO230_2);
     for (const auto& [number, value] : before)
         EXPECT_EQ(result(c, number, 2).Value(), value) << number;
-    EXPECT_EQ(result(c, 108, 2).Value(), 0.0);
-    EXPECT_EQ(result(c, 112, 2).Value(), result(c, 110, 2).Value());
-    EXPECT_EQ(result(c, 113, 2).Value(), result(c, 111, 2).Value());
+    EXPECT_EQ(result(c, R::PositionScatter, 2).Value(), 0.0);
+    EXPECT_EQ(result(c, R::ScatterBandHigh, 2).Value(), result(c, R::ReversalBandHigh, 2).Value());
+    EXPECT_EQ(result(c, R::ScatterBandLow, 2).Value(), result(c, R::ReversalBandLow, 2).Value());
 }
 
 // A direction without readings has no mean: the systematic deviation is the mean of the
@@ -120,19 +139,21 @@ TEST(Evaluate, SwitchingTheStandardKeepsTheMeans) {
 TEST(Evaluate, OneDirectionOnly) {
     t_kivscandaten c;
     fill(c, {{{4, NAN}, {6, NAN}}, {{8, NAN}, {10, NAN}}}, false);
-    c.Evaluate(1);
+    c.Evaluate(R::VDI3441);
     for (int p : {1, 2}) {
-        EXPECT_TRUE(result(c, 101, p).IsValid());
-        EXPECT_TRUE(result(c, 103, p).IsValid());
-        EXPECT_FALSE(result(c, 102, p).IsValid());
-        EXPECT_FALSE(result(c, 105, p).IsValid());
-        for (int both : {107, 110, 111, 112, 113, 115, 119})
+        EXPECT_TRUE(result(c, R::MeanPositive, p).IsValid());
+        EXPECT_TRUE(result(c, R::MeanAll, p).IsValid());
+        EXPECT_FALSE(result(c, R::MeanNegative, p).IsValid());
+        EXPECT_FALSE(result(c, R::DeviationNegative, p).IsValid());
+        for (int both :
+             {R::ReversalSpan, R::ReversalBandHigh, R::ReversalBandLow, R::ScatterBandHigh,
+              R::ScatterBandLow, R::SignedReversal, R::RepeatabilityBidirectional})
             EXPECT_FALSE(result(c, both, p).IsValid()) << both;
     }
-    EXPECT_EQ(result(c, 109, 1).Value(), 5.0);
-    EXPECT_EQ(result(c, 109, 2).Value(), 9.0);
-    EXPECT_NEAR(result(c, 106, 1).Value(), std::sqrt(2.0), 1e-12);
-    EXPECT_NEAR(result(c, 108, 1).Value(), 6 * std::sqrt(2.0), 1e-12); // 6 s↑
+    EXPECT_EQ(result(c, R::SystematicDeviation, 1).Value(), 5.0);
+    EXPECT_EQ(result(c, R::SystematicDeviation, 2).Value(), 9.0);
+    EXPECT_NEAR(result(c, R::DeviationMean, 1).Value(), std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(result(c, R::PositionScatter, 1).Value(), 6 * std::sqrt(2.0), 1e-12); // 6 s↑
     const ChannelScalars& s = c.Scalars();
     EXPECT_EQ(s.DeviationRange, 4.0);
     EXPECT_EQ(s.SystematicError, 4.0); // the means 5 and 9, no zeros of the missing direction
@@ -143,11 +164,11 @@ TEST(Evaluate, OneDirectionOnly) {
 TEST(Evaluate, PositionsNotYetMeasuredStayInvalid) {
     t_kivscandaten c;
     fill(c, {{{1, 2}}, {{NAN, NAN}}, {{3, 3}}});
-    c.Evaluate(2);
-    for (int number = 101; number <= 132; ++number)
+    c.Evaluate(R::VDI2617);
+    for (int number = R::FirstResult; number <= R::LastResult; ++number)
         EXPECT_FALSE(result(c, number, 2).IsValid()) << number;
     EXPECT_EQ(c.Scalars().DeviationRange, 1.5); // 1.5 and 3; the empty position has none
-    EXPECT_EQ(result(c, 101, 2).Value(), 0.0);
+    EXPECT_EQ(result(c, R::MeanPositive, 2).Value(), 0.0);
 }
 
 } // namespace

@@ -7,14 +7,17 @@
 
 namespace {
 
+using Count = t_kivscandaten::CountKind;
+using Value = t_kivvorlage::ValueIndex;
 using Step = std::tuple<int, int, char>; // cycle, position, direction
 
 std::vector<Step> sequence(int positions, int cycles, bool bidirectional, int procedure) {
     t_kivscandaten channel;
-    const t_kivvorlage t = MakeTemplate(positions, cycles, bidirectional, procedure);
+    const t_kivvorlage t =
+        ChannelTemplate(positions, cycles).Unidirectional(!bidirectional).Procedure(procedure);
     channel.Configure(&t, 0);
     std::vector<Step> steps;
-    for (int n = 1; n <= channel.Count(3); ++n) {
+    for (int n = 1; n <= channel.Count(t_kivscandaten::CountKind::Readings); ++n) {
         const auto place = channel.MapIndex(n);
         if (!place) {
             ADD_FAILURE() << "no place for reading " << n;
@@ -26,46 +29,46 @@ std::vector<Step> sequence(int positions, int cycles, bool bidirectional, int pr
 }
 
 TEST(MapIndex, TheThreeProcedures) {
-    EXPECT_EQ(sequence(3, 2, true, 0), (std::vector<Step>{{1, 1, '+'},
-                                                          {1, 2, '+'},
-                                                          {1, 3, '+'},
-                                                          {1, 3, '-'},
-                                                          {1, 2, '-'},
-                                                          {1, 1, '-'},
-                                                          {2, 1, '+'},
-                                                          {2, 2, '+'},
-                                                          {2, 3, '+'},
-                                                          {2, 3, '-'},
-                                                          {2, 2, '-'},
-                                                          {2, 1, '-'}}));
-    EXPECT_EQ(sequence(3, 2, true, 1), (std::vector<Step>{{1, 1, '+'},
-                                                          {2, 1, '+'},
-                                                          {1, 2, '+'},
-                                                          {1, 1, '-'},
-                                                          {2, 2, '+'},
-                                                          {2, 1, '-'},
-                                                          {1, 3, '+'},
-                                                          {1, 2, '-'},
-                                                          {2, 3, '+'},
-                                                          {2, 2, '-'},
-                                                          {1, 3, '-'},
-                                                          {2, 3, '-'}}));
-    EXPECT_EQ(sequence(2, 2, true, 2), (std::vector<Step>{{1, 1, '+'},
-                                                          {2, 1, '+'},
-                                                          {2, 1, '-'},
-                                                          {1, 1, '-'},
-                                                          {1, 2, '+'},
-                                                          {2, 2, '+'},
-                                                          {2, 2, '-'},
-                                                          {1, 2, '-'}}));
-    EXPECT_EQ(sequence(2, 3, false, 1),
+    EXPECT_EQ(sequence(3, 2, true, t_kivvorlage::Linear), (std::vector<Step>{{1, 1, '+'},
+                                                                             {1, 2, '+'},
+                                                                             {1, 3, '+'},
+                                                                             {1, 3, '-'},
+                                                                             {1, 2, '-'},
+                                                                             {1, 1, '-'},
+                                                                             {2, 1, '+'},
+                                                                             {2, 2, '+'},
+                                                                             {2, 3, '+'},
+                                                                             {2, 3, '-'},
+                                                                             {2, 2, '-'},
+                                                                             {2, 1, '-'}}));
+    EXPECT_EQ(sequence(3, 2, true, t_kivvorlage::QuasiPilgrim), (std::vector<Step>{{1, 1, '+'},
+                                                                                   {2, 1, '+'},
+                                                                                   {1, 2, '+'},
+                                                                                   {1, 1, '-'},
+                                                                                   {2, 2, '+'},
+                                                                                   {2, 1, '-'},
+                                                                                   {1, 3, '+'},
+                                                                                   {1, 2, '-'},
+                                                                                   {2, 3, '+'},
+                                                                                   {2, 2, '-'},
+                                                                                   {1, 3, '-'},
+                                                                                   {2, 3, '-'}}));
+    EXPECT_EQ(sequence(2, 2, true, t_kivvorlage::Pendulum), (std::vector<Step>{{1, 1, '+'},
+                                                                               {2, 1, '+'},
+                                                                               {2, 1, '-'},
+                                                                               {1, 1, '-'},
+                                                                               {1, 2, '+'},
+                                                                               {2, 2, '+'},
+                                                                               {2, 2, '-'},
+                                                                               {1, 2, '-'}}));
+    EXPECT_EQ(sequence(2, 3, false, t_kivvorlage::QuasiPilgrim),
               (std::vector<Step>{
                   {1, 1, '+'}, {2, 1, '+'}, {3, 1, '+'}, {1, 2, '+'}, {2, 2, '+'}, {3, 2, '+'}}));
 }
 
 // Every reading of every procedure lands in its own cell, and every cell gets one.
 TEST(MapIndex, VisitsEveryCellExactlyOnce) {
-    for (int procedure = 0; procedure < 3; ++procedure)
+    for (int procedure = t_kivvorlage::Linear; procedure <= t_kivvorlage::Pendulum; ++procedure)
         for (bool bidirectional : {false, true})
             for (int positions = 2; positions <= 12; ++positions)
                 for (int cycles = 1; cycles <= 5; ++cycles) {
@@ -85,20 +88,20 @@ TEST(MapIndex, VisitsEveryCellExactlyOnce) {
 
 TEST(Channel, SizesCountsAndColumns) {
     t_kivscandaten channel;
-    const t_kivvorlage t = MakeTemplate(5, 3, true, 0);
+    const t_kivvorlage t = ChannelTemplate(5, 3);
     channel.Configure(&t, 0);
     EXPECT_TRUE(channel.active);
     EXPECT_EQ(channel.Raw().Columns(), 10);
     EXPECT_EQ(channel.Raw().Rows(), 5);
-    EXPECT_EQ(channel.Count(2), 3);
-    EXPECT_EQ(channel.Count(3), 30);
-    EXPECT_EQ(channel.Count(4), 6);
+    EXPECT_EQ(channel.Count(Count::Cycles), 3);
+    EXPECT_EQ(channel.Count(Count::Readings), 30);
+    EXPECT_EQ(channel.Count(Count::ReadingsPerPosition), 6);
     EXPECT_EQ(channel.NominalPosition(-1), 40.0);
     EXPECT_EQ(channel.NominalPosition(6), -1.0);
     EXPECT_EQ(channel.CycleColumn(4, 0), nullptr);
     EXPECT_EQ(channel.CycleColumn(1, 2), nullptr);
-    EXPECT_EQ(channel.ResultColumn(100), nullptr);
-    EXPECT_EQ(channel.ResultColumn(132), channel.Results().ColumnValues(32));
+    EXPECT_EQ(channel.ResultColumn(t_kivscandaten::FirstResult - 1), nullptr);
+    EXPECT_EQ(channel.ResultColumn(t_kivscandaten::LastResult), channel.Results().ColumnValues(32));
 
     MeasuredValue* run = channel.CycleColumn(2, 1);
     for (int p = 0; p < 5; ++p)
@@ -108,9 +111,9 @@ TEST(Channel, SizesCountsAndColumns) {
     EXPECT_EQ(channel.DifferenceValue(2, 6, 1), 0.0);
 
     t_kivscandaten unidirectional;
-    const t_kivvorlage u = MakeTemplate(5, 3, false, 0);
+    const t_kivvorlage u = ChannelTemplate(5, 3).Unidirectional();
     unidirectional.Configure(&u, 0);
-    EXPECT_EQ(unidirectional.Count(3), 15);
+    EXPECT_EQ(unidirectional.Count(Count::Readings), 15);
 
     t_kivscandaten y;
     y.Configure(&t, 1); // the template logs X only
@@ -130,24 +133,26 @@ TEST(Channel, TemplateRebuiltFromTheNominalPositions) {
         {t_kivvorlage::PitchCircle, 5, 10, 10, t_kivvorlage::PitchCircle},
     };
     for (const auto& c : cases) {
-        t_kivvorlage source = MakeTemplate(c.positions, 2, false, 1);
-        source.SetValue(0, c.kind);
+        t_kivvorlage source =
+            ChannelTemplate(c.positions, 2).Unidirectional().Procedure(t_kivvorlage::QuasiPilgrim);
+        source.SetValue(Value::Kind, c.kind);
         source.Recalculate(); // the kind alone does not recalculate
         if (c.kind == t_kivvorlage::PitchCircle) {
-            source.SetValue(3, c.start);
-            source.SetValue(4, c.step);
+            source.SetValue(Value::FirstPosition, c.start);
+            source.SetValue(Value::Step, c.step);
         }
         t_kivscandaten channel;
         channel.Configure(&source, 0);
         t_kivvorlage rebuilt;
         channel.WriteToTemplate(rebuilt, 0);
-        EXPECT_EQ(rebuilt.GetInt(0), c.expectedKind);
-        EXPECT_EQ(rebuilt.GetInt(1), c.positions);
-        EXPECT_EQ(rebuilt.GetInt(5), 2);
-        EXPECT_EQ(rebuilt.GetInt(6), 1);
+        EXPECT_EQ(rebuilt.GetInt(Value::Kind), c.expectedKind);
+        EXPECT_EQ(rebuilt.GetInt(Value::Positions), c.positions);
+        EXPECT_EQ(rebuilt.GetInt(Value::Cycles), 2);
+        EXPECT_EQ(rebuilt.GetInt(Value::Procedure), t_kivvorlage::QuasiPilgrim);
         EXPECT_TRUE(rebuilt.HasFlag(t_kivvorlage::Unidirectional));
         for (int q = 0; q < c.positions; ++q)
-            EXPECT_EQ(rebuilt.PointValue(q, 0), source.PointValue(q, 0));
+            EXPECT_EQ(rebuilt.PointValue(q, t_kivvorlage::PointKind::Position),
+                      source.PointValue(q, t_kivvorlage::PointKind::Position));
     }
 }
 

@@ -13,15 +13,18 @@
 
 namespace {
 
+using Prepare = t_kivdaten::PrepareKind;
+using Parameter = t_kivdaten::ParameterKind;
+using Time = t_kivdaten::TimeKind;
+
 double fixedNow() {
     return EncodeDateTime({2026, 12, 12, 9, 30, 0});
 }
 
 // A record with both channels, missing readings and its own styles.
 void fillRecord(t_kivdaten& record) {
-    t_kivvorlage t = MakeTemplate(4, 2, true, 1);
-    t.SetFlag(t_kivvorlage::LogY, true);
-    record.Prepare(3, 0, &t);
+    const t_kivvorlage t = ChannelTemplate(4, 2).Procedure(t_kivvorlage::QuasiPilgrim).LogY();
+    record.Prepare(Prepare::NewMeasurement, 0, &t);
     for (int c = 0; c < 2; ++c) {
         t_kivscandaten& channel = *record.Channel(c);
         for (int k = 1; k <= 2; ++k)
@@ -32,17 +35,17 @@ void fillRecord(t_kivdaten& record) {
     }
     record.Channel(1)->CycleColumn(2, 0)[3].flags = 0x05; // valid with a foreign bit
     record.Channel(0)->Group(1).SetLine(2, 3, 0x123456, true);
-    record.Channel(1)->ChartSeries(108)->SetLine(1, 2, 0x00FF00, true);
+    record.Channel(1)->ChartSeries(t_kivscandaten::PositionScatter)->SetLine(1, 2, 0x00FF00, true);
     record.sample.SetText(t_xycomment::Name, "Table A17");
     record.sample.SetText(t_xycomment::Comment, "after overhaul");
     record.remarks1 = {"first", "second"};
     record.recordTemplateFile = "STANDARD.PVL";
     record.recordData[2] = "Dept. 4";
     record.recordDataIndex = 3;
-    record.SetTime(0, EncodeDateTime({2026, 12, 11, 8, 0, 5}));
-    record.SetTime(1, EncodeDateTime({2026, 12, 11, 9, 15, 45}));
-    record.SetParameter(5, 3);
-    record.SetParameter(6, 2);
+    record.SetTime(Time::Start, EncodeDateTime({2026, 12, 11, 8, 0, 5}));
+    record.SetTime(Time::End, EncodeDateTime({2026, 12, 11, 9, 15, 45}));
+    record.SetParameter(Parameter::Standard, t_kivscandaten::ISO230_2);
+    record.SetParameter(Parameter::ChartView, 2);
     record.SetFlag(t_kivdaten::ShowTable, false);
     record.SetRecordLayout(30, 50);
     record.EvaluateAll();
@@ -85,12 +88,15 @@ TEST_F(RecordFile, WriteReadWriteIsByteIdentical) {
     EXPECT_EQ(loaded.recordDataIndex, 3);
     EXPECT_EQ(FormatDateTime(loaded.StartTime()), "11.12.2026 08:00:05");
     EXPECT_EQ(loaded.sample.Text(t_xycomment::Name), "Table A17");
-    EXPECT_EQ(loaded.Channel(0)->procedure, 1);
-    EXPECT_EQ(loaded.Channel(0)->Group(1).GetStyle(2), 0x123456);
-    EXPECT_EQ(loaded.Channel(1)->ChartSeries(119)->GetStyle(2), 0x00FF00); // 108's style
+    EXPECT_EQ(loaded.Channel(0)->procedure, t_kivvorlage::QuasiPilgrim);
+    EXPECT_EQ(loaded.Channel(0)->Group(1).GetStyle(t_drawobject::StyleIndex::PenColour), 0x123456);
+    EXPECT_EQ(loaded.Channel(1)
+                  ->ChartSeries(t_kivscandaten::RepeatabilityBidirectional)
+                  ->GetStyle(t_drawobject::StyleIndex::PenColour),
+              0x00FF00); // the style of PositionScatter
     EXPECT_EQ(loaded.Channel(1)->CycleColumn(2, 0)[3].flags, 0x05);
     EXPECT_FALSE(loaded.Channel(0)->CycleColumn(1, 1)[2].IsValid());
-    for (int r = 101; r <= 132; ++r)
+    for (int r = t_kivscandaten::FirstResult; r <= t_kivscandaten::LastResult; ++r)
         for (int p = 0; p < 4; ++p) {
             const MeasuredValue& a = record.Channel(1)->ResultColumn(r)[p];
             const MeasuredValue& b = loaded.Channel(1)->ResultColumn(r)[p];
@@ -103,9 +109,8 @@ TEST_F(RecordFile, WriteReadWriteIsByteIdentical) {
 
 TEST_F(RecordFile, ChannelSeriesLayout) {
     t_kivdaten record;
-    t_kivvorlage t = MakeTemplate(2, 1, true, 0);
-    t.SetValue(4, 90);
-    record.Prepare(3, 0, &t);
+    const t_kivvorlage t = ChannelTemplate(2, 1).Step(90);
+    record.Prepare(Prepare::NewMeasurement, 0, &t);
     const std::string text = written(record);
     const size_t second = text.find("NUVB", text.find("NUVB") + 1);
     ASSERT_NE(second, std::string::npos);
@@ -128,14 +133,19 @@ TEST_F(RecordFile, LoadFileRefusesOtherFilesAndChangesNothing) {
              auto kept = std::make_unique<t_messwertdatei>(false);
              (void)kept;
              f.Reset(false);
-             f.NewSeries(3740);
+             f.NewSeries(t_kivdaten::kHeaderSeriesNumber);
              f.NewSeries(0);
          }},
-        {"header number", [](t_messwertdatei& f) { f.Series(1)->seriesNumber = 3741; }},
+        {"header number",
+         [](t_messwertdatei& f) {
+             f.Series(t_kivdaten::FileSeries::Header)->seriesNumber =
+                 t_kivdaten::kHeaderSeriesNumber + 1;
+         }},
         {"no channel",
          [](t_messwertdatei& f) {
-             f.Series(2)->SetIntegerParameter(1, 0);
-             f.Series(3)->SetIntegerParameter(1, 0);
+             using Parameter = t_kivscandaten::SeriesParameter;
+             f.Series(t_kivdaten::FileSeries::X)->SetIntegerParameter(Parameter::Active, 0);
+             f.Series(t_kivdaten::FileSeries::Y)->SetIntegerParameter(Parameter::Active, 0);
          }},
     };
     for (const Case& c : cases) {
@@ -151,18 +161,17 @@ TEST_F(RecordFile, LoadFileRefusesOtherFilesAndChangesNothing) {
 
 TEST(Record, ParametersLayoutsAndChannels) {
     t_kivdaten record;
-    EXPECT_EQ(record.Channel(101), nullptr);
-    t_kivvorlage t = MakeTemplate(3, 2, true, 0);
-    t.SetFlag(t_kivvorlage::LogX, false);
-    t.SetFlag(t_kivvorlage::LogY, true);
-    record.Prepare(3, 0, &t);
-    EXPECT_EQ(record.Channel(101), record.Channel(1));
-    record.SetParameter(5, 4);
-    EXPECT_EQ(record.Standard(), 1);
-    record.SetParameter(5, 3);
-    EXPECT_EQ(record.Standard(), 3);
-    EXPECT_EQ(record.ParameterText(1), "ISO 230-2");
-    record.SetParameter(6, 6);
+    using Channel = t_kivdaten::ChannelNumber;
+    EXPECT_EQ(record.Channel(Channel::FirstActive), nullptr);
+    const t_kivvorlage t = ChannelTemplate(3, 2).LogX(false).LogY();
+    record.Prepare(Prepare::NewMeasurement, 0, &t);
+    EXPECT_EQ(record.Channel(Channel::FirstActive), record.Channel(Channel::Y));
+    record.SetParameter(Parameter::Standard, 4);
+    EXPECT_EQ(record.Standard(), t_kivscandaten::VDI3441);
+    record.SetParameter(Parameter::Standard, t_kivscandaten::ISO230_2);
+    EXPECT_EQ(record.Standard(), t_kivscandaten::ISO230_2);
+    EXPECT_EQ(record.ParameterText(t_kivdaten::ParameterTextKind::StandardName), "ISO 230-2");
+    record.SetParameter(Parameter::ChartView, 6);
     EXPECT_EQ(record.ChartView(), 0);
     record.SetRecordLayout(0, 0);
     EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()),
@@ -170,11 +179,11 @@ TEST(Record, ParametersLayoutsAndChannels) {
     record.SetRecordLayout(30, -1);
     EXPECT_EQ(std::make_pair(record.RecordLayout1(), record.RecordLayout2()),
               std::make_pair(30, 30));
-    record.SetTime(0, 10.0);
-    record.SetTime(1, 10.5);
+    record.SetTime(Time::Start, 10.0);
+    record.SetTime(Time::End, 10.5);
     EXPECT_EQ(record.Duration(), 0.5);
-    EXPECT_TRUE(record.IsShown(9));
-    EXPECT_FALSE(record.IsShown(8));
+    EXPECT_TRUE(record.IsShown(t_kivdaten::ShownKind::ChannelY));
+    EXPECT_FALSE(record.IsShown(t_kivdaten::ShownKind::ChannelX));
     EXPECT_EQ(record.OptionWord() & 0xFFFF, 3u);
     EXPECT_TRUE(record.OptionWord() & (1u << 17));
 
@@ -183,7 +192,7 @@ TEST(Record, ParametersLayoutsAndChannels) {
     EXPECT_FALSE(withDefaults.Flag(t_kivdaten::ShowText));
     EXPECT_TRUE(withDefaults.Flag(t_kivdaten::ShowGraphics));
     EXPECT_TRUE(withDefaults.Flag(t_kivdaten::UnitDegrees));
-    withDefaults.Prepare(2, 0, nullptr);
+    withDefaults.Prepare(Prepare::LoadedFile, 0, nullptr);
     EXPECT_EQ(withDefaults.recordTemplateFile, "DEFAULT.PVL");
 }
 

@@ -79,8 +79,8 @@ TEST_F(KivRecordFixture, DescriptionsFollowTheEntries) {
     EXPECT_EQ(list.Description(12), "Additional 1 (Customer)");
     EXPECT_EQ(list.Description(13), "Additional 2 (Product type)");
     EXPECT_EQ(list.EntryAt(18)->Name(), "@MS_MODE@");
-    EXPECT_EQ(list.Description(18), LoadText(305));
-    EXPECT_EQ(list.Description(22), LoadText(309));
+    EXPECT_EQ(list.Description(18), LoadText(t_kivprotocolentrylist::kFirstResultText));
+    EXPECT_EQ(list.Description(22), LoadText(t_kivprotocolentrylist::kFirstResultText + 4));
     EXPECT_EQ(list.Description(23), "");
     EXPECT_EQ(list.EntryAt(22)->Name(), "@P[0]@");
     EXPECT_EQ(list.maxTableLines, 40);
@@ -89,19 +89,19 @@ TEST_F(KivRecordFixture, DescriptionsFollowTheEntries) {
     none.titleCount = 0;
     const t_kivprotocolentrylist bare(record, none, 40);
     EXPECT_EQ(bare.Count(), 16);
-    EXPECT_EQ(bare.Description(12), LoadText(305));
+    EXPECT_EQ(bare.Description(12), LoadText(t_kivprotocolentrylist::kFirstResultText));
 }
 
 TEST_F(KivRecordFixture, DurationsBeyondADayAndUnknownEnds) {
-    record.SetTime(0, 46000.25);
-    record.SetTime(1, 46001.5); // a day and six hours later
+    record.SetTime(t_kivdaten::TimeKind::Start, 46000.25);
+    record.SetTime(t_kivdaten::TimeKind::End, 46001.5); // a day and six hours later
     EXPECT_EQ(Line("@TIME-DIFF@"), "30:00:00");
     // A file without its end, or without its start: what was not recorded is not printed
     // (a date-time of 0 would read 30.12.99 00:00:00).
-    record.SetTime(1, 0);
+    record.SetTime(t_kivdaten::TimeKind::End, 0);
     EXPECT_EQ(Line("[@DATE-STOP@][@TIME-STOP@][@TIME-DIFF@][@DATE-START@]"), "[][][][09.12.25]");
-    record.SetTime(0, 0);
-    record.SetTime(1, 46001.5);
+    record.SetTime(t_kivdaten::TimeKind::Start, 0);
+    record.SetTime(t_kivdaten::TimeKind::End, 46001.5);
     EXPECT_EQ(Line("[@DATE-START@][@TIME-START@][@TIME-DIFF@][@TIME-STOP@]"), "[][][][12:00:00]");
 }
 
@@ -118,15 +118,15 @@ TEST(KivRecordNewMeasurement, TakesTheAdditionalRecordData) {
     t_protokollzusatz additional;
     additional.standardData = {"RT-7", "after repair"};
     additional.data[1] = "T 400";
-    additional.dataIndex = 12;
+    additional.dataIndex = RecordDataIndex::Comment;
     t_kivdaten record;
     record.SetAdditionalRecordData(additional.ForNewMeasurement());
     const t_kivvorlage measurementTemplate;
-    record.Prepare(3, 0, &measurementTemplate);
+    record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &measurementTemplate);
     EXPECT_EQ(record.sample.Text(t_xycomment::Name), "RT-7");
     EXPECT_EQ(record.sample.Text(t_xycomment::Comment), "after repair");
     EXPECT_EQ(record.recordData[1], "T 400");
-    EXPECT_EQ(record.recordDataIndex, 12);
+    EXPECT_EQ(record.recordDataIndex, RecordDataIndex::Comment);
 }
 
 TEST(StandardRecordTemplate, ShipsAndInstallsOnce) {

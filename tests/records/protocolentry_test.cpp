@@ -118,17 +118,19 @@ TEST_F(TemplateFixture, TableLinesRepeatPerRowUpToTheLimit) {
 }
 
 TEST_F(TemplateFixture, FormulaErrorsNameTheLineAndTheCause) {
+    constexpr int kFormulaError = FormulaError::kText;
     Produce({"ok", "@(1+,5) @X@", "@()", "@(2", "@(@X@)"});
     ASSERT_EQ(errors.size(), 4u);
-    EXPECT_EQ(errors[0].Message(), FormatText(8601, 2) + "Syntax error.");
-    EXPECT_EQ(errors[1].Message(), FormatText(8601, 3) + "Formula is empty.");
-    EXPECT_EQ(errors[2].Message(), FormatText(8601, 4) + "Formula is not enclosed.");
+    EXPECT_EQ(errors[0].Message(), FormatText(kFormulaError, 2) + "Syntax error.");
+    EXPECT_EQ(errors[1].Message(), FormatText(kFormulaError, 3) + "Formula is empty.");
+    EXPECT_EQ(errors[2].Message(), FormatText(kFormulaError, 4) + "Formula is not enclosed.");
     EXPECT_EQ(errors[3].Message(),
-              FormatText(8601, 5) + "Formula contains wildcards without numeric results.");
-    EXPECT_NE(FormatText(8601, 5).find("row 5."), std::string::npos);
+              FormatText(kFormulaError, 5) + "Formula contains wildcards without numeric results.");
+    EXPECT_NE(FormatText(kFormulaError, 5).find("row 5."), std::string::npos);
 }
 
 TEST_F(TemplateFixture, FormulaErrorBoxesOnlyWhenAsked) {
+    constexpr int kFormulaError = FormulaError::kText;
     platform::fake::FakeServices fake;
     platform::install(&fake);
     std::vector<std::string> lines{"@(1+,5) @(2+) @X@", "@(1+1)", "@() @(1+)"};
@@ -141,9 +143,9 @@ TEST_F(TemplateFixture, FormulaErrorBoxesOnlyWhenAsked) {
     // option.
     const std::vector<platform::MessageBoxRequest>& boxes = fake.shownBoxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].number, 8601);
-    EXPECT_EQ(boxes[0].text, FormatText(8601, 1) + "Syntax error.");
-    EXPECT_EQ(boxes[1].text, FormatText(8601, 3) + "Formula is empty.");
+    EXPECT_EQ(boxes[0].number, kFormulaError);
+    EXPECT_EQ(boxes[0].text, FormatText(kFormulaError, 1) + "Syntax error.");
+    EXPECT_EQ(boxes[1].text, FormatText(kFormulaError, 3) + "Formula is empty.");
 }
 
 TEST_F(TemplateFixture, HugeFieldsAreRefusedAndAnyLineEnds) {
@@ -231,11 +233,11 @@ TEST(ProtocolTypEntryList, NamesAsOneSetting) {
     TestFolder folder;
     const std::string file = folder.File("list.ini");
     {
-        t_reginifile store(10, "Liste", file);
+        t_reginifile store(StoreKind::IniFile, "Liste", file);
         store.WriteText("Namen", "A1,b c,P[1],D");
     }
     t_protocoltypentrylist list('D', 8, 3);
-    t_reginifile store(10, "Liste", file);
+    t_reginifile store(StoreKind::IniFile, "Liste", file);
     EXPECT_EQ(list.read_paramstring(store, "Namen"), 3);
     EXPECT_EQ(list.EntryAt(1)->Name(), "@A1@");
     EXPECT_EQ(list.EntryAt(2)->Name(), "@@@"); // not a valid name
@@ -255,11 +257,12 @@ TEST(Protokollzusatz, TitlesAndData) {
     defaults.ReadTitles(file);
     EXPECT_EQ(defaults.titleCount, 6);
     EXPECT_EQ(defaults.titles[5], "Operator");
-    EXPECT_EQ(t_reginifile(10, "Protokoll-Titel", file).ReadText("Protokoll-Zusatztitel2"),
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, "Protokoll-Titel", file)
+                  .ReadText("Protokoll-Zusatztitel2"),
               "Product type");
 
     {
-        t_reginifile store(10, "Protokoll-Titel", file);
+        t_reginifile store(StoreKind::IniFile, "Protokoll-Titel", file);
         store.WriteText("Protokoll-Zusatztitel1", " Customer ");
         store.WriteText("Protokoll-Zusatztitel2", "");
         store.WriteText("Protokoll-Zusatztitel3", "Operator");

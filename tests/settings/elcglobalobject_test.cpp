@@ -58,7 +58,7 @@ protected:
     std::unique_ptr<t_elcglobalobject> Loaded(const std::string& content) {
         WriteBytes(file, content);
         auto s = std::make_unique<t_elcglobalobject>(installation);
-        EXPECT_TRUE(s->LoadWithEvents(10, file, 0));
+        EXPECT_TRUE(s->LoadWithEvents(StoreKind::IniFile, file, 0));
         return s;
     }
 
@@ -77,18 +77,18 @@ TEST_F(ElcSettings, EveryFieldOfEveryLayerTravelsThroughTheFile) {
     saved.extremeValueFilterValue = 10;
 
     saved.configurationFile = installation + "/other.INI";
-    saved.waitingTimes[0].Set(0, 1200);
-    saved.waitingTimes[1].Set(0, 1.5);
-    saved.minimumInterval.Set(0, 0.1);
-    saved.dataFolder2D.AssignText(0, installation + "/2d");
-    saved.recordFolder2D.AssignText(0, "/srv/2d protokolle");
+    saved.waitingTimes[0].Set(t_doubleparam::SetKind::Value, 1200);
+    saved.waitingTimes[1].Set(t_doubleparam::SetKind::Value, 1.5);
+    saved.minimumInterval.Set(t_doubleparam::SetKind::Value, 0.1);
+    saved.dataFolder2D.AssignText(t_dualstring::TextMode::Committed, installation + "/2d");
+    saved.recordFolder2D.AssignText(t_dualstring::TextMode::Committed, "/srv/2d protokolle");
     saved.SetSensorEntry(1, kDa400Sensor, true, 36);
     saved.SetDepth(1, 100);
     saved.SetChannelCode(1, kClipboardCode);
     saved.SetChannelCode(2, 2);
     saved.SetChannelCode(3, 0);
-    saved.SetSignRule(1, 3);
-    saved.SetSignRule(3, 2); // Z is never stored
+    saved.SetSignRule(1, t_elcglobalobject::SignRuleCode::Inverted);
+    saved.SetSignRule(3, t_elcglobalobject::SignRuleCode::AsDelivered); // Z is never stored
     saved.displayDecimals = {0, 4, 3, 2};
     saved.displayUnits = {5, 1, 0};
     saved.statusWindowWidths = {640, 480};
@@ -111,22 +111,24 @@ TEST_F(ElcSettings, EveryFieldOfEveryLayerTravelsThroughTheFile) {
     saved.acousticSignals[0].FromText("2;'signal.wav';440;250;880;125;5;2");
     saved.acousticSignals[1].FromText("1;'';100;1000;40;0;0;1");
     saved.applicationLayout = {0, 7, 1, 3, 9, 9, 9, 9, 0, 1};
-    ASSERT_TRUE(saved.SaveWithEvents(10, file, 0));
+    ASSERT_TRUE(saved.SaveWithEvents(StoreKind::IniFile, file, 0));
 
     t_elcglobalobject loaded(installation);
     loaded.textFolder.stored = true; // program switches, not stored
     loaded.recordDefaultsSwitch = true;
-    ASSERT_TRUE(loaded.LoadWithEvents(10, file, 0));
+    ASSERT_TRUE(loaded.LoadWithEvents(StoreKind::IniFile, file, 0));
     ExpectSameElcObjects(saved, loaded);
     EXPECT_EQ(loaded.SensorEntry(1), (t_sensorentry{kDa400Sensor, 36, 100}));
 
-    const t_reginifile store(10, "Main", file);
+    const t_reginifile store(StoreKind::IniFile, "Main", file);
     EXPECT_EQ(store.ReadText("Standard-ConfigDatei"), "[PROGRAMM]/other.INI");
     EXPECT_EQ(store.ReadText("Korrekturdateiabzug", "<none>"), "<none>");
-    EXPECT_EQ(t_reginifile(10, "Messablauf", file).ReadText("Extremwertfilter-Id", "<none>"),
+    EXPECT_EQ(t_reginifile(StoreKind::IniFile, "Messablauf", file)
+                  .ReadText("Extremwertfilter-Id", "<none>"),
               "<none>");
-    EXPECT_EQ(t_reginifile(10, "Main\\Messablauf", file).ReadText("Messanzeige-Farben"),
-              "$00FFFFFF,$12345678,$FFFFFFFF,$0");
+    EXPECT_EQ(
+        t_reginifile(StoreKind::IniFile, "Main\\Messablauf", file).ReadText("Messanzeige-Farben"),
+        "$00FFFFFF,$12345678,$FFFFFFFF,$0");
 }
 
 TEST_F(ElcSettings, CreationDefaultsAndTheLoadEvent) {
@@ -145,7 +147,7 @@ TEST_F(ElcSettings, CreationDefaultsAndTheLoadEvent) {
     EXPECT_EQ(fresh.chartGroups[1].Entry(5)->color, 0);
     EXPECT_TRUE(fresh.measuredValueTable3 == fresh.measuredValueTables[0]);
     EXPECT_EQ(fresh.waitingTimes[1].Value(), 5);
-    EXPECT_EQ(fresh.CheckSensors(), -1);
+    EXPECT_EQ(fresh.CheckSensors(), t_elcglobalobject::SensorCheck::NoActiveSensor);
 
     // A file that clears "stable values required" cannot switch it off.
     const auto s = Loaded("[Main]\nGlobal-Flags=0\n");
@@ -173,7 +175,7 @@ TEST_F(ElcSettings, ADamagedFileLoadsDefaultsAndValidatedValues) {
                           "[Auswertung\\Protokoll]\n"
                           "Auswertung-VZ-Regel=3,7\n");
     EXPECT_EQ(s->clipboardDepth, 1);
-    EXPECT_EQ(s->Capacity(9), 1);
+    EXPECT_EQ(s->Capacity(t_elcglobalobject::CapacityKind::ClipboardDepth), 1);
     EXPECT_EQ(s->displayDecimals, (std::array<std::int32_t, 4>{1, 2, 1, 4}));
     EXPECT_EQ(s->displayUnits, (std::array<std::int32_t, 3>{0, 5, 0}));
     EXPECT_EQ(s->minimumInterval.Value(), 5);
@@ -194,8 +196,8 @@ TEST_F(ElcSettings, ADamagedFileLoadsDefaultsAndValidatedValues) {
     EXPECT_EQ(s->reportParameters,
               (std::array<std::int32_t, 10>{8, 61, 0, 8, 250, 120, 100, 80, 0, 0}))
         << "nine items change nothing";
-    EXPECT_EQ(s->SignRule(1), 3);
-    EXPECT_EQ(s->SignRule(2), 2);
+    EXPECT_EQ(s->SignRule(1), t_elcglobalobject::SignRuleCode::Inverted);
+    EXPECT_EQ(s->SignRule(2), t_elcglobalobject::SignRuleCode::AsDelivered);
     EXPECT_TRUE(s->SignRuleInverted(1));
     EXPECT_FALSE(s->SignRuleInverted(2));
     EXPECT_FALSE(s->SignRuleInverted(4));
@@ -247,14 +249,17 @@ TEST_F(ElcSettings, SensorEntriesAreValidatedWhenLoaded) {
 }
 
 TEST_F(ElcSettings, CheckSensorsJudgesTheConfiguration) {
+    using Check = t_elcglobalobject::SensorCheck;
+    constexpr int M = kManualInputCode, C = kClipboardCode;
     struct Case {
         bool activeWithPort;
         std::array<int, 3> codes;
         int expected;
     } cases[] = {
-        {true, {1, 1, 0}, -5},  {true, {0, 0, 0}, -4},  {true, {0, 0, 21}, 0},
-        {true, {1, 2, 0}, 0},   {true, {2, 21, 2}, -5}, {true, {21, 21, 22}, 0},
-        {false, {1, 1, 0}, -1}, {false, {0, 0, 0}, -1},
+        {true, {1, 1, 0}, Check::ChannelUsedTwice}, {true, {0, 0, 0}, Check::NoDataChannel},
+        {true, {0, 0, M}, Check::Usable},           {true, {1, 2, 0}, Check::Usable},
+        {true, {2, M, 2}, Check::ChannelUsedTwice}, {true, {M, M, C}, Check::Usable},
+        {false, {1, 1, 0}, Check::NoActiveSensor},  {false, {0, 0, 0}, Check::NoActiveSensor},
     };
     for (const Case& c : cases) {
         t_elcglobalobject s(installation);
@@ -268,7 +273,8 @@ TEST_F(ElcSettings, CheckSensorsJudgesTheConfiguration) {
     noPort.SetSensorEntry(1, kElcomatSensor, true, 0);
     noPort.SetChannelCode(1, 1);
     noPort.SetChannelCode(2, 1);
-    EXPECT_EQ(noPort.CheckSensors(), -1) << "an active sensor without a port is no sensor";
+    EXPECT_EQ(noPort.CheckSensors(), t_elcglobalobject::SensorCheck::NoActiveSensor)
+        << "an active sensor without a port is no sensor";
 }
 
 TEST_F(ElcSettings, SensorQueriesAndEntryOperations) {
@@ -278,22 +284,27 @@ TEST_F(ElcSettings, SensorQueriesAndEntryOperations) {
     s.SetSensorEntry(2, kElcomatSensor, false, 6);
     s.SetSensorEntry(3, kDa400Sensor, true, -1); // port kept
     s.SetSensorEntry(4, 1, true, 1);             // ignored
+    using Kind = t_elcglobalobject::SensorQueryKind;
     struct Case {
         int index, kind, expected;
     } cases[] = {
-        {1, 0, 9},  {2, 0, 1},  {4, 0, 0},  {0, 0, 0},  // sensor number of an entry
-        {9, 1, 0},  {1, 1, 0},  {5, 1, 0},  {-9, 1, 0}, // port of the last active entry
-        {1, 2, 2},  {2, 2, 2},  {4, 2, 0},              // channel count
-        {9, 3, 10}, {1, 3, 0},                          // depth of the last active entry
-        {2, 4, -1}, {3, 4, 9},  {-3, 4, 0}, {9, 4, 0},  // signed sensor
-        {2, 5, 6},  {1, 5, 4},  {7, 5, 0},              // port of an entry
-        {1, 6, 0},  {1, -1, 0},
+        {1, Kind::EntrySensor, 9},   {2, Kind::EntrySensor, 1},
+        {4, Kind::EntrySensor, 0},   {0, Kind::EntrySensor, 0},
+        {9, Kind::SensorPort, 0},    {1, Kind::SensorPort, 0}, // only an active entry matches
+        {5, Kind::SensorPort, 0},    {-9, Kind::SensorPort, 0},
+        {1, Kind::ChannelCount, 2},  {2, Kind::ChannelCount, 2},
+        {4, Kind::ChannelCount, 0},  {9, Kind::SensorDepth, 10},
+        {1, Kind::SensorDepth, 0},   {2, Kind::SignedSensor, -1},
+        {3, Kind::SignedSensor, 9},  {-3, Kind::SignedSensor, 0},
+        {9, Kind::SignedSensor, 0},  {2, Kind::EntryPort, 6},
+        {1, Kind::EntryPort, 4},     {7, Kind::EntryPort, 0},
+        {1, Kind::EntryPort + 1, 0}, {1, -1, 0}, // no such kind
     };
     for (const Case& c : cases)
         EXPECT_EQ(s.SensorQuery(c.index, c.kind), c.expected) << c.index << "/" << c.kind;
     s.SetSensorEntry(3, 5, false, 0);
-    EXPECT_EQ(s.SensorQuery(9, 1), 4);
-    EXPECT_EQ(s.SensorQuery(9, 3), 25);
+    EXPECT_EQ(s.SensorQuery(9, Kind::SensorPort), 4);
+    EXPECT_EQ(s.SensorQuery(9, Kind::SensorDepth), 25);
 
     // Found ports by sensor number (element 0 unused): entry 1 takes port 7; an entry whose
     // sensor found no port, or lies beyond the list, turns inactive.
@@ -316,9 +327,10 @@ TEST_F(ElcSettings, SensorQueriesAndEntryOperations) {
     EXPECT_EQ(s.ChannelName(3, 1), "");
     EXPECT_EQ(s.ChannelName(4, 1), "");
 
-    EXPECT_EQ(s.Capacity(8), 3);
-    EXPECT_EQ(s.Capacity(10), 1);
-    EXPECT_EQ(s.Capacity(11), 0);
+    using Capacity = t_elcglobalobject::CapacityKind;
+    EXPECT_EQ(s.Capacity(Capacity::DataChannels), 3);
+    EXPECT_EQ(s.Capacity(Capacity::SensorEntries), 1);
+    EXPECT_EQ(s.Capacity(Capacity::SensorEntries + 1), 0);
     s.SetNotedPort(16, 3);
     s.SetNotedPort(17, 3);
     EXPECT_EQ(s.NotedPort(16), 3);
@@ -326,7 +338,7 @@ TEST_F(ElcSettings, SensorQueriesAndEntryOperations) {
 
     s.ResetSensorConfiguration();
     EXPECT_EQ(s.SensorEntry(1), (t_sensorentry{1, 1, 25}));
-    EXPECT_EQ(s.CheckSensors(), 0);
+    EXPECT_EQ(s.CheckSensors(), t_elcglobalobject::SensorCheck::Usable);
     EXPECT_EQ(s.ChannelCode(3), 0);
 }
 
@@ -344,9 +356,9 @@ TEST_F(ElcSettings, AssignCopiesTheConcreteLayerToo) {
     ExpectSameElcObjects(source, copy);
     EXPECT_EQ(copy.NotedPort(1), 5);
     ASSERT_TRUE(copy.OnLoad) << "the copy keeps its own load event";
-    copy.SetFlag(14, false);
-    copy.OnLoad(copy, 1);
-    EXPECT_TRUE(copy.Flag(14));
+    copy.SetFlag(GlobalFlag::StableRequired, false);
+    copy.OnLoad(copy, t_globalobject::EventPhase::After);
+    EXPECT_TRUE(copy.Flag(GlobalFlag::StableRequired));
 }
 
 } // namespace

@@ -31,19 +31,19 @@ protected:
         return ReadBytes(file);
     }
     std::string Value(const std::string& section, const std::string& key) {
-        return t_reginifile(10, section, file).ReadText(key, "<missing>");
+        return t_reginifile(StoreKind::IniFile, section, file).ReadText(key, "<missing>");
     }
 };
 
 TEST_F(GlobalSettings, EveryFieldTravelsThroughTheFile) {
     t_scanglobalobject saved("kiv", installation);
     ChangeEveryScanField(saved, installation);
-    ASSERT_TRUE(saved.Save(10, file, 0));
+    ASSERT_TRUE(saved.Save(StoreKind::IniFile, file, 0));
 
     t_scanglobalobject loaded("kiv", installation);
     loaded.textFolder.stored = true;
     loaded.recordDefaultsSwitch = true;
-    loaded.Load(10, file, 0);
+    loaded.Load(StoreKind::IniFile, file, 0);
     ExpectSameScanLayers(saved, loaded);
     EXPECT_EQ(loaded.measuredValueTables[0].Title(1), "Pos\nGrad");
 
@@ -58,7 +58,7 @@ TEST_F(GlobalSettings, EveryFieldTravelsThroughTheFile) {
 
     // A moved installation finds its folders again.
     t_scanglobalobject moved("kiv", folder.Path() + "/elsewhere/");
-    moved.Load(10, file, 0);
+    moved.Load(StoreKind::IniFile, file, 0);
     EXPECT_EQ(moved.dataFolder.Text(), folder.Path() + "/elsewhere/Daten");
 }
 
@@ -69,7 +69,7 @@ TEST_F(GlobalSettings, AFileWithoutTheKeysKeepsEveryDefault) {
     loaded.recordDefaultsSwitch = defaults.recordDefaultsSwitch = true;
     loaded.recordDefaults.data.Add("kept");
     defaults.recordDefaults.data.Add("kept");
-    loaded.Load(10, file, 0);
+    loaded.Load(StoreKind::IniFile, file, 0);
     ExpectSameScanLayers(defaults, loaded);
     EXPECT_TRUE(loaded.Flag(5));
     EXPECT_TRUE(loaded.Flag(19));
@@ -116,7 +116,7 @@ TEST_F(GlobalSettings, StoredValuesAreCheckedWhenRead) {
     for (const Case& c : cases) {
         WriteBytes(file, c.content);
         t_scanglobalobject s("kiv", installation);
-        s.Load(10, file, 0);
+        s.Load(StoreKind::IniFile, file, 0);
         SCOPED_TRACE(c.content);
         c.check(s);
     }
@@ -130,7 +130,7 @@ TEST_F(GlobalSettings, SwitchedOffPartsAreNeitherReadNorWritten) {
     s.correctionFileMode = -1;
     s.extremeValueFilterId = -1;
     s.measuredValueTables[0].inUse = false;
-    s.Load(10, file, 0);
+    s.Load(StoreKind::IniFile, file, 0);
     EXPECT_EQ(s.defaultCorrectionFile, "");
     EXPECT_EQ(s.correctionFileMode, -1);
     EXPECT_EQ(s.extremeValueFilterId, -1);
@@ -140,7 +140,7 @@ TEST_F(GlobalSettings, SwitchedOffPartsAreNeitherReadNorWritten) {
     TestFolder other;
     const std::string empty = other.File("new.INI");
     s.flagStore = false;
-    ASSERT_TRUE(s.Save(10, empty, 0));
+    ASSERT_TRUE(s.Save(StoreKind::IniFile, empty, 0));
     IniFile(empty).Flush();
     const std::string written = ReadBytes(empty);
     for (const char* key : {"Korrekturdateiabzug", "Extremwertfilter", "Messwerttabelle1",
@@ -151,14 +151,15 @@ TEST_F(GlobalSettings, SwitchedOffPartsAreNeitherReadNorWritten) {
 
 TEST_F(GlobalSettings, LoadAndSaveEventsCanVetoAndSeeBothPhases) {
     WriteBytes(file, "[Main]\nMessvorlage-Nr=5\n");
+    using Phase = t_globalobject::EventPhase;
     t_scanglobalobject s("kiv", installation);
     std::vector<int> phases;
     s.OnLoad = [&](t_globalobject&, int phase) {
         phases.push_back(phase);
         return true;
     };
-    EXPECT_FALSE(s.LoadWithEvents(10, file, 0));
-    EXPECT_EQ(phases, std::vector<int>{0});
+    EXPECT_FALSE(s.LoadWithEvents(StoreKind::IniFile, file, 0));
+    EXPECT_EQ(phases, std::vector<int>{Phase::Before});
     EXPECT_EQ(s.templateNumber, 0);
 
     phases.clear();
@@ -166,19 +167,19 @@ TEST_F(GlobalSettings, LoadAndSaveEventsCanVetoAndSeeBothPhases) {
         phases.push_back(phase);
         return false;
     };
-    EXPECT_TRUE(s.LoadWithEvents(10, file, 0));
-    EXPECT_EQ(phases, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(s.LoadWithEvents(StoreKind::IniFile, file, 0));
+    EXPECT_EQ(phases, (std::vector<int>{Phase::Before, Phase::After}));
     EXPECT_EQ(s.templateNumber, 5);
 
-    s.OnSave = [](t_globalobject&, int phase) { return phase == 0; };
+    s.OnSave = [](t_globalobject&, int phase) { return phase == Phase::Before; };
     s.templateNumber = 6;
-    EXPECT_FALSE(s.SaveWithEvents(10, file, 0));
+    EXPECT_FALSE(s.SaveWithEvents(StoreKind::IniFile, file, 0));
     EXPECT_EQ(Value("Main", "Messvorlage-Nr"), "5");
 }
 
 TEST_F(GlobalSettings, SaveReportsAStoreThatCannotBeWritten) {
     t_scanglobalobject s("kiv", installation);
-    EXPECT_FALSE(s.Save(10, folder.File("missing-folder/kiv.INI"), 0));
+    EXPECT_FALSE(s.Save(StoreKind::IniFile, folder.File("missing-folder/kiv.INI"), 0));
 }
 
 TEST(GlobalFlags, FlagChangedOnlyForRealChangesInsideTheWord) {
@@ -253,20 +254,20 @@ TEST_F(GlobalSettings, ChartGroupsKeepTheirEntriesAndCheckTheLimits) {
     chart.Entry(1)->shown = false;
     chart.Entry(1)->caption = "not stored";
     chart.limits = {500, 1};
-    ASSERT_TRUE(chart.Save(10, file, "Auswertung\\Grafik\\Attribute1"));
+    ASSERT_TRUE(chart.Save(StoreKind::IniFile, file, "Auswertung\\Grafik\\Attribute1"));
     EXPECT_EQ(Value("Auswertung\\Grafik\\Attribute1", "Messung-Linienfarben"),
               "$0000FFFF,$0,$00FF0000");
     EXPECT_EQ(Value("Auswertung\\Grafik\\Attribute1", "Messung-Linienanzeige"), "0,1,1");
 
     t_global2dgrafikparameter back(3);
-    back.Load(10, file, "Auswertung\\Grafik\\Attribute1");
+    back.Load(StoreKind::IniFile, file, "Auswertung\\Grafik\\Attribute1");
     chart.Entry(1)->caption.clear();
     EXPECT_TRUE(back == chart);
 
     for (const char* limits : {"100,1000", "1000,0.5", "7"}) {
         WriteBytes(file, std::string("[G]\nMessvorlagen-Grenzwerte=") + limits + "\n");
         t_global2dgrafikparameter g(1);
-        g.Load(10, file, "G");
+        g.Load(StoreKind::IniFile, file, "G");
         EXPECT_EQ(g.limits, (std::array<double, 2>{1000, 100})) << limits;
     }
 }

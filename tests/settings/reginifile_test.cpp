@@ -19,7 +19,7 @@ class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override {
         mainFile = folder.File("kiv.INI");
-        SetStoreDefaults(10, "kiv", mainFile, folder.File("VAZEZUV.INI"));
+        SetStoreDefaults(StoreKind::IniFile, "kiv", mainFile, folder.File("VAZEZUV.INI"));
         SetRegistryStoreFile(folder.File("config/kiv/registry.ini"));
     }
     void TearDown() override { SetRegistryStoreFile(""); }
@@ -125,7 +125,7 @@ TEST_F(SettingsStore, ListReadersKeepUnreadableItemsAndCountWhatTheyFound) {
 }
 
 TEST_F(SettingsStore, WritersProduceTheStoredForms) {
-    t_reginifile store(10, "S", mainFile);
+    t_reginifile store(StoreKind::IniFile, "S", mainFile);
     const std::int32_t ints[] = {0, 65535, -1};
     const std::uint32_t cards[] = {0, 4294967295u};
     const std::uint8_t flags[] = {1, 0, 7};
@@ -162,8 +162,8 @@ TEST_F(SettingsStore, WritersProduceTheStoredForms) {
 }
 
 TEST_F(SettingsStore, IntegersAndBooleansGoToTheSectionOthersToTheSubsection) {
-    t_reginifile store(10, "Main", mainFile);
-    store.SetPath(2, "Protokoll");
+    t_reginifile store(StoreKind::IniFile, "Main", mainFile);
+    store.SetPath(t_reginifile::PathLevel::Subsection, "Protokoll");
     EXPECT_EQ(store.IniSection(), "Main\\Protokoll");
     const std::int32_t list[] = {1, 2};
     const double reals[] = {1.5};
@@ -183,10 +183,10 @@ TEST_F(SettingsStore, IntegersAndBooleansGoToTheSectionOthersToTheSubsection) {
     EXPECT_EQ(store.ReadInteger("I", 0), 1);
     EXPECT_TRUE(store.ReadBool("Bo", false));
 
-    store.SetPath(2, ""); // no subsection: everything in [Main]
+    store.SetPath(t_reginifile::PathLevel::Subsection, ""); // no subsection: everything in [Main]
     EXPECT_EQ(store.IniSection(), "Main");
     EXPECT_EQ(store.ReadText("T", "none"), "none");
-    store.SetPath(1, "Other");
+    store.SetPath(t_reginifile::PathLevel::Section, "Other");
     EXPECT_EQ(store.ReadInteger("I", 7), 7);
 }
 
@@ -203,8 +203,8 @@ TEST_F(SettingsStore, EveryValueTypeReadsBackFromTheFile) {
                                  "\xC4\xD6\xDC\xDF",
                                  std::string(1024, 'L')};
     {
-        t_reginifile store(10, "Main", mainFile);
-        store.SetPath(2, "Sub");
+        t_reginifile store(StoreKind::IniFile, "Main", mainFile);
+        store.SetPath(t_reginifile::PathLevel::Subsection, "Sub");
         for (size_t i = 0; i < std::size(texts); ++i)
             store.WriteText("T" + std::to_string(i), texts[i]);
         store.WriteInteger("IMin", INT_MIN);
@@ -223,8 +223,8 @@ TEST_F(SettingsStore, EveryValueTypeReadsBackFromTheFile) {
     // A copy under another name is parsed from the bytes on disk.
     const std::string copy = folder.File("copy.INI");
     fs::copy_file(mainFile, copy);
-    t_reginifile store(10, "Main", copy);
-    store.SetPath(2, "Sub");
+    t_reginifile store(StoreKind::IniFile, "Main", copy);
+    store.SetPath(t_reginifile::PathLevel::Subsection, "Sub");
     for (size_t i = 0; i < std::size(texts); ++i)
         EXPECT_EQ(store.ReadText("T" + std::to_string(i), "missing"), texts[i]) << i;
     EXPECT_EQ(store.ReadInteger("IMin", 0), INT_MIN);
@@ -253,7 +253,7 @@ TEST_F(SettingsStore, EveryValueTypeReadsBackFromTheFile) {
 }
 
 TEST_F(SettingsStore, LongValuesAreCutAt1024ButListsAreReadWhole) {
-    t_reginifile store(10, "S", mainFile);
+    t_reginifile store(StoreKind::IniFile, "S", mainFile);
     store.WriteText("T", std::string(1500, 'x'));
     EXPECT_EQ(store.ReadText("T"), std::string(1024, 'x'));
     // 300 items of "123456" (2099 characters): a cut would turn the item at the cut into 12.
@@ -267,8 +267,8 @@ TEST_F(SettingsStore, LongValuesAreCutAt1024ButListsAreReadWhole) {
 TEST_F(SettingsStore, EraseSectionRemovesTheSectionAndDeleteValueOneKey) {
     WriteBytes(mainFile, "[Main]\nI=1\n[Main\\Sub]\nT=a\nU=b\n[Other]\nI=2\n");
     {
-        t_reginifile store(10, "Main", mainFile);
-        store.SetPath(2, "Sub");
+        t_reginifile store(StoreKind::IniFile, "Main", mainFile);
+        store.SetPath(t_reginifile::PathLevel::Subsection, "Sub");
         store.DeleteValue("T");
         store.EraseSection(); // the section without its subsection
     }
@@ -277,7 +277,7 @@ TEST_F(SettingsStore, EraseSectionRemovesTheSectionAndDeleteValueOneKey) {
 
 TEST_F(SettingsStore, AnEmptyBaseMeansTheMainSettingsFile) {
     {
-        t_reginifile store(0, "Main");
+        t_reginifile store(StoreKind::Default, "Main");
         EXPECT_EQ(store.Base(), mainFile);
         store.WriteInteger("I", 3);
     }
@@ -290,9 +290,9 @@ TEST_F(SettingsStore, AnEmptyBaseMeansTheMainSettingsFile) {
 
 TEST_F(SettingsStore, SetPathOfTheBaseSwitchesFiles) {
     const std::string other = folder.File("other.ini");
-    t_reginifile store(10, "S", mainFile);
+    t_reginifile store(StoreKind::IniFile, "S", mainFile);
     store.WriteText("k", "first");
-    store.SetPath(0, other);
+    store.SetPath(t_reginifile::PathLevel::Base, other);
     store.WriteText("k", "second");
     ASSERT_TRUE(store.Flush());
     EXPECT_EQ(ReadBytes(mainFile), "[S]\r\nk=first\r\n");
@@ -317,17 +317,17 @@ TEST(JoinPath, JoinsTrimmedPartsWithOneBackslash) {
 
 TEST_F(SettingsStore, SingleValuesByPath) {
     std::string value = "v";
-    SettingByPath(1, "Main\\Protokoll\\Key", value);
+    SettingByPath(SettingMode::Write, "Main\\Protokoll\\Key", value);
     value = "dflt";
-    SettingByPath(0, "Main\\Protokoll\\Key", value);
+    SettingByPath(SettingMode::Read, "Main\\Protokoll\\Key", value);
     EXPECT_EQ(value, "v");
     value = "dflt";
-    SettingByPath(0, "Main\\Protokoll\\Missing", value);
+    SettingByPath(SettingMode::Read, "Main\\Protokoll\\Missing", value);
     EXPECT_EQ(value, "dflt");
     SettingByPath(7, "Main\\Protokoll\\Key", value); // neither read nor write
 
     std::string key;
-    const auto store = OpenForPath(0, "Main\\Protokoll\\Key", key);
+    const auto store = OpenForPath(StoreKind::Default, "Main\\Protokoll\\Key", key);
     EXPECT_EQ(key, "Key");
     EXPECT_EQ(store->Section(), "Main\\Protokoll");
     EXPECT_EQ(store->ReadText(key), "v");
@@ -353,9 +353,9 @@ TEST_F(SettingsStore, RegistryKindsKeepTypedValuesUnderTheFullKeyPath) {
     const std::string registry = RegistryStoreFile();
     ASSERT_FALSE(fs::exists(fs::path(registry).parent_path())); // made by the first write
     {
-        t_reginifile store(2, "Main", "\\Software\\NUV\\kiv");
+        t_reginifile store(StoreKind::CurrentUser, "Main", "\\Software\\NUV\\kiv");
         EXPECT_TRUE(store.IsRegistry());
-        store.SetPath(2, "Druck");
+        store.SetPath(t_reginifile::PathLevel::Subsection, "Druck");
         EXPECT_EQ(store.KeyPath(), "\\Software\\NUV\\kiv\\Main\\Druck");
         store.WriteText("T", "  text ");
         store.WriteInteger("I", -5); // integers too stay under the full path
@@ -369,8 +369,8 @@ TEST_F(SettingsStore, RegistryKindsKeepTypedValuesUnderTheFullKeyPath) {
     EXPECT_EQ(raw.Read(section, "T"), "sz:  text ");
     EXPECT_EQ(raw.Read(section, "I"), "dword:FFFFFFFB");
 
-    t_reginifile store(2, "Main", "\\Software\\NUV\\kiv");
-    store.SetPath(2, "Druck");
+    t_reginifile store(StoreKind::CurrentUser, "Main", "\\Software\\NUV\\kiv");
+    store.SetPath(t_reginifile::PathLevel::Subsection, "Druck");
     EXPECT_EQ(store.ReadText("T"), "  text ");
     EXPECT_EQ(store.ReadInteger("I", 0), -5);
     EXPECT_EQ(store.ReadInteger("T", 7), 7);        // a string is no integer
@@ -385,17 +385,22 @@ TEST_F(SettingsStore, RegistryKindsKeepTypedValuesUnderTheFullKeyPath) {
     EXPECT_EQ(store.ReadText("T", "gone"), "gone");
 
     // Another root is another tree; the INI file was never touched.
-    EXPECT_EQ(t_reginifile(3, "Main", "\\Software\\NUV\\kiv").ReadInteger("I", 0), 0);
+    EXPECT_EQ(
+        t_reginifile(StoreKind::ClassesRoot, "Main", "\\Software\\NUV\\kiv").ReadInteger("I", 0),
+        0);
     EXPECT_FALSE(fs::exists(mainFile));
 
     // Erasing deletes the key path and the keys below it, nothing beside it.
-    t_reginifile(2, "Main\\Beside", "\\Software\\NUV\\kiv").WriteInteger("X", 1);
+    t_reginifile(StoreKind::CurrentUser, "Main\\Beside", "\\Software\\NUV\\kiv")
+        .WriteInteger("X", 1);
     t_reginifile top(2, "Main", "\\Software\\NUV\\kiv");
     top.WriteInteger("Top", 1);
     top.EraseSection();
     EXPECT_EQ(store.ReadInteger("I", 0), 0);
     EXPECT_EQ(top.ReadInteger("Top", 0), 0);
-    EXPECT_EQ(t_reginifile(2, "Mainly", "\\Software\\NUV\\kiv").ReadInteger("X", 0), 0);
+    EXPECT_EQ(
+        t_reginifile(StoreKind::CurrentUser, "Mainly", "\\Software\\NUV\\kiv").ReadInteger("X", 0),
+        0);
 }
 
 TEST_F(SettingsStore, StoreKindsSelectTheStoreAndRoot) {

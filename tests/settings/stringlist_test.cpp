@@ -60,33 +60,33 @@ TEST(StringList, SortModesPlaceNewTextsAndMakeThemCurrent) {
         std::vector<std::string> added;
         std::vector<std::string> expected;
     } cases[] = {
-        {0, {"b", "a", "C"}, {"b", "a", "C"}},
-        {1, {"b", "a", "C"}, {"C", "a", "b"}},
-        {2, {"b", "a", "C"}, {"b", "a", "C"}},
-        {5, {"b", "a", "C"}, {"a", "b", "C"}},
-        {6, {"b", "a", "C"}, {"C", "b", "a"}},
-        {3, {"10", "9", "2.5", "-1"}, {"-1", "2.5", "9", "10"}},
-        {4, {"10", "9", "2.5", "-1"}, {"10", "9", "2.5", "-1"}},
-        {7, {"10 mm", "9 mm", "9.5mm"}, {"9 mm", "9.5mm", "10 mm"}},
-        {8, {"9 mm", "10 mm"}, {"10 mm", "9 mm"}},
+        {kListUnsorted, {"b", "a", "C"}, {"b", "a", "C"}},
+        {kListByText, {"b", "a", "C"}, {"C", "a", "b"}},
+        {kListByTextDescending, {"b", "a", "C"}, {"b", "a", "C"}},
+        {kListByTextIgnoringCase, {"b", "a", "C"}, {"a", "b", "C"}},
+        {kListByTextIgnoringCaseDescending, {"b", "a", "C"}, {"C", "b", "a"}},
+        {kListByNumber, {"10", "9", "2.5", "-1"}, {"-1", "2.5", "9", "10"}},
+        {kListByNumberDescending, {"10", "9", "2.5", "-1"}, {"10", "9", "2.5", "-1"}},
+        {kListByNumberWithUnit, {"10 mm", "9 mm", "9.5mm"}, {"9 mm", "9.5mm", "10 mm"}},
+        {kListByNumberWithUnitDescending, {"9 mm", "10 mm"}, {"10 mm", "9 mm"}},
         // Texts that do not compare (no number, other unit) count as equal.
-        {3, {"10", "x", "9"}, {"9", "10", "x"}},
-        {3, {"x", "10", "y"}, {"x", "10", "y"}},
-        {7, {"10 mm", "9 in"}, {"10 mm", "9 in"}},
+        {kListByNumber, {"10", "x", "9"}, {"9", "10", "x"}},
+        {kListByNumber, {"x", "10", "y"}, {"x", "10", "y"}},
+        {kListByNumberWithUnit, {"10 mm", "9 in"}, {"10 mm", "9 in"}},
     };
     for (const Case& c : cases) {
         t_stringlist list(0, c.mode);
         EXPECT_EQ(AddAll(list, c.added), c.expected) << "mode " << c.mode;
     }
-    t_stringlist sorted(0, 1);
+    t_stringlist sorted(0, kListByText);
     AddAll(sorted, {"b", "d"});
     EXPECT_EQ(sorted.Add("c"), 1);
     EXPECT_EQ(sorted.CurrentIndex(), 1);
 
-    EXPECT_LT(CompareListTexts(7, "9 mm", "10 mm"), 0);
-    EXPECT_EQ(CompareListTexts(7, "9 mm", "10 in"), 0);
-    EXPECT_EQ(CompareListTexts(7, "mm", "10 mm"), 0);
-    EXPECT_GT(CompareListTexts(5, "abd", "ABC"), 0);
+    EXPECT_LT(CompareListTexts(kListByNumberWithUnit, "9 mm", "10 mm"), 0);
+    EXPECT_EQ(CompareListTexts(kListByNumberWithUnit, "9 mm", "10 in"), 0);
+    EXPECT_EQ(CompareListTexts(kListByNumberWithUnit, "mm", "10 mm"), 0);
+    EXPECT_GT(CompareListTexts(kListByTextIgnoringCase, "abd", "ABC"), 0);
     EXPECT_EQ(CompareListTexts(99, "a", "b"), 0);
 }
 
@@ -94,14 +94,15 @@ TEST(StringList, SortKeepsTheCurrentTextAndSurvivesComparisonsThatAreNoOrder) {
     t_stringlist list;
     AddAll(list, {"d", "b", "e", "a", "c"});
     list.SetCurrentIndex(1); // "b"
-    list.SetSortMode(1);
+    list.SetSortMode(kListByText);
     list.Sort();
     EXPECT_EQ(list.Texts(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(list.Get(list.CurrentIndex()), "b");
 
     // Numbers mixed with words and units: "equal" is not transitive here, which must not
     // make the sort run past the list or lose texts.
-    for (int mode : {3, 4, 7, 8}) {
+    for (int mode : {kListByNumber, kListByNumberDescending, kListByNumberWithUnit,
+                     kListByNumberWithUnitDescending}) {
         t_stringlist mixed;
         std::vector<std::string> texts;
         for (int i = 0; i < 200; ++i) {
@@ -190,7 +191,7 @@ TEST(StringList, ValuesAsNumbers) {
 }
 
 TEST(StringList, SplitRunsThroughTheRulesAndJoinReverses) {
-    t_stringlist list(kListUnique | kListTrim, 1);
+    t_stringlist list(kListUnique | kListTrim, kListByText);
     list.Split(" c,a,,b ,a", ',');
     EXPECT_EQ(list.Join(';'), "a;b;c");
     list.Split("", ',');
@@ -212,27 +213,31 @@ TEST_F(StoredLists, NumberedKeysFollowTheTemplateAndOptions) {
     t_stringlist list(kListStoreCount | kListStoreSelect);
     AddAll(list, {"one", "two"});
     list.SetCurrentIndex(1);
-    EXPECT_EQ(list.SaveNumbered(10, file, false, "Main\\Protokoll", "Protokollvorgabe-Daten?"), 2);
+    EXPECT_EQ(list.SaveNumbered(StoreKind::IniFile, file, false, "Main\\Protokoll",
+                                "Protokollvorgabe-Daten?"),
+              2);
     EXPECT_EQ(Content(), "[Main\\Protokoll]\r\nProtokollvorgabe-Daten-Count=2\r\n"
                          "Protokollvorgabe-Daten1=one\r\nProtokollvorgabe-Daten2=two\r\n"
                          "Protokollvorgabe-Daten-Select=1\r\n");
 
     t_stringlist back(kListStoreCount | kListStoreSelect);
-    EXPECT_EQ(back.LoadNumbered(10, file, "Main\\Protokoll", "Protokollvorgabe-Daten?"), 2);
+    EXPECT_EQ(
+        back.LoadNumbered(StoreKind::IniFile, file, "Main\\Protokoll", "Protokollvorgabe-Daten?"),
+        2);
     EXPECT_EQ(back.Texts(), list.Texts());
     EXPECT_EQ(back.CurrentIndex(), 1);
 
     t_stringlist withBack(kListStoreCount | kListStoreSelect | kListStoreNoItems);
     AddAll(withBack, {"x"});
-    withBack.SaveNumbered(10, file, true, "S", "K?v");
-    const t_reginifile store(10, "S", file);
+    withBack.SaveNumbered(StoreKind::IniFile, file, true, "S", "K?v");
+    const t_reginifile store(StoreKind::IniFile, "S", file);
     EXPECT_EQ(store.ReadText("K-Count-v"), "1");
     EXPECT_EQ(store.ReadText("K-Select-v"), "0");
     EXPECT_EQ(store.ReadText("K1v", "none"), "none");
 
     for (const char* bad : {"Key", "K??"}) {
-        EXPECT_EQ(list.SaveNumbered(10, file, false, "Bad", bad), 0);
-        EXPECT_EQ(back.LoadNumbered(10, file, "Main\\Protokoll", bad), 0);
+        EXPECT_EQ(list.SaveNumbered(StoreKind::IniFile, file, false, "Bad", bad), 0);
+        EXPECT_EQ(back.LoadNumbered(StoreKind::IniFile, file, "Main\\Protokoll", bad), 0);
         EXPECT_EQ(back.Count(), 2) << "a bad template leaves the list alone";
     }
     EXPECT_EQ(Content().find("[Bad]"), std::string::npos);
@@ -241,32 +246,33 @@ TEST_F(StoredLists, NumberedKeysFollowTheTemplateAndOptions) {
 TEST_F(StoredLists, LoadingNumberedKeysStopsAtAGapUnlessTheCountIsStored) {
     WriteBytes(file, "[S]\nE1=a\nE2=b\nE4=d\nE-Count=4\nE-Select=9\n");
     t_stringlist plain;
-    EXPECT_EQ(plain.LoadNumbered(10, file, "S", "E?"), 2);
+    EXPECT_EQ(plain.LoadNumbered(StoreKind::IniFile, file, "S", "E?"), 2);
     EXPECT_EQ(plain.Texts(), (std::vector<std::string>{"a", "b"}));
 
     t_stringlist counted(kListStoreCount | kListStoreSelect);
-    EXPECT_EQ(counted.LoadNumbered(10, file, "S", "E?"), 4);
+    EXPECT_EQ(counted.LoadNumbered(StoreKind::IniFile, file, "S", "E?"), 4);
     EXPECT_EQ(counted.Texts(), (std::vector<std::string>{"a", "b", "", "d"}));
     EXPECT_EQ(counted.CurrentIndex(), 3) << "a stored index beyond the list is pulled back";
 
     WriteBytes(file, "[S]\nE-Count=2000000000\nE1=a\n");
     t_stringlist damaged(kListStoreCount | kListTrim);
-    EXPECT_EQ(damaged.LoadNumbered(10, file, "S", "E?"), 1) << "a damaged count ends in time";
+    EXPECT_EQ(damaged.LoadNumbered(StoreKind::IniFile, file, "S", "E?"), 1)
+        << "a damaged count ends in time";
 }
 
 TEST_F(StoredLists, CommaListsKeepWholeTextsWithinTheValueLimit) {
     t_stringlist list;
     AddAll(list, {"a", "b c", "d"});
-    EXPECT_EQ(list.SaveCommaList(10, file, "S", "L"), 3);
+    EXPECT_EQ(list.SaveCommaList(StoreKind::IniFile, file, "S", "L"), 3);
     t_stringlist back;
-    EXPECT_EQ(back.LoadCommaList(10, file, "S", "L"), 3);
+    EXPECT_EQ(back.LoadCommaList(StoreKind::IniFile, file, "S", "L"), 3);
     EXPECT_EQ(back.Texts(), list.Texts());
 
     t_stringlist longList;
     const std::string item(300, 'x');
     AddAll(longList, {item, item, item, item}); // 4 × 300 + 3 commas > 1024
-    EXPECT_EQ(longList.SaveCommaList(10, file, "S", "L"), 3);
-    EXPECT_EQ(back.LoadCommaList(10, file, "S", "L"), 3);
+    EXPECT_EQ(longList.SaveCommaList(StoreKind::IniFile, file, "S", "L"), 3);
+    EXPECT_EQ(back.LoadCommaList(StoreKind::IniFile, file, "S", "L"), 3);
     EXPECT_EQ(back.Get(2), item) << "no text is cut in the middle";
 }
 

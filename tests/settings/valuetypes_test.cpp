@@ -95,15 +95,16 @@ TEST(ObjectList, CharArrayListKeepsItsTextsAsOneValue) {
     t_chararraylist list;
     list.Split("a,b,,c", ',');
     EXPECT_EQ(list.Count(), 4);
-    EXPECT_EQ(list.SaveCommaList(10, file, "S\\Sub", "K"), 4);
+    EXPECT_EQ(list.SaveCommaList(StoreKind::IniFile, file, "S\\Sub", "K"), 4);
     t_chararraylist back;
-    EXPECT_EQ(back.LoadCommaList(10, file, "S\\Sub", "K"), 4);
+    EXPECT_EQ(back.LoadCommaList(StoreKind::IniFile, file, "S\\Sub", "K"), 4);
     EXPECT_EQ(back.Join('|'), "a|b||c");
     EXPECT_EQ(back.Text(9), "");
     EXPECT_EQ(dynamic_cast<t_chararraylist*>(back.CloneEmpty().get()) != nullptr, true);
 }
 
 TEST(DualString, AssignTextTrimsCutsAndCommitsByMode) {
+    using Mode = t_dualstring::TextMode;
     struct Case {
         int maximum;
         bool trim;
@@ -112,20 +113,20 @@ TEST(DualString, AssignTextTrimsCutsAndCommitsByMode) {
         const char* committed;
         const char* edited;
     } cases[] = {
-        {5, true, 0, "  abcdefg ", "abcde", "abcde"},
-        {0, true, 0, " a b ", "a b", "a b"},
-        {-1, false, 0, " a ", " a ", " a "},
-        {3, true, 1, "xyz1", "old", "xyz"},
+        {5, true, Mode::Committed, "  abcdefg ", "abcde", "abcde"},
+        {0, true, Mode::Committed, " a b ", "a b", "a b"},
+        {-1, false, Mode::Committed, " a ", " a ", " a "},
+        {3, true, Mode::Edit, "xyz1", "old", "xyz"},
     };
     for (const Case& c : cases) {
         t_dualstring s(c.maximum, c.trim);
-        s.AssignText(0, "old");
+        s.AssignText(Mode::Committed, "old");
         s.AssignText(c.mode, c.text);
-        EXPECT_EQ(s.Text(0), c.committed) << c.text;
-        EXPECT_EQ(s.Text(1), c.edited) << c.text;
+        EXPECT_EQ(s.Text(Mode::Committed), c.committed) << c.text;
+        EXPECT_EQ(s.Text(Mode::Edit), c.edited) << c.text;
     }
     t_dualstring s(10);
-    s.AssignText(1, "new");
+    s.AssignText(Mode::Edit, "new");
     s.Commit();
     EXPECT_EQ(s.Text(), "new");
 }
@@ -174,7 +175,7 @@ TEST(DoubleParam, LoadClampsAndKeepsTheValueForMissingText) {
     TestFolder folder;
     const std::string file = folder.File("d.ini");
     WriteBytes(file, "[S]\nHigh=5000\nOk=7,5\nBad=x\nPoint=9\n");
-    const t_reginifile store(10, "S", file);
+    const t_reginifile store(StoreKind::IniFile, "S", file);
     struct Case {
         const char* key;
         double expected;

@@ -51,10 +51,10 @@ inline void ChangeEveryScanField(t_scanglobalobject& s, const std::string& insta
     s.SetFlag(0, true);
     s.SetFlag(31, true);
     s.textFolder.stored = true;
-    s.dataFolder.AssignText(0, installation + "/Daten");
-    s.textFolder.AssignText(0, "/srv/texte");
-    s.recordFolder.AssignText(0, installation + "/Protokolle");
-    s.recordTemplateFolder.AssignText(0, "/srv/vorlagen mit blank");
+    s.dataFolder.AssignText(t_dualstring::TextMode::Committed, installation + "/Daten");
+    s.textFolder.AssignText(t_dualstring::TextMode::Committed, "/srv/texte");
+    s.recordFolder.AssignText(t_dualstring::TextMode::Committed, installation + "/Protokolle");
+    s.recordTemplateFolder.AssignText(t_dualstring::TextMode::Committed, "/srv/vorlagen mit blank");
     s.defaultRecordTemplate = installation + "/Standard.PVL";
     s.recordRefresh = false;
     s.recordDecimalChar = ',';

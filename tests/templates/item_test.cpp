@@ -81,7 +81,7 @@ TEST(Item, GetIntRoundsHalvesToEven) {
 }
 
 TEST(ItemList, InsertionCodesAndSortingKeepTheCurrentRecord) {
-    t_itemlist list("", 1, std::make_unique<t_item>(), "S");
+    t_itemlist list("", t_itemlist::SortMode::ByName, std::make_unique<t_item>(), "S");
     EXPECT_EQ(list.InsertItem(named("b"), -1), 0);
     EXPECT_EQ(list.InsertItem(named("  "), -1), -2);
     EXPECT_EQ(list.InsertItem(named(" b "), -1), -3);
@@ -106,23 +106,24 @@ TEST(ItemList, SaveAndLoadTheSection) {
     TestFolder folder;
     const std::string file = folder.File("list.ini");
     {
-        t_itemlist list(file, 1, std::make_unique<t_item>(), "Things");
-        list.Save(10, 0);
+        t_itemlist list(file, t_itemlist::SortMode::ByName, std::make_unique<t_item>(), "Things");
+        list.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
         EXPECT_NE(ReadBytes(file).find("Count=0\r\nSelect=-1"), std::string::npos)
             << ReadBytes(file);
         list.InsertItem(named("O'Brien"), -1);
         list.InsertItem(named("Zeta"), -1);
         list.Select(1);
-        list.Save(10, 0);
+        list.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     }
-    t_itemlist loaded(file, 1, std::make_unique<t_item>(), "Things");
-    loaded.Load(10, 0);
+    t_itemlist loaded(file, t_itemlist::SortMode::ByName, std::make_unique<t_item>(), "Things");
+    loaded.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     ASSERT_EQ(loaded.Count(), 2);
     EXPECT_EQ(loaded.ItemAt(0)->name, "O'Brien");
     EXPECT_EQ(loaded.Current()->name, "Zeta");
 
-    t_itemlist missing(folder.File("none.ini"), 1, std::make_unique<t_item>(), "Things");
-    missing.Load(10, 0);
+    t_itemlist missing(folder.File("none.ini"), t_itemlist::SortMode::ByName,
+                       std::make_unique<t_item>(), "Things");
+    missing.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     EXPECT_EQ(missing.Count(), 0);
     EXPECT_EQ(missing.Current(), nullptr);
 }
@@ -132,7 +133,7 @@ TEST(ItemList, SaveAndLoadTheSection) {
 namespace {
 
 TEST(ItemHandling, EditorFlowAndNameFlags) {
-    t_itemlist list("", 1, std::make_unique<t_item>(), "S");
+    t_itemlist list("", t_itemlist::SortMode::ByName, std::make_unique<t_item>(), "S");
     t_item_handling handling(list);
     std::string dialogName = "first";
     double dialogValue = 1;

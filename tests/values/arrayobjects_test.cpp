@@ -9,6 +9,8 @@
 
 namespace {
 
+using Ring = t_doubleringarray::StateKind;
+
 TEST(ArrayObject, SetCountRefusesOversizedBlocksAndKeepsTheArray) {
     t_doublearrayobject a(4, -1);
     for (int i = 1; i <= 4; ++i)
@@ -132,11 +134,11 @@ TEST(NumericArray, ClipRangeAndFindExtremes) {
 
 TEST(RingArray, SpecExampleAndOverwrites) {
     t_doubleringarray r(3, -1);
-    EXPECT_FALSE(r.State(0));
+    EXPECT_FALSE(r.State(Ring::Written));
     for (double x : {1.0, 5.0, 2.0, 7.0})
         r.Add(x);
-    EXPECT_TRUE(r.State(0));
-    EXPECT_TRUE(r.State(1));
+    EXPECT_TRUE(r.State(Ring::Written));
+    EXPECT_TRUE(r.State(Ring::Full));
     EXPECT_EQ(r.Get(1), 7.0);
     EXPECT_EQ(r.Get(2), 5.0);
     EXPECT_EQ(r.Get(3), 2.0);
@@ -155,8 +157,8 @@ TEST(RingArray, SpecExampleAndOverwrites) {
     EXPECT_EQ(r.Maximum(), 4.0);
     EXPECT_EQ(r.Minimum(), 1.0);
     r.Reset();
-    EXPECT_FALSE(r.State(0));
-    EXPECT_FALSE(r.State(1));
+    EXPECT_FALSE(r.State(Ring::Written));
+    EXPECT_FALSE(r.State(Ring::Full));
     r.Add(-2);
     EXPECT_EQ(r.Minimum(), -2.0);
     EXPECT_EQ(r.Maximum(), -2.0);
@@ -168,14 +170,14 @@ TEST(RingArray, RoundsAndResets) {
     r.Add(1.23456);
     EXPECT_EQ(r.Get(1), 1.235);
     ASSERT_TRUE(r.SetCount(6)); // resizing resets
-    EXPECT_FALSE(r.State(0));
+    EXPECT_FALSE(r.State(Ring::Written));
     EXPECT_EQ(r.Used(), 0);
     EXPECT_FALSE(r.SetCount(9000));
     EXPECT_EQ(r.Capacity(), 6);
     t_doubleringarray none(0, -1);
     none.Add(1); // nothing to write into
-    EXPECT_FALSE(none.State(0));
-    EXPECT_FALSE(none.State(1));
+    EXPECT_FALSE(none.State(Ring::Written));
+    EXPECT_FALSE(none.State(Ring::Full));
 }
 
 TEST(RingArray, MatchesARecomputedWindowAfterManyOverwrites) {

@@ -12,6 +12,8 @@
 
 namespace {
 
+using Bit = t_xyval::FlagBit;
+
 struct FakeSeries : t_messwertarrayliste {
     explicit FakeSeries(int number) : seriesNumber(number) {}
     int seriesNumber;
@@ -36,18 +38,18 @@ TEST(FlaggedPoint, FlagsCompareAndCells) {
     RecordingPoint p;
     EXPECT_TRUE(p.IsValid());
     EXPECT_TRUE(p.HasStoredBit());
-    p.SetFlag(0, false);
-    p.SetFlag(0, false); // no change, no call
-    p.SetFlag(2, false); // changes nothing
-    p.SetFlag(2, true);  // bits 0 and 1
+    p.SetFlag(Bit::Valid, false);
+    p.SetFlag(Bit::Valid, false);          // no change, no call
+    p.SetFlag(Bit::ValidAndStored, false); // changes nothing
+    p.SetFlag(Bit::ValidAndStored, true);  // Valid and Stored
     EXPECT_EQ(p.Flags(), 3);
-    EXPECT_FALSE(p.Flag(2));
+    EXPECT_FALSE(p.Flag(Bit::ValidAndStored));
     ASSERT_EQ(p.changes.size(), 2u);
-    EXPECT_EQ(p.changes[1], (std::pair<int, bool>(0, true)));
+    EXPECT_EQ(p.changes[1], (std::pair<int, bool>(Bit::Valid, true)));
 
     t_xyval a(1, 2), b(1, 2);
     EXPECT_EQ(a.Compare(&b), 0);
-    b.SetFlag(1, false);
+    b.SetFlag(Bit::Stored, false);
     EXPECT_EQ(a.Compare(&b), -1);
     EXPECT_EQ(a.Compare(nullptr), -1);
 
@@ -127,8 +129,8 @@ TEST(PointCollection, ValuesLayoutAndIndexes) {
 TEST(PointCollection, SeriesBothWaysAndUsablePoints) {
     t_xycollection c;
     fill(c, {{0, 1}, {1, 3}, {2, 5}, {3, 8}});
-    c.ItemAt(0)->SetFlag(1, false); // valid, not stored
-    c.ItemAt(3)->SetFlag(0, false); // invalid
+    c.ItemAt(0)->SetFlag(Bit::Stored, false); // valid, not stored
+    c.ItemAt(3)->SetFlag(Bit::Valid, false);  // invalid
     const auto series = c.ToSeries<FakeSeries>();
     EXPECT_EQ(series->seriesNumber, 0);
     EXPECT_EQ(series->ValuesPerArray(), 2);
@@ -208,7 +210,7 @@ TEST(PointCollection, RegressionAndEndPoints) {
     EXPECT_NEAR(line->intercept, my - sxy / sxx * mx, 1e-13);
 
     fill(c, {{3, 10}});
-    c.ItemAt(3)->SetFlag(1, false); // last point not stored: the end point is the third
+    c.ItemAt(3)->SetFlag(Bit::Stored, false); // last point not stored: the end point is the third
     auto end = c.EndPointLine();
     ASSERT_TRUE(end);
     EXPECT_EQ(end->slope, 2.0);
@@ -221,7 +223,7 @@ TEST(PointCollection, RegressionAndEndPoints) {
 TEST(PointCollection, ApplyLineAndRoundY) {
     t_xycollection c;
     fill(c, {{1, 1}, {2, 2}, {3, 3}});
-    c.ItemAt(1)->SetFlag(0, false);
+    c.ItemAt(1)->SetFlag(Bit::Valid, false);
     c.ApplyLine(2, 99, -1.0, 0.5);
     EXPECT_EQ(c.ValueOf(0, 2), 1.0); // outside the range
     EXPECT_EQ(c.ValueOf(1, 2), 2.0); // invalid
@@ -269,7 +271,7 @@ TEST(MinimumZoneLine, MatchesAConvexSearchOverAllSlopes) {
             const Point p{i * 30.0, trend * i + noise(random)};
             c.AddPoint(p.x, p.y);
             if (i == 5)
-                c.ItemAt(i)->SetFlag(1, false); // not stored: not used
+                c.ItemAt(i)->SetFlag(Bit::Stored, false); // not stored: not used
             else
                 usable.push_back(p);
         }
