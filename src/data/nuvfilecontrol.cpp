@@ -368,10 +368,13 @@ int t_nuvfilelist::CloseAll() {
 
 void t_nuvfilelist::LoadSettings(int store, const std::string& section) {
     t_reginifile settings(store, section);
-    topPanelHeight = settings.ReadInteger("FileWindow-TopPanelHeight", topPanelHeight, 400, 0);
+    const int stored = settings.ReadInteger("FileWindow-TopPanelHeight", -1);
+    // Nothing stored stays unknown, so that the first window keeps its own layout.
+    topPanelHeight = stored < 0 ? -1 : std::min(stored, 400);
 }
 
 void t_nuvfilelist::SaveSettings(int store, const std::string& section) const {
+    if (topPanelHeight < 0) return;
     t_reginifile settings(store, section);
     settings.WriteInteger("FileWindow-TopPanelHeight", topPanelHeight);
 }
