@@ -70,6 +70,10 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     buildClientArea();
     InstallQtFileChooser();
     closeOnTermination();
+    connect(this, &T_NUVMainForm::startupFinished, this, [this] {
+        for (const std::string& file : commandLine_.documents)
+            OpenDocument(file);
+    });
     // A session that ends asks about changed documents; a refusal keeps the session.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (manager.allowsInteraction() && !CloseAllDocuments()) manager.cancel();
