@@ -5,6 +5,7 @@
 #include "app/documents/kivdocument.h"
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
+#include "app/settings/parameterdialog.h"
 #include "app/shell/logform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
@@ -168,6 +169,26 @@ t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> 
     return window;
 }
 
+void T_kiv_mainform::EditSettings() {
+    if (!global_ || ModalDialogCount() > 0) return;
+    for (;;) {
+        T_kiv_parameterdialog dialog(*global_, this);
+        dialog.setWindowTitle(toQString(application_.Name()));
+        ModalDialogScope modal;
+        if (dialog.exec() != T_nuv_globaldialog1::ResultOk) break;
+        global_->SaveWithEvents(0, "", 0);
+        if (templates_) templates_->Save(kIniStore, 0);
+        // The sensors take the new settings at once; settings they cannot work with are
+        // shown again.
+        if (!measurement_ || measurement_->InitSensors()) break;
+        ShowError(150);
+    }
+    global_->SaveWithEvents(0, "", 0);
+    if (documents_)
+        for (int i = 0; i < documents_->Count(); ++i)
+            documents_->Item(i)->Notify(t_nuvfilecontrol::kSettingsChanged, 0);
+}
+
 void T_kiv_mainform::DocumentEvent(t_nuvfilecontrol& control, unsigned flags) {
     if ((flags & t_nuvfilecontrol::kNameChanged) && !control.IsUnnamed() && recentFiles_)
         recentFiles_->Add(control.FileName());
@@ -294,7 +315,8 @@ void T_kiv_mainform::buildMenus() {
     measure->addAction(editTemplates_);
     measure->addAction(statusWindow_);
 
-    settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, false, Qt::Key_F9);
+    settings_ = command("CMOptions1", toQString(CommonWord(41)), TagServiceMode, true, Qt::Key_F9);
+    connect(settings_, &QAction::triggered, this, &T_kiv_mainform::EditSettings);
     serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
                             TagStandardMode, true);
     connect(serviceStart_, &QAction::triggered, this, &T_NUVMainForm::StartServiceMode);

@@ -44,6 +44,8 @@ public:
     t_nuvfilewindow* OpenDocument(const std::string& name = {});
     // Gives a document its window, shows it and takes over the events of its controller.
     t_nuvfilewindow* ShowDocument(std::unique_ptr<t_nuvfilecontrol> control, int mode);
+    // "Settings": the settings dialog until its settings are taken or cancelled.
+    void EditSettings();
 
 protected:
     void CreateDocumentList() override;

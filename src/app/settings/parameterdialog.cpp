@@ -1,0 +1,329 @@
+#include "app/settings/parameterdialog.h"
+
+#include "acquisition/kivmessung.h"
+#include "acquisition/kivmw.h"
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
+#include "controls/numericedit.h"
+#include "platform/qt/textcodec.h"
+#include "settings/elcglobalobject.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using platform::qt::toQString;
+
+namespace {
+
+// Where the chart background is kept among the layout values (0 white, 1 light gray).
+constexpr size_t kChartBackgroundItem = 9;
+// Rights of the standard-mode user in the second flag word.
+constexpr int kMayEditTemplates = 16;
+constexpr int kMayEditCharts = 18;
+constexpr int kMayEditRecord = 19;
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+T_FloatEdit* floatField(QWidget* parent, const char* name, int decimals, double minimum,
+                        double maximum) {
+    auto* field = new T_FloatEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->SetRange(decimals, maximum, minimum, minimum);
+    field->setMinimumWidth(90);
+    return field;
+}
+
+} // namespace
+
+T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent)
+    : T_nuv_globaldialog1(parent), settings_(settings) {
+    setObjectName(QStringLiteral("T_kiv_parameterdialog"));
+    setWindowTitle(QStringLiteral("Settings"));
+    buildProcessPage(AddPage(QStringLiteral("Measurement process"),
+                             QStringLiteral("How a measurement starts and takes its values.")));
+    buildFlowControlPage(AddPage(QStringLiteral("Measurement flow control"),
+                                 QStringLiteral("Values are taken when the reading is stable "
+                                                "inside the error bound.")));
+    buildReportPage(AddPage(QStringLiteral("Measurement report"),
+                            QStringLiteral("How numbers appear in the measuring record.")));
+    buildLayoutPage(
+        AddPage(QStringLiteral("Layout"), QStringLiteral("The background of the charts.")));
+    buildServicePage(AddPage(QStringLiteral("Service mode"),
+                             QStringLiteral("What the operator may change in standard mode.")));
+}
+
+void T_kiv_parameterdialog::buildProcessPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    resetAtStart_ =
+        checkBox(page, "ResetAtStart", QStringLiteral("Reset the sensors at the start"));
+    remoteControl_ = checkBox(page, "RemoteControl", QStringLiteral("Remote control"));
+    endByRemote_ =
+        checkBox(page, "EndByRemote", QStringLiteral("End the measurement by remote control"));
+    invertX_ = checkBox(page, "InvertX", QStringLiteral("Invert the measured values of X"));
+    invertY_ = checkBox(page, "InvertY", QStringLiteral("Invert the measured values of Y"));
+    for (QWidget* w : {resetAtStart_, remoteControl_, endByRemote_, invertX_, invertY_})
+        layout->addWidget(w);
+    auto* waits = new QGroupBox(QStringLiteral("Waiting times (s)"), page);
+    auto* form = new QFormLayout(waits);
+    const auto& first = settings_.waitingTimes[0];
+    const auto& next = settings_.waitingTimes[1];
+    firstWait_ = floatField(waits, "WaitFirst", 1, first.Minimum(), first.Maximum());
+    nextWait_ = floatField(waits, "WaitNext", 1, next.Minimum(), next.Maximum());
+    form->addRow(QStringLiteral("Before the first value:"), firstWait_);
+    form->addRow(QStringLiteral("Between values:"), nextWait_);
+    layout->addWidget(waits);
+    layout->addStretch(1);
+    connect(remoteControl_, &QCheckBox::toggled, this, [this] { OnControlChange(remoteControl_); });
+}
+
+void T_kiv_parameterdialog::buildFlowControlPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    flowOn_ = checkBox(page, "FlowControlOn", toQString(LoadText(489, 2)).trimmed());
+    fullyAutomatic_ = checkBox(page, "FullyAutomatic", toQString(LoadText(489, 3)).trimmed());
+    startAfterInterrupt_ = checkBox(page, "StartAfterInterrupt",
+                                    QStringLiteral("Start after the first signal interruption"));
+    for (QWidget* w : {flowOn_, fullyAutomatic_, startAfterInterrupt_})
+        layout->addWidget(w);
+    connect(flowOn_, &QCheckBox::toggled, this, [this] { OnControlChange(flowOn_); });
+    connect(fullyAutomatic_, &QCheckBox::toggled, this,
+            [this] { OnControlChange(fullyAutomatic_); });
+
+    auto* bounds = new QGroupBox(QStringLiteral("Bounds (\")"), page);
+    bounds->setObjectName(QStringLiteral("BoundsGroup"));
+    auto* boundsForm = new QFormLayout(bounds);
+    flow_[BoundMin] = floatField(bounds, "BoundMin", 2, -1000, 1000);
+    flow_[BoundMax] = floatField(bounds, "BoundMax", 2, -1000, 1000);
+    flow_[DeadlockBound] = floatField(bounds, "DeadlockBound", 2, 1, 1000);
+    boundsForm->addRow(QStringLiteral("Error bound minimum:"), flow_[BoundMin]);
+    boundsForm->addRow(QStringLiteral("Error bound maximum:"), flow_[BoundMax]);
+    boundsForm->addRow(QStringLiteral("Deadlock bound:"), flow_[DeadlockBound]);
+
+    auto* total = new QGroupBox(QStringLiteral("Measuring time (s)"), page);
+    total->setObjectName(QStringLiteral("TotalGroup"));
+    auto* totalForm = new QFormLayout(total);
+    flow_[TotalTime] = floatField(total, "TotalTime", 1, 0.5, 1000);
+    ignoreTimeouts_ = checkBox(total, "IgnoreTimeouts", QStringLiteral("Ignore timeouts"));
+    totalForm->addRow(QStringLiteral("Total time per position:"), flow_[TotalTime]);
+    totalForm->addRow(QString(), ignoreTimeouts_);
+
+    auto* times = new QGroupBox(QStringLiteral("Times (s)"), page);
+    times->setObjectName(QStringLiteral("TimesGroup"));
+    auto* timesForm = new QFormLayout(times);
+    flow_[BoundSojourn] = floatField(times, "BoundSojourn", 1, 0.1, 1000);
+    flow_[WaitTime] = floatField(times, "WaitTime", 1, 0, 1000);
+    flow_[DeadlockSojourn] = floatField(times, "DeadlockSojourn", 1, 1, 1000);
+    flow_[Interval] = floatField(times, "Interval", 2, 0.01, 1000);
+    timesForm->addRow(QStringLiteral("Maximum time in the error bound:"), flow_[BoundSojourn]);
+    timesForm->addRow(QStringLiteral("Waiting time after entering it:"), flow_[WaitTime]);
+    timesForm->addRow(QStringLiteral("Waiting time inside the deadlock bound:"),
+                      flow_[DeadlockSojourn]);
+    timesForm->addRow(QStringLiteral("Measuring interval:"), flow_[Interval]);
+
+    flowGroups_ = {bounds, total, times};
+    for (QGroupBox* g : flowGroups_)
+        layout->addWidget(g);
+    layout->addStretch(1);
+}
+
+void T_kiv_parameterdialog::buildReportPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    decimalComma_ = checkBox(page, "DecimalComma",
+                             QStringLiteral("Conversion of decimal points into decimal commas"));
+    layout->addWidget(decimalComma_);
+    layout->addStretch(1);
+}
+
+void T_kiv_parameterdialog::buildLayoutPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("Chart background"), page);
+    auto* inner = new QVBoxLayout(group);
+    whiteBackground_ = new QRadioButton(QStringLiteral("white"), group);
+    whiteBackground_->setObjectName(QStringLiteral("BackgroundWhite"));
+    grayBackground_ = new QRadioButton(QStringLiteral("light gray"), group);
+    grayBackground_->setObjectName(QStringLiteral("BackgroundGray"));
+    inner->addWidget(whiteBackground_);
+    inner->addWidget(grayBackground_);
+    layout->addWidget(group);
+    layout->addStretch(1);
+}
+
+void T_kiv_parameterdialog::buildServicePage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("In standard mode the operator may"), page);
+    auto* inner = new QVBoxLayout(group);
+    mayEditTemplates_ = checkBox(group, "MayEditTemplates",
+                                 QStringLiteral("modify measurement templates and polygons"));
+    mayEditCharts_ =
+        checkBox(group, "MayEditCharts", QStringLiteral("modify the chart presentation"));
+    mayEditRecord_ =
+        checkBox(group, "MayEditRecord", QStringLiteral("modify the measuring record"));
+    for (QWidget* w : {mayEditTemplates_, mayEditCharts_, mayEditRecord_})
+        inner->addWidget(w);
+    layout->addWidget(group);
+    layout->addStretch(1);
+}
+
+void T_kiv_parameterdialog::loadAll() {
+    resetAtStart_->setChecked(settings_.Flag(t_kiv_messung::ResetAtBegin));
+    remoteControl_->setChecked(settings_.Flag(t_kiv_messung::RemoteControl));
+    endByRemote_->setChecked(settings_.Flag(t_kiv_messung::EndByRemote));
+    invertX_->setChecked(settings_.channelInversion[0] != 0);
+    invertY_->setChecked(settings_.channelInversion[1] != 0);
+    firstWait_->SetValue(settings_.waitingTimes[0].Value());
+    nextWait_->SetValue(settings_.waitingTimes[1].Value());
+
+    flowOn_->setChecked(settings_.Flag2(t_kiv_messung::FlowControlOn));
+    fullyAutomatic_->setChecked(settings_.Flag2(t_kiv_messung::FullyAutomatic));
+    startAfterInterrupt_->setChecked(settings_.Flag2(t_kiv_messung::StartAfterInterrupt));
+    t_kivmw::Block block{};
+    std::copy_n(settings_.measurementParameters.begin(), block.size(), block.begin());
+    if (t_kivmw::Check(block) != t_kivmw::Valid) {
+        // Nothing usable stored yet: the values the flow control itself starts with.
+        const t_kivmw defaults;
+        block = defaults.Export();
+    }
+    for (int f = 0; f < FlowFieldCount; ++f)
+        flow_[static_cast<size_t>(f)]->SetValue(f == TotalTime ? std::fabs(block[f]) : block[f]);
+    ignoreTimeouts_->setChecked(block[TotalTime] < 0);
+
+    decimalComma_->setChecked(settings_.recordDecimalChar == ',');
+    (settings_.applicationLayout[kChartBackgroundItem] == 0 ? whiteBackground_ : grayBackground_)
+        ->setChecked(true);
+    mayEditTemplates_->setChecked(settings_.Flag2(kMayEditTemplates));
+    mayEditCharts_->setChecked(settings_.Flag2(kMayEditCharts));
+    mayEditRecord_->setChecked(settings_.Flag2(kMayEditRecord));
+    updateFlowControlEnabling();
+    endByRemote_->setEnabled(remoteControl_->isChecked());
+}
+
+void T_kiv_parameterdialog::LoadPage(int mode) {
+    if (mode == LoadOpening) loadAll();
+    T_nuv_globaldialog1::LoadPage(mode);
+}
+
+bool T_kiv_parameterdialog::StorePage(int mode) {
+    bool stored = true;
+    switch (ActivePage()) {
+    case ProcessPage:
+        stored = storeProcess();
+        break;
+    case FlowControlPage:
+        stored = storeFlowControl();
+        break;
+    case ReportPage:
+        storeReport();
+        break;
+    case LayoutPage:
+        storeLayout();
+        break;
+    case ServicePage:
+        storeService();
+        break;
+    default:
+        break;
+    }
+    return stored && T_nuv_globaldialog1::StorePage(mode);
+}
+
+bool T_kiv_parameterdialog::storeProcess() {
+    for (T_FloatEdit* f : {firstWait_, nextWait_})
+        if (!f->CheckInput()) {
+            f->setFocus();
+            return false;
+        }
+    settings_.SetFlag(t_kiv_messung::ResetAtBegin, resetAtStart_->isChecked());
+    settings_.SetFlag(t_kiv_messung::RemoteControl, remoteControl_->isChecked());
+    settings_.SetFlag(t_kiv_messung::EndByRemote, endByRemote_->isChecked());
+    settings_.channelInversion[0] = invertX_->isChecked() ? 1 : 0;
+    settings_.channelInversion[1] = invertY_->isChecked() ? 1 : 0;
+    settings_.waitingTimes[0].Set(0, firstWait_->GetValue());
+    settings_.waitingTimes[1].Set(0, nextWait_->GetValue());
+    return true;
+}
+
+bool T_kiv_parameterdialog::storeFlowControl() {
+    for (T_FloatEdit* f : flow_)
+        if (!f->CheckInput()) {
+            f->setFocus();
+            return false;
+        }
+    t_kivmw::Block block{};
+    for (int f = 0; f < FlowFieldCount; ++f)
+        block[f] = flow_[static_cast<size_t>(f)]->GetValue();
+    if (ignoreTimeouts_->isChecked()) block[TotalTime] = -block[TotalTime];
+
+    const int code = t_kivmw::Check(block);
+    if (code != t_kivmw::Valid) {
+        // The field whose value breaks the rule gets the focus.
+        FlowField focus = Interval;
+        switch (code) {
+        case t_kivmw::BoundsNotOrdered:
+            focus = BoundMax;
+            break;
+        case t_kivmw::DeadlockBoundRange:
+            focus = DeadlockBound;
+            break;
+        case t_kivmw::DeadlockSojournTooLong:
+            focus = DeadlockSojourn;
+            break;
+        case t_kivmw::NegativeWaitTime:
+            focus = WaitTime;
+            break;
+        case t_kivmw::TotalTimeTooShort:
+            focus = TotalTime;
+            break;
+        default:
+            break;
+        }
+        if (const int message = t_kivmw::CheckMessage(code); message > 0) ShowError(message);
+        // The faulty field is shown even while the flow control is off: the operator has to
+        // see what is refused.
+        for (QGroupBox* g : flowGroups_)
+            g->setVisible(true);
+        flow_[focus]->setFocus();
+        return false;
+    }
+    settings_.SetFlag2(t_kiv_messung::FlowControlOn, flowOn_->isChecked());
+    settings_.SetFlag2(t_kiv_messung::FullyAutomatic, fullyAutomatic_->isChecked());
+    settings_.SetFlag2(t_kiv_messung::StartAfterInterrupt, startAfterInterrupt_->isChecked());
+    std::copy(block.begin(), block.end(), settings_.measurementParameters.begin());
+    return true;
+}
+
+void T_kiv_parameterdialog::storeReport() {
+    settings_.recordDecimalChar = decimalComma_->isChecked() ? ',' : '.';
+}
+
+void T_kiv_parameterdialog::storeLayout() {
+    settings_.applicationLayout[kChartBackgroundItem] = grayBackground_->isChecked() ? 1 : 0;
+}
+
+void T_kiv_parameterdialog::storeService() {
+    settings_.SetFlag2(kMayEditTemplates, mayEditTemplates_->isChecked());
+    settings_.SetFlag2(kMayEditCharts, mayEditCharts_->isChecked());
+    settings_.SetFlag2(kMayEditRecord, mayEditRecord_->isChecked());
+}
+
+void T_kiv_parameterdialog::updateFlowControlEnabling() {
+    const bool on = flowOn_->isChecked();
+    fullyAutomatic_->setEnabled(on);
+    startAfterInterrupt_->setEnabled(on && fullyAutomatic_->isChecked());
+    for (QGroupBox* g : flowGroups_)
+        g->setVisible(on);
+}
+
+void T_kiv_parameterdialog::OnControlChange(QObject* control) {
+    if (control == flowOn_ || control == fullyAutomatic_) updateFlowControlEnabling();
+    if (control == remoteControl_) endByRemote_->setEnabled(remoteControl_->isChecked());
+    T_nuv_globaldialog1::OnControlChange(control);
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include "app/shell/globaldialog.h"
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QRadioButton;
+class T_FloatEdit;
+class t_elcglobalobject;
+
+// The program settings ("Settings"): each page loads from the global settings object when the
+// dialog opens and stores into it when it is left, on "Ok" and on "Accept" — after the checks
+// the measurement itself applies, so that nothing it would refuse is ever stored.
+class T_kiv_parameterdialog : public T_nuv_globaldialog1 {
+    Q_OBJECT
+public:
+    enum PageIndex {
+        ProcessPage = 0,
+        FlowControlPage,
+        ReportPage,
+        LayoutPage,
+        ServicePage,
+        PageCount
+    };
+    // The flow-control fields, in the order of the parameter block the measurement keeps.
+    enum FlowField {
+        BoundMin = 0,
+        BoundMax,
+        DeadlockBound,
+        TotalTime,
+        WaitTime,
+        BoundSojourn,
+        DeadlockSojourn,
+        Interval,
+        FlowFieldCount
+    };
+
+    T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent = nullptr);
+
+    void LoadPage(int mode) override;
+    bool StorePage(int mode) override;
+    void OnControlChange(QObject* control) override;
+
+    T_FloatEdit* flowField(FlowField field) const { return flow_[field]; }
+
+private:
+    void buildProcessPage(QWidget* page);
+    void buildFlowControlPage(QWidget* page);
+    void buildReportPage(QWidget* page);
+    void buildLayoutPage(QWidget* page);
+    void buildServicePage(QWidget* page);
+    void loadAll();
+    bool storeProcess();
+    bool storeFlowControl();
+    void storeReport();
+    void storeLayout();
+    void storeService();
+    void updateFlowControlEnabling();
+
+    t_elcglobalobject& settings_;
+    // Measurement process.
+    QCheckBox* resetAtStart_ = nullptr;
+    QCheckBox* remoteControl_ = nullptr;
+    QCheckBox* endByRemote_ = nullptr;
+    QCheckBox* invertX_ = nullptr;
+    QCheckBox* invertY_ = nullptr;
+    T_FloatEdit* firstWait_ = nullptr;
+    T_FloatEdit* nextWait_ = nullptr;
+    // Flow control.
+    QCheckBox* flowOn_ = nullptr;
+    QCheckBox* fullyAutomatic_ = nullptr;
+    QCheckBox* startAfterInterrupt_ = nullptr;
+    QCheckBox* ignoreTimeouts_ = nullptr;
+    std::array<T_FloatEdit*, FlowFieldCount> flow_{};
+    std::array<QGroupBox*, 3> flowGroups_{};
+    // Report, layout, service mode.
+    QCheckBox* decimalComma_ = nullptr;
+    QRadioButton* whiteBackground_ = nullptr;
+    QRadioButton* grayBackground_ = nullptr;
+    QCheckBox* mayEditTemplates_ = nullptr;
+    QCheckBox* mayEditCharts_ = nullptr;
+    QCheckBox* mayEditRecord_ = nullptr;
+};

@@ -1,0 +1,158 @@
+#include "acquisition/kivmessung.h"
+#include "acquisition/kivmw.h"
+#include "app/settings/parameterdialog.h"
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
+#include "controls/numericedit.h"
+#include "platform/fake/fakeservices.h"
+#include "settings/elcglobalobject.h"
+#include "support/testfolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog = T_kiv_parameterdialog;
+
+class SettingsDialog : public ::testing::Test {
+protected:
+    void SetUp() override { platform::install(&fake); }
+    void TearDown() override { platform::install(nullptr); }
+
+    std::unique_ptr<t_elcglobalobject> loadSettings() {
+        auto settings = NewGlobalSettings(folder.Path() + "/");
+        settings->LoadWithEvents(0, folder.File("kiv.INI"), 0);
+        return settings;
+    }
+    void saveSettings(t_elcglobalobject& settings) {
+        settings.SaveWithEvents(0, folder.File("kiv.INI"), 0);
+    }
+
+    template <typename T> T* child(QWidget& dialog, const char* name) {
+        T* found = dialog.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    platform::fake::FakeServices fake;
+    TestFolder folder;
+};
+
+// Each parameter set breaks one rule of the flow control; the dialog names it and puts the
+// focus on the field to correct. Nothing of the page is stored.
+TEST_F(SettingsDialog, FlowControlChecksNameTheRuleAndFocusTheField) {
+    struct Case {
+        const char* what;
+        std::array<double, 8>
+            values; // min, max, deadlock, total, wait, bound, deadlock s, interval
+        int message;
+        Dialog::FlowField focus;
+    };
+    const Case cases[] = {
+        {"equal bounds", {5, 5, 1, 30, 2, 20, 3, 1}, 448, Dialog::BoundMax},
+        {"deadlock wider than the bound", {-2, 2, 5, 30, 2, 20, 3, 1}, 449, Dialog::DeadlockBound},
+        {"interval as long as the settling", {-10, 10, 4, 30, 2, 20, 3, 3}, 451, Dialog::Interval},
+        {"settling longer than the bound time",
+         {-10, 10, 4, 30, 2, 2, 3, 1},
+         452,
+         Dialog::DeadlockSojourn},
+        {"total time too short", {-10, 10, 4, 20, 2, 20, 3, 1}, 454, Dialog::TotalTime},
+    };
+    auto settings = loadSettings();
+    const auto before = settings->measurementParameters;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog dialog(*settings);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
+        for (int f = 0; f < Dialog::FlowFieldCount; ++f)
+            dialog.flowField(static_cast<Dialog::FlowField>(f))->SetValue(c.values[f]);
+        const size_t shown = fake.shownBoxes().size();
+        dialog.acceptButton()->click();
+        ASSERT_EQ(fake.shownBoxes().size(), shown + 1);
+        EXPECT_EQ(fake.shownBoxes().back().text, LoadText(c.message));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.flowField(c.focus));
+        EXPECT_EQ(settings->measurementParameters, before);
+        // "Ok" refuses as well: the dialog stays open.
+        dialog.button(Dialog::ResultOk)->click();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
+// What the dialog stores is kept in the INI file under the keys the core reads, and the
+// measurement process made from that file runs with it.
+TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
+    {
+        auto settings = loadSettings();
+        Dialog dialog(*settings);
+        dialog.show();
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
+        child<QCheckBox>(dialog, "FlowControlOn")->setChecked(true);
+        child<QCheckBox>(dialog, "FullyAutomatic")->setChecked(true);
+        const double values[] = {-8, 12, 3, 40, 1.5, 25, 4, 0.5};
+        for (int f = 0; f < Dialog::FlowFieldCount; ++f)
+            dialog.flowField(static_cast<Dialog::FlowField>(f))->SetValue(values[f]);
+        child<QCheckBox>(dialog, "IgnoreTimeouts")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ReportPage));
+        child<QCheckBox>(dialog, "DecimalComma")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::LayoutPage));
+        child<QRadioButton>(dialog, "BackgroundGray")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ServicePage));
+        child<QCheckBox>(dialog, "MayEditRecord")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ProcessPage));
+        child<QCheckBox>(dialog, "InvertY")->setChecked(true);
+        child<T_FloatEdit>(dialog, "WaitNext")->SetValue(7);
+        dialog.button(Dialog::ResultOk)->click();
+        EXPECT_FALSE(dialog.isVisible());
+        saveSettings(*settings);
+    }
+    EXPECT_TRUE(fake.shownBoxes().empty());
+    const std::string ini = ReadBytes(folder.File("kiv.INI"));
+    EXPECT_NE(ini.find("Messung-Automatik=-8,12,3,-40,1.5,25,4,0.5"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Protokoll-Dezimalzeichen=,"), std::string::npos) << ini;
+
+    auto settings = loadSettings();
+    EXPECT_TRUE(settings->Flag2(t_kiv_messung::FlowControlOn));
+    EXPECT_TRUE(settings->Flag2(t_kiv_messung::FullyAutomatic));
+    EXPECT_FALSE(settings->Flag2(t_kiv_messung::StartAfterInterrupt));
+    EXPECT_TRUE(settings->Flag2(19));
+    EXPECT_EQ(settings->recordDecimalChar, ',');
+    EXPECT_EQ(settings->applicationLayout[9], 1);
+    EXPECT_EQ(settings->channelInversion[1], 1);
+    EXPECT_DOUBLE_EQ(settings->waitingTimes[1].Value(), 7);
+
+    t_kiv_messung measurement(*settings, 10, folder.File("kiv.INI"));
+    const t_kivmw::Block block = measurement.FlowControl().Export();
+    EXPECT_EQ(block, (t_kivmw::Block{-8, 12, 3, -40, 1.5, 25, 4, 0.5}));
+
+    // Opening again shows the total time positive with "Ignore timeouts" ticked.
+    Dialog dialog(*settings);
+    dialog.show();
+    EXPECT_DOUBLE_EQ(dialog.flowField(Dialog::TotalTime)->GetValue(), 40);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "IgnoreTimeouts")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(dialog, "BackgroundGray")->isChecked());
+}
+
+TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {
+    auto settings = loadSettings();
+    Dialog dialog(*settings);
+    dialog.show();
+    ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
+    auto* on = child<QCheckBox>(dialog, "FlowControlOn");
+    on->setChecked(true);
+    EXPECT_TRUE(child<QGroupBox>(dialog, "BoundsGroup")->isVisible());
+    EXPECT_TRUE(child<QCheckBox>(dialog, "FullyAutomatic")->isEnabled());
+    on->setChecked(false);
+    EXPECT_FALSE(child<QGroupBox>(dialog, "BoundsGroup")->isVisible());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "FullyAutomatic")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "StartAfterInterrupt")->isEnabled());
+}
+
+} // namespace
