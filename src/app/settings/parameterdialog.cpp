@@ -12,9 +12,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::qt::toQString;
@@ -49,17 +51,21 @@ T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidge
     : T_nuv_globaldialog1(parent), settings_(settings) {
     setObjectName(QStringLiteral("T_kiv_parameterdialog"));
     setWindowTitle(QStringLiteral("Settings"));
-    buildProcessPage(AddPage(QStringLiteral("Measurement process"),
-                             QStringLiteral("How a measurement starts and takes its values.")));
-    buildFlowControlPage(AddPage(QStringLiteral("Measurement flow control"),
-                                 QStringLiteral("Values are taken when the reading is stable "
-                                                "inside the error bound.")));
-    buildReportPage(AddPage(QStringLiteral("Measurement report"),
-                            QStringLiteral("How numbers appear in the measuring record.")));
-    buildLayoutPage(
-        AddPage(QStringLiteral("Layout"), QStringLiteral("The background of the charts.")));
-    buildServicePage(AddPage(QStringLiteral("Service mode"),
-                             QStringLiteral("What the operator may change in standard mode.")));
+    int widest = 0;
+    auto page = [&](const char* caption, const char* hint) {
+        const QString text = QString::fromLatin1(caption);
+        widest = std::max(widest, fontMetrics().horizontalAdvance(text));
+        return AddPage(text, QString::fromLatin1(hint));
+    };
+    buildProcessPage(page("Measurement process", "How a measurement starts and takes its values."));
+    buildFlowControlPage(
+        page("Measurement flow control", "Values are taken once the reading is stable."));
+    buildReportPage(page("Measurement report", "How numbers appear in the measuring record."));
+    buildLayoutPage(page("Layout", "The background of the charts."));
+    buildServicePage(page("Service mode", "What the operator may change in standard mode."));
+    // The page list is as wide as its longest caption, at any font size and screen scale.
+    if (auto* list = findChild<QListWidget*>(QStringLiteral("PageList")))
+        list->setFixedWidth(std::max(list->width(), widest + 2 * fontMetrics().height()));
 }
 
 void T_kiv_parameterdialog::buildProcessPage(QWidget* page) {
