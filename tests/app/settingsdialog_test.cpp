@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -100,6 +102,16 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
         for (int f = 0; f < Dialog::FlowFieldCount; ++f)
             dialog.flowField(static_cast<Dialog::FlowField>(f))->SetValue(values[f]);
         child<QCheckBox>(dialog, "IgnoreTimeouts")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::SignalPage));
+        child<QComboBox>(dialog, "SignalEvent")->setCurrentIndex(1);
+        child<QComboBox>(dialog, "SignalMode")->setCurrentIndex(1);
+        child<T_LongEdit>(dialog, "Frequency1")->SetValue(1200);
+        child<T_LongEdit>(dialog, "Length1")->SetValue(500);
+        child<T_LongEdit>(dialog, "Intervals")->SetValue(2);
+        child<QPushButton>(dialog, "SignalTest")->click();
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::FolderPage));
+        child<QLineEdit>(dialog, "RecordTemplateFolder")
+            ->setText(QString::fromStdString(folder.Path()));
         ASSERT_TRUE(dialog.SetActivePage(Dialog::ReportPage));
         child<QCheckBox>(dialog, "DecimalComma")->setChecked(true);
         ASSERT_TRUE(dialog.SetActivePage(Dialog::LayoutPage));
@@ -114,6 +126,10 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
         saveSettings(*settings);
     }
     EXPECT_TRUE(fake.shownBoxes().empty());
+    // "Signal - test" played the signal being edited: two tones with a pause between.
+    ASSERT_EQ(fake.playedTones().size(), 2u);
+    EXPECT_EQ(fake.playedTones()[0].frequencyHz, 1200);
+    EXPECT_EQ(fake.playedTones()[0].durationMs, 500);
     const std::string ini = ReadBytes(folder.File("kiv.INI"));
     EXPECT_NE(ini.find("Messung-Automatik=-8,12,3,-40,1.5,25,4,0.5"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Protokoll-Dezimalzeichen=,"), std::string::npos) << ini;
@@ -127,6 +143,12 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_EQ(settings->applicationLayout[9], 1);
     EXPECT_EQ(settings->channelInversion[1], 1);
     EXPECT_DOUBLE_EQ(settings->waitingTimes[1].Value(), 7);
+    EXPECT_EQ(settings->acousticSignals[0], t_mysound{}); // the other event is untouched
+    EXPECT_EQ(settings->acousticSignals[1].mode, 1);
+    EXPECT_EQ(settings->acousticSignals[1].frequency1, 1200);
+    EXPECT_EQ(settings->acousticSignals[1].length1, 500);
+    EXPECT_EQ(settings->acousticSignals[1].intervals, 2);
+    EXPECT_EQ(settings->recordTemplateFolder.Text(), folder.Path());
 
     t_kiv_messung measurement(*settings, 10, folder.File("kiv.INI"));
     const t_kivmw::Block block = measurement.FlowControl().Export();

@@ -1,11 +1,13 @@
 #include "app/documents/filedialogs.h"
 
+#include "base/messageboxes.h"
 #include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 using platform::qt::toQString;
@@ -51,6 +53,29 @@ bool showQtFileDialog(const FileDialogRequest& request, std::string& name) {
 }
 
 } // namespace
+
+bool FolderDialog(std::string& folder, bool check) {
+    QString start = QFile::decodeName(folder.c_str());
+    for (;;) {
+        QString chosen;
+        {
+            ModalDialogScope modal;
+            chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), QString(),
+                                                       QFileInfo(start).isDir() ? start : QString(),
+                                                       QFileDialog::ShowDirsOnly |
+                                                           QFileDialog::DontUseNativeDialog);
+        }
+        if (chosen.isEmpty()) return false;
+        if (check && !QFileInfo(chosen).isDir() && AskYesNo(7968) != mrYes) {
+            start = chosen;
+            continue;
+        }
+        const std::string taken = QFile::encodeName(chosen).toStdString();
+        if (taken == folder) return false;
+        folder = taken;
+        return true;
+    }
+}
 
 void InstallQtFileChooser() {
     SetFileChooser(showQtFileDialog);

@@ -2,18 +2,25 @@
 
 #include "acquisition/kivmessung.h"
 #include "acquisition/kivmw.h"
+#include "app/documents/filedialogs.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "controls/numericedit.h"
+#include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
 #include "settings/elcglobalobject.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,7 +67,9 @@ T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidge
     buildProcessPage(page("Measurement process", "How a measurement starts and takes its values."));
     buildFlowControlPage(
         page("Measurement flow control", "Values are taken once the reading is stable."));
+    buildSignalPage(page("Acoustic signals", "The sounds of taken and refused values."));
     buildReportPage(page("Measurement report", "How numbers appear in the measuring record."));
+    buildFolderPage(page("Folder structure", "Where files are looked for and kept."));
     buildLayoutPage(page("Layout", "The background of the charts."));
     buildServicePage(page("Service mode", "What the operator may change in standard mode."));
     // The page list is as wide as its longest caption, at any font size and screen scale.
@@ -141,6 +150,160 @@ void T_kiv_parameterdialog::buildFlowControlPage(QWidget* page) {
     layout->addStretch(1);
 }
 
+void T_kiv_parameterdialog::buildSignalPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    auto* top = new QFormLayout;
+    signalEvent_ = new QComboBox(page);
+    signalEvent_->setObjectName(QStringLiteral("SignalEvent"));
+    signalEvent_->addItems({QStringLiteral("Successful measured value transfer"),
+                            QStringLiteral("Unsuccessful measured value transfer")});
+    signalMode_ = new QComboBox(page);
+    signalMode_->setObjectName(QStringLiteral("SignalMode"));
+    signalMode_->addItems({QStringLiteral("No sound"), QStringLiteral("Single sound"),
+                           QStringLiteral("Two-channel sound"), QStringLiteral("Sound file")});
+    top->addRow(QStringLiteral("Event:"), signalEvent_);
+    top->addRow(QStringLiteral("Signal:"), signalMode_);
+    layout->addLayout(top);
+
+    auto* tones = new QGroupBox(QStringLiteral("Tones"), page);
+    auto* form = new QFormLayout(tones);
+    auto longField = [tones](const char* name, int minimum, int maximum) {
+        auto* field = new T_LongEdit(tones);
+        field->setObjectName(QString::fromLatin1(name));
+        field->SetRange(minimum, minimum, 1, maximum);
+        field->setMinimumWidth(90);
+        return field;
+    };
+    frequency1_ = longField("Frequency1", 40, 16000);
+    length1_ = longField("Length1", 0, 10000);
+    frequency2_ = longField("Frequency2", 40, 16000);
+    length2_ = longField("Length2", 0, 10000);
+    pause_ = longField("Pause", 0, 10000);
+    intervals_ = longField("Intervals", 1, 10);
+    form->addRow(QStringLiteral("Frequency 1 (Hz):"), frequency1_);
+    form->addRow(QStringLiteral("Length 1 (ms):"), length1_);
+    form->addRow(QStringLiteral("Frequency 2 (Hz):"), frequency2_);
+    form->addRow(QStringLiteral("Length 2 (ms):"), length2_);
+    form->addRow(QStringLiteral("Pause (ms):"), pause_);
+    form->addRow(QStringLiteral("Number of intervals:"), intervals_);
+    layout->addWidget(tones);
+
+    auto* fileRow = new QHBoxLayout;
+    soundFile_ = new QLineEdit(page);
+    soundFile_->setObjectName(QStringLiteral("SoundFile"));
+    soundFileButton_ = new QPushButton(QStringLiteral("..."), page);
+    soundFileButton_->setObjectName(QStringLiteral("SoundFileButton"));
+    soundFileButton_->setFixedWidth(30);
+    fileRow->addWidget(soundFile_, 1);
+    fileRow->addWidget(soundFileButton_);
+    layout->addLayout(fileRow);
+    signalTest_ = new QPushButton(QStringLiteral("Signal - test"), page);
+    signalTest_->setObjectName(QStringLiteral("SignalTest"));
+    layout->addWidget(signalTest_, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+
+    connect(signalEvent_, &QComboBox::currentIndexChanged, this,
+            [this] { OnControlChange(signalEvent_); });
+    connect(signalMode_, &QComboBox::currentIndexChanged, this,
+            [this] { OnControlChange(signalMode_); });
+    connect(signalTest_, &QPushButton::clicked, this, [this] { OnControlChange(signalTest_); });
+    connect(soundFileButton_, &QPushButton::clicked, this, [this] {
+        std::string name = platform::qt::fromQString(soundFile_->text());
+        if (FileDialog(0, {}, name, "Sound files (*.WAV)|*.WAV|All files (*.*)|*.*", ".WAV",
+                       nullptr))
+            soundFile_->setText(toQString(name));
+    });
+}
+
+bool T_kiv_parameterdialog::takeSignalFields() {
+    for (T_LongEdit* f : {frequency1_, length1_, frequency2_, length2_, pause_, intervals_})
+        if (!f->CheckInput()) {
+            f->setFocus();
+            return false;
+        }
+    t_mysound& s = signals_[static_cast<size_t>(shownSignal_)];
+    s.mode = static_cast<std::int16_t>(signalMode_->currentIndex());
+    s.frequency1 = static_cast<std::int16_t>(frequency1_->GetValue());
+    s.length1 = static_cast<std::int16_t>(length1_->GetValue());
+    s.frequency2 = static_cast<std::int16_t>(frequency2_->GetValue());
+    s.length2 = static_cast<std::int16_t>(length2_->GetValue());
+    s.pause = static_cast<std::int16_t>(pause_->GetValue());
+    s.intervals = static_cast<std::int16_t>(intervals_->GetValue());
+    s.fileName = platform::qt::fromQString(soundFile_->text().trimmed());
+    return true;
+}
+
+void T_kiv_parameterdialog::showSignal() {
+    const t_mysound& s = signals_[static_cast<size_t>(shownSignal_)];
+    const QSignalBlocker block(signalMode_);
+    signalMode_->setCurrentIndex(std::clamp<int>(s.mode, 0, 3));
+    frequency1_->SetValue(s.frequency1);
+    length1_->SetValue(s.length1);
+    frequency2_->SetValue(s.frequency2);
+    length2_->SetValue(s.length2);
+    pause_->SetValue(s.pause);
+    intervals_->SetValue(s.intervals);
+    soundFile_->setText(toQString(s.fileName));
+    updateSignalVisibility();
+}
+
+void T_kiv_parameterdialog::updateSignalVisibility() {
+    const int mode = signalMode_->currentIndex();
+    auto show = [](QWidget* field, bool visible) {
+        field->setVisible(visible);
+        if (auto* form = qobject_cast<QFormLayout*>(field->parentWidget()->layout()))
+            if (QWidget* label = form->labelForField(field)) label->setVisible(visible);
+    };
+    for (QWidget* f : {static_cast<QWidget*>(frequency1_), static_cast<QWidget*>(length1_),
+                       static_cast<QWidget*>(pause_), static_cast<QWidget*>(intervals_)})
+        show(f, mode == 1 || mode == 2);
+    show(frequency2_, mode == 2);
+    show(length2_, mode == 2);
+    frequency1_->parentWidget()->setVisible(mode == 1 || mode == 2);
+    soundFile_->setVisible(mode == 3);
+    soundFileButton_->setVisible(mode == 3);
+    signalTest_->setVisible(mode >= 1);
+}
+
+void T_kiv_parameterdialog::storeSignals() {
+    settings_.acousticSignals = signals_;
+}
+
+void T_kiv_parameterdialog::buildFolderPage(QWidget* page) {
+    auto* layout = new QFormLayout(page);
+    auto row = [this, page, layout](const char* name, const QString& caption, bool folder) {
+        auto* edit = new QLineEdit(page);
+        edit->setObjectName(QString::fromLatin1(name));
+        auto* button = new QPushButton(QStringLiteral("..."), page);
+        button->setFixedWidth(30);
+        auto* line = new QHBoxLayout;
+        line->addWidget(edit, 1);
+        line->addWidget(button);
+        layout->addRow(caption, line);
+        connect(button, &QPushButton::clicked, this, [edit, folder] {
+            std::string chosen = platform::qt::fromQString(edit->text());
+            const bool changed = folder
+                                     ? FolderDialog(chosen, true)
+                                     : ::FileDialog(0, {}, chosen, FileFilter(2), ".PVL", nullptr);
+            if (changed) edit->setText(toQString(chosen));
+        });
+        return edit;
+    };
+    folders_[0] = row("DataFolder", QStringLiteral("Measured-value files:"), true);
+    folders_[1] = row("RecordFolder", QStringLiteral("Measuring records:"), true);
+    folders_[2] = row("RecordTemplateFolder", QStringLiteral("Record templates:"), true);
+    standardTemplate_ = row("StandardTemplate", QStringLiteral("Standard record template:"), false);
+}
+
+void T_kiv_parameterdialog::storeFolders() {
+    t_dualstring* targets[] = {&settings_.dataFolder, &settings_.recordFolder,
+                               &settings_.recordTemplateFolder};
+    for (size_t i = 0; i < folders_.size(); ++i)
+        targets[i]->AssignText(0, platform::qt::fromQString(folders_[i]->text()));
+    settings_.defaultRecordTemplate =
+        platform::qt::fromQString(standardTemplate_->text().trimmed());
+}
+
 void T_kiv_parameterdialog::buildReportPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     decimalComma_ = checkBox(page, "DecimalComma",
@@ -202,6 +365,17 @@ void T_kiv_parameterdialog::loadAll() {
         flow_[static_cast<size_t>(f)]->SetValue(f == TotalTime ? std::fabs(block[f]) : block[f]);
     ignoreTimeouts_->setChecked(block[TotalTime] < 0);
 
+    signals_ = settings_.acousticSignals;
+    shownSignal_ = 0;
+    {
+        const QSignalBlocker block(signalEvent_);
+        signalEvent_->setCurrentIndex(0);
+    }
+    showSignal();
+    folders_[0]->setText(toQString(settings_.dataFolder.Text()));
+    folders_[1]->setText(toQString(settings_.recordFolder.Text()));
+    folders_[2]->setText(toQString(settings_.recordTemplateFolder.Text()));
+    standardTemplate_->setText(toQString(settings_.defaultRecordTemplate));
     decimalComma_->setChecked(settings_.recordDecimalChar == ',');
     (settings_.applicationLayout[kChartBackgroundItem] == 0 ? whiteBackground_ : grayBackground_)
         ->setChecked(true);
@@ -226,8 +400,15 @@ bool T_kiv_parameterdialog::StorePage(int mode) {
     case FlowControlPage:
         stored = storeFlowControl();
         break;
+    case SignalPage:
+        stored = takeSignalFields();
+        if (stored) storeSignals();
+        break;
     case ReportPage:
         storeReport();
+        break;
+    case FolderPage:
+        storeFolders();
         break;
     case LayoutPage:
         storeLayout();
@@ -331,5 +512,18 @@ void T_kiv_parameterdialog::updateFlowControlEnabling() {
 void T_kiv_parameterdialog::OnControlChange(QObject* control) {
     if (control == flowOn_ || control == fullyAutomatic_) updateFlowControlEnabling();
     if (control == remoteControl_) endByRemote_->setEnabled(remoteControl_->isChecked());
+    if (control == signalMode_) updateSignalVisibility();
+    if (control == signalEvent_) {
+        // The fields belong to the event shown so far; a refused field keeps that event.
+        if (!takeSignalFields()) {
+            const QSignalBlocker block(signalEvent_);
+            signalEvent_->setCurrentIndex(shownSignal_);
+        } else {
+            shownSignal_ = signalEvent_->currentIndex();
+            showSignal();
+        }
+    }
+    if (control == signalTest_ && takeSignalFields())
+        signals_[static_cast<size_t>(shownSignal_)].PlaySignal();
     T_nuv_globaldialog1::OnControlChange(control);
 }

@@ -1,12 +1,18 @@
 #pragma once
 #include "app/shell/globaldialog.h"
 
+#include "settings/mysound.h"
+
 #include <array>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class T_FloatEdit;
+class T_LongEdit;
 class t_elcglobalobject;
 
 // The program settings ("Settings"): each page loads from the global settings object when the
@@ -18,7 +24,9 @@ public:
     enum PageIndex {
         ProcessPage = 0,
         FlowControlPage,
+        SignalPage,
         ReportPage,
+        FolderPage,
         LayoutPage,
         ServicePage,
         PageCount
@@ -47,13 +55,21 @@ public:
 private:
     void buildProcessPage(QWidget* page);
     void buildFlowControlPage(QWidget* page);
+    void buildSignalPage(QWidget* page);
     void buildReportPage(QWidget* page);
+    void buildFolderPage(QWidget* page);
     void buildLayoutPage(QWidget* page);
     void buildServicePage(QWidget* page);
     void loadAll();
     bool storeProcess();
     bool storeFlowControl();
+    // The fields of the shown signal into its edit copy; false when a field is refused.
+    bool takeSignalFields();
+    void showSignal();
+    void updateSignalVisibility();
+    void storeSignals();
     void storeReport();
+    void storeFolders();
     void storeLayout();
     void storeService();
     void updateFlowControlEnabling();
@@ -74,6 +90,23 @@ private:
     QCheckBox* ignoreTimeouts_ = nullptr;
     std::array<T_FloatEdit*, FlowFieldCount> flow_{};
     std::array<QGroupBox*, 3> flowGroups_{};
+    // Acoustic signals: the two events' signals as edited, and the one shown.
+    std::array<t_mysound, 2> signals_{};
+    int shownSignal_ = 0;
+    QComboBox* signalEvent_ = nullptr;
+    QComboBox* signalMode_ = nullptr;
+    T_LongEdit* frequency1_ = nullptr;
+    T_LongEdit* length1_ = nullptr;
+    T_LongEdit* frequency2_ = nullptr;
+    T_LongEdit* length2_ = nullptr;
+    T_LongEdit* pause_ = nullptr;
+    T_LongEdit* intervals_ = nullptr;
+    QLineEdit* soundFile_ = nullptr;
+    QPushButton* soundFileButton_ = nullptr;
+    QPushButton* signalTest_ = nullptr;
+    // Folders: measured-value files, records, record templates; the standard record template.
+    std::array<QLineEdit*, 3> folders_{};
+    QLineEdit* standardTemplate_ = nullptr;
     // Report, layout, service mode.
     QCheckBox* decimalComma_ = nullptr;
     QRadioButton* whiteBackground_ = nullptr;
