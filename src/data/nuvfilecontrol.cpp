@@ -259,7 +259,7 @@ bool t_nuvfilecontrol::SaveTo(const std::string& givenName) {
 }
 
 int t_nuvfilecontrol::Save(const std::string& name, bool askForName, bool reportEmpty) {
-    if (!data_) {
+    if (!HasData()) {
         if (reportEmpty) ShowInformation(noDataText.empty() ? 7985 : 0, noDataText);
         return kGoOn;
     }
@@ -288,7 +288,7 @@ int t_nuvfilecontrol::Save(const std::string& name, bool askForName, bool report
 }
 
 int t_nuvfilecontrol::QuerySave(const std::string& name, bool keep) {
-    if (!data_) return kGoOn;
+    if (!HasData()) return kGoOn;
     int result = kGoOn;
     if (changed_) {
         std::string question = saveQuestionText;
