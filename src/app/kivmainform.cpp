@@ -5,6 +5,7 @@
 #include "app/documents/kivdocument.h"
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
+#include "app/documents/protocolfilewindow.h"
 #include "app/settings/parameterdialog.h"
 #include "app/shell/logform.h"
 #include "base/messageboxes.h"
@@ -149,19 +150,20 @@ t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> 
     if (!control || !control->HasData()) return nullptr;
     t_nuvfilecontrol& document = *control;
     if (documents_) documents_->SetActive(&document, false);
-    auto* window = new t_nuvfilewindow(std::move(control), this);
+    t_nuvfilewindow* window = nullptr;
+    if (auto* kiv = dynamic_cast<t_kivdocumentcontrol*>(&document)) {
+        T_nuvprotocolfilewindow2::Record record{[kiv] { return kiv->Editor(); },
+                                                [kiv] { kiv->ReloadRecord(); },
+                                                [kiv] { return kiv->RecordsFolder(); }};
+        kiv->ReloadRecord();
+        window = new T_nuvprotocolfilewindow2(std::move(control), std::move(record), this);
+    } else {
+        window = new t_nuvfilewindow(std::move(control), this);
+    }
     document.onEvent = [this](t_nuvfilecontrol& c, unsigned flags, int) {
         DocumentEvent(c, flags);
         return 0;
     };
-    if (auto* kiv = dynamic_cast<t_kivdocumentcontrol*>(&document)) {
-        window->onUpdate = [kiv](t_nuvfilewindow& w) {
-            QStringList lines;
-            for (const std::string& line : kiv->RecordLines())
-                lines << toQString(line);
-            w.SetText(lines.join(QLatin1Char('\n')));
-        };
-    }
     if (mode == t_nuvfilecontrol::kAfterNewMeasurement) document.SetChanged(true);
     document.WindowOpened(mode);
     window->show();

@@ -1,5 +1,6 @@
 #include "records/protocoleditor.h"
 
+#include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/safefile.h"
 #include "data/messwertfileobject.h"
@@ -117,6 +118,32 @@ std::string t_protocoleditor::WildcardText(int number, int index, int length, bo
     if (!entry) return {};
     return entry->WildcardText(index, 0, leftAligned ? -length : length,
                                entry->IsNumeric() ? decimals : -1);
+}
+
+bool t_protocoleditor::SaveRecordAsText(const std::string& proposedName,
+                                        const std::string& recordsFolder) {
+    std::filesystem::path proposal = std::filesystem::path(proposedName).filename();
+    if (proposal.empty()) proposal = "*";
+    proposal.replace_extension(".TXT");
+    std::string name = proposal.string();
+    t_foldermemory folders{recordsFolder, recordsFolder};
+    for (;;) {
+        if (!::FileDialog(t_nuvfilecontrol::kSaveDialog, LoadText(8581), name, FileFilter(3),
+                          ".TXT", &folders))
+            return false;
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec) ||
+            ShowMessageBox(7458, 0, {}, mrNone, mbYes | mbNo, MessageKind::Warning,
+                           FormatText(7989, name)) == mrYes)
+            break;
+    }
+    std::string text = shown_;
+    std::erase(text, '\r');
+    if (!WriteFileReplacing(name, JoinTemplateLines(SplitTemplateLines(text)))) {
+        ShowError(0, FormatText(7991, name));
+        return false;
+    }
+    return true;
 }
 
 std::string t_protocoleditor::WithPageBreak(std::string_view text, int line) {

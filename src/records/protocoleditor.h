@@ -40,6 +40,7 @@ public:
                      std::string templateFolder);
 
     t_protocoltemplate& Template() { return template_; }
+    const t_protocoleditorentrylist& Entries() const { return entries_; }
     bool TemplateMode() const { return templateMode_; }
     char decimalSeparator = '.';
     bool regenerateAfterLoading = true;
@@ -63,6 +64,10 @@ public:
     // for left-aligned output, the decimals only for numbers. Empty for no entry.
     std::string WildcardText(int number, int index, int length, bool leftAligned,
                              int decimals) const;
+    // The text area as a text file (*.TXT) through the save dialog, proposing `proposedName`
+    // with the extension .TXT in `recordsFolder`. False when cancelled or not written (the
+    // operator was told).
+    bool SaveRecordAsText(const std::string& proposedName, const std::string& recordsFolder);
     // `text` with a page-break line put before line `line` (0-based).
     static std::string WithPageBreak(std::string_view text, int line);
 

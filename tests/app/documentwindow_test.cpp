@@ -1,11 +1,13 @@
 #include "app/documents/kivdocument.h"
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
+#include "app/documents/protocolfilewindow.h"
 #include "app/kivmainform.h"
 #include "app/startupconfiguration.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
+#include "controls/numericedit.h"
 #include "data/kivdaten.h"
 #include "platform/qt/qtservices.h"
 #include "support/channelfixture.h"
@@ -13,6 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -170,6 +176,45 @@ TEST_F(DocumentWindows, ProgramKeepsAChangedDocumentUntilTheOperatorDecides) {
     services.answers = {mrNo};
     EXPECT_TRUE(form->close());
     EXPECT_EQ(openDocuments(), 0);
+}
+
+TEST_F(DocumentWindows, TemplateEditedInTheWindowChangesTheRecord) {
+    auto* window = dynamic_cast<T_nuvprotocolfilewindow2*>(newMeasurement());
+    ASSERT_NE(window, nullptr);
+    static_cast<t_kivdaten&>(*window->Control()->Data())
+        .sample.SetText(t_xycomment::Name, "Table A17");
+    window->EditTemplate();
+    ASSERT_FALSE(window->WildcardPanel()->isHidden());
+    EXPECT_FALSE(window->FileMenu()->isEnabled()); // the menus wait while the template is edited
+
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("WildcardList"));
+    ASSERT_NE(list, nullptr);
+    const auto found = list->findItems(QStringLiteral("Sample name"), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    list->setCurrentItem(found.front());
+    window->findChild<T_LongEdit*>(QStringLiteral("FieldLength"))->SetValue(12);
+    window->findChild<QCheckBox*>(QStringLiteral("LeftAligned"))->setChecked(true);
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("WildcardText"))->text(),
+              QStringLiteral("@NAME,-12@"));
+
+    // The wildcard goes to the caret of a new first line; the record then shows the name.
+    window->Editor()->moveCursor(QTextCursor::Start);
+    window->Editor()->insertPlainText(QStringLiteral("#\n"));
+    window->Editor()->moveCursor(QTextCursor::Start);
+    window->Editor()->moveCursor(QTextCursor::Right);
+    window->SetWildcard();
+    window->findChild<T_LongEdit*>(QStringLiteral("FieldLength"))->SetValue(3);
+    window->SetWildcard();
+    window->CloseEditing();
+    const QString first = window->Editor()->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(first,
+              QStringLiteral("#Table A17   Table A17")); // texts of the measurement are never cut
+
+    // Closing asks about the changed template first, then about the measurement.
+    services.answers = {mrNo, mrNo};
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(services.texts.size(), 2u);
+    EXPECT_EQ(services.texts[1], LoadText(7986) + LoadText(7988));
 }
 
 } // namespace

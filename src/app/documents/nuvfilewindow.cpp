@@ -161,6 +161,8 @@ void t_nuvfilewindow::placeFirstTime() {
     } else {
         placement_.Restore(*this);
     }
+    // Nothing remembered yet: the top panel as high as what it holds.
+    if (panel < 0) panel = std::max(2, topPanel_->sizeHint().height());
     if (panel >= 0) {
         const int total = std::max(splitter_->height(), height());
         splitter_->setSizes({std::max(2, panel), std::max(1, total - std::max(2, panel))});
@@ -169,8 +171,14 @@ void t_nuvfilewindow::placeFirstTime() {
         setGeometry(t_windowplacement::ClampToScreen(geometry(), screen->availableGeometry()));
 }
 
+QMenu* t_nuvfilewindow::MenuAfterFile() {
+    auto* menu = new QMenu(this);
+    menuBar()->insertMenu(editMenu_->menuAction(), menu);
+    return menu;
+}
+
 void t_nuvfilewindow::closeEvent(QCloseEvent* event) {
-    if (control_ && !control_->CanClose()) {
+    if (!CanCloseWindow() || (control_ && !control_->CanClose())) {
         event->ignore();
         return;
     }

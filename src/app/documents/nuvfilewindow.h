@@ -40,9 +40,14 @@ public:
     void SetText(const QString& text);
 
 protected:
+    // Asked before the document's own close question; false keeps the window open.
+    virtual bool CanCloseWindow() { return true; }
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+    QSplitter* Splitter() const { return splitter_; }
+    QMenu* MenuAfterFile(); // where a derived window puts its own menu
 
 private:
     void buildMenus();
