@@ -186,6 +186,7 @@ void T_kiv_mainform::EditSettings() {
         ShowError(150);
     }
     global_->SaveWithEvents(0, "", 0);
+    PrintLayout().SavePrintSettings(kIniStore, MainSettingsFile(), PrintSettingsSection());
     if (documents_)
         for (int i = 0; i < documents_->Count(); ++i)
             documents_->Item(i)->Notify(t_nuvfilecontrol::kSettingsChanged, 0);

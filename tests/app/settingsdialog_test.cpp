@@ -5,6 +5,7 @@
 #include "base/messagetext.h"
 #include "controls/numericedit.h"
 #include "platform/fake/fakeservices.h"
+#include "records/printparam.h"
 #include "settings/elcglobalobject.h"
 #include "support/testfolder.h"
 
@@ -91,9 +92,10 @@ TEST_F(SettingsDialog, FlowControlChecksNameTheRuleAndFocusTheField) {
 // What the dialog stores is kept in the INI file under the keys the core reads, and the
 // measurement process made from that file runs with it.
 TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
+    t_printparam layout = PrintLayout();
     {
         auto settings = loadSettings();
-        Dialog dialog(*settings);
+        Dialog dialog(*settings, nullptr, &layout);
         dialog.show();
         ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
         child<QCheckBox>(dialog, "FlowControlOn")->setChecked(true);
@@ -114,6 +116,9 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
             ->setText(QString::fromStdString(folder.Path()));
         ASSERT_TRUE(dialog.SetActivePage(Dialog::ReportPage));
         child<QCheckBox>(dialog, "DecimalComma")->setChecked(true);
+        child<T_FloatEdit>(dialog, "MarginLeft")->SetValue(25);
+        child<T_FloatEdit>(dialog, "MarginBottom")->SetValue(12.5);
+        child<QRadioButton>(dialog, "Landscape")->setChecked(true);
         ASSERT_TRUE(dialog.SetActivePage(Dialog::LayoutPage));
         child<QRadioButton>(dialog, "BackgroundGray")->setChecked(true);
         ASSERT_TRUE(dialog.SetActivePage(Dialog::ServicePage));
@@ -149,6 +154,9 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_EQ(settings->acousticSignals[1].length1, 500);
     EXPECT_EQ(settings->acousticSignals[1].intervals, 2);
     EXPECT_EQ(settings->recordTemplateFolder.Text(), folder.Path());
+    EXPECT_DOUBLE_EQ(layout.left, 25);
+    EXPECT_DOUBLE_EQ(layout.bottom, 12.5);
+    EXPECT_EQ(layout.orientation, t_printparam::Landscape);
 
     t_kiv_messung measurement(*settings, 10, folder.File("kiv.INI"));
     const t_kivmw::Block block = measurement.FlowControl().Export();

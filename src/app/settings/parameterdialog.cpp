@@ -8,6 +8,7 @@
 #include "controls/numericedit.h"
 #include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
+#include "records/printparam.h"
 #include "settings/elcglobalobject.h"
 
 #include <QCheckBox>
@@ -54,8 +55,10 @@ T_FloatEdit* floatField(QWidget* parent, const char* name, int decimals, double 
 
 } // namespace
 
-T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent)
-    : T_nuv_globaldialog1(parent), settings_(settings) {
+T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent,
+                                             t_printparam* printLayout)
+    : T_nuv_globaldialog1(parent), settings_(settings),
+      printLayout_(printLayout ? *printLayout : PrintLayout()) {
     setObjectName(QStringLiteral("T_kiv_parameterdialog"));
     setWindowTitle(QStringLiteral("Settings"));
     int widest = 0;
@@ -309,6 +312,35 @@ void T_kiv_parameterdialog::buildReportPage(QWidget* page) {
     decimalComma_ = checkBox(page, "DecimalComma",
                              QStringLiteral("Conversion of decimal points into decimal commas"));
     layout->addWidget(decimalComma_);
+    auto* print = new QGroupBox(QStringLiteral("Print parameter:"), page);
+    auto* printLayout = new QHBoxLayout(print);
+    auto* margins = new QGroupBox(QStringLiteral("Page margins:"), print);
+    auto* form = new QFormLayout(margins);
+    // An A4 page: margins up to its width left and right, up to its height top and bottom.
+    const std::pair<const char*, const char*> fields[] = {{"MarginLeft", "Left:"},
+                                                          {"MarginTop", "Top:"},
+                                                          {"MarginRight", "Right:"},
+                                                          {"MarginBottom", "Bottom:"}};
+    for (size_t i = 0; i < margins_.size(); ++i) {
+        const bool horizontal = i == t_printparam::LeftMargin || i == t_printparam::RightMargin;
+        margins_[i] = floatField(margins, fields[i].first, 1, 0, horizontal ? 210 : 297);
+        auto* row = new QHBoxLayout;
+        row->addWidget(margins_[i]);
+        row->addWidget(new QLabel(QStringLiteral("mm"), margins));
+        form->addRow(QString::fromLatin1(fields[i].second), row);
+    }
+    auto* format = new QGroupBox(QStringLiteral("Page format:"), print);
+    auto* formatLayout = new QVBoxLayout(format);
+    portrait_ = new QRadioButton(QStringLiteral("Portrait"), format);
+    portrait_->setObjectName(QStringLiteral("Portrait"));
+    landscape_ = new QRadioButton(QStringLiteral("Landscape"), format);
+    landscape_->setObjectName(QStringLiteral("Landscape"));
+    formatLayout->addWidget(portrait_);
+    formatLayout->addWidget(landscape_);
+    formatLayout->addStretch(1);
+    printLayout->addWidget(margins);
+    printLayout->addWidget(format);
+    layout->addWidget(print);
     layout->addStretch(1);
 }
 
@@ -377,6 +409,12 @@ void T_kiv_parameterdialog::loadAll() {
     folders_[2]->setText(toQString(settings_.recordTemplateFolder.Text()));
     standardTemplate_->setText(toQString(settings_.defaultRecordTemplate));
     decimalComma_->setChecked(settings_.recordDecimalChar == ',');
+    const double margins[] = {printLayout_.left, printLayout_.top, printLayout_.right,
+                              printLayout_.bottom};
+    for (size_t i = 0; i < margins_.size(); ++i)
+        margins_[i]->SetValue(margins[i]);
+    (printLayout_.orientation == t_printparam::Landscape ? landscape_ : portrait_)
+        ->setChecked(true);
     (settings_.applicationLayout[kChartBackgroundItem] == 0 ? whiteBackground_ : grayBackground_)
         ->setChecked(true);
     mayEditTemplates_->setChecked(settings_.Flag2(kMayEditTemplates));
@@ -405,7 +443,7 @@ bool T_kiv_parameterdialog::StorePage(int mode) {
         if (stored) storeSignals();
         break;
     case ReportPage:
-        storeReport();
+        stored = storeReport();
         break;
     case FolderPage:
         storeFolders();
@@ -487,8 +525,18 @@ bool T_kiv_parameterdialog::storeFlowControl() {
     return true;
 }
 
-void T_kiv_parameterdialog::storeReport() {
+bool T_kiv_parameterdialog::storeReport() {
+    for (T_FloatEdit* f : margins_)
+        if (!f->CheckInput()) {
+            f->setFocus();
+            return false;
+        }
     settings_.recordDecimalChar = decimalComma_->isChecked() ? ',' : '.';
+    for (size_t i = 0; i < margins_.size(); ++i)
+        printLayout_.SetPrintValue(static_cast<int>(i), margins_[i]->GetValue());
+    printLayout_.orientation =
+        landscape_->isChecked() ? t_printparam::Landscape : t_printparam::Portrait;
+    return true;
 }
 
 void T_kiv_parameterdialog::storeLayout() {

@@ -14,6 +14,7 @@ class QRadioButton;
 class T_FloatEdit;
 class T_LongEdit;
 class t_elcglobalobject;
+class t_printparam;
 
 // The program settings ("Settings"): each page loads from the global settings object when the
 // dialog opens and stores into it when it is left, on "Ok" and on "Accept" — after the checks
@@ -44,7 +45,9 @@ public:
         FlowFieldCount
     };
 
-    T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent = nullptr);
+    // The page layout of printing is the program's one unless a test gives its own.
+    T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent = nullptr,
+                          t_printparam* printLayout = nullptr);
 
     void LoadPage(int mode) override;
     bool StorePage(int mode) override;
@@ -68,7 +71,7 @@ private:
     void showSignal();
     void updateSignalVisibility();
     void storeSignals();
-    void storeReport();
+    bool storeReport();
     void storeFolders();
     void storeLayout();
     void storeService();
@@ -109,6 +112,10 @@ private:
     QLineEdit* standardTemplate_ = nullptr;
     // Report, layout, service mode.
     QCheckBox* decimalComma_ = nullptr;
+    t_printparam& printLayout_;
+    std::array<T_FloatEdit*, 4> margins_{}; // left, top, right, bottom as the layout counts
+    QRadioButton* portrait_ = nullptr;
+    QRadioButton* landscape_ = nullptr;
     QRadioButton* whiteBackground_ = nullptr;
     QRadioButton* grayBackground_ = nullptr;
     QCheckBox* mayEditTemplates_ = nullptr;
