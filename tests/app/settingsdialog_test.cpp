@@ -7,6 +7,7 @@
 #include "platform/fake/fakeservices.h"
 #include "records/printparam.h"
 #include "settings/elcglobalobject.h"
+#include "support/runprogram.h"
 #include "support/testfolder.h"
 
 #include <QApplication>
@@ -168,6 +169,31 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_DOUBLE_EQ(dialog.flowField(Dialog::TotalTime)->GetValue(), 40);
     EXPECT_TRUE(child<QCheckBox>(dialog, "IgnoreTimeouts")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(dialog, "BackgroundGray")->isChecked());
+}
+
+// The whole way: the operator ticks a setting, kiv saves its settings, and the next
+// `kiv measure` in that folder works with it.
+TEST_F(SettingsDialog, ASettingMadeHereIsWhatTheNextMeasurementUses) {
+    {
+        auto settings = loadSettings();
+        Dialog dialog(*settings);
+        dialog.show();
+        child<QCheckBox>(dialog, "InvertX")->setChecked(true);
+        dialog.button(Dialog::ResultOk)->click();
+        saveSettings(*settings);
+    }
+    // One template of three positions, X only.
+    WriteBytes(folder.File("kiv.MVL"),
+               "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\n"
+               "Item0_1=_'Three';''_\r\nItem0_2=0;1;3;0;0;30;1;0;0;0;5;0;0\r\n"
+               "Item0_3=__\r\nItem0_4=__\r\nItem0_5=0;30;60;0;0;0;0;0;0\r\n");
+    WriteBytes(folder.File("keys.txt"), "X 1.5\nF5\nX -2\nF5\nX 0.25\nF5\nF8\n");
+    const ProgramOutput run = RunProgram("\"" KIV_PROGRAM "\" measure --home " + folder.Path() +
+                                         " --template Three --out " + folder.File("M.ASC") +
+                                         " --keys < " + folder.File("keys.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("position 1 direction + X -1.5 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("position 2 direction + X 2 "), std::string::npos) << run.out;
 }
 
 TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {
