@@ -163,9 +163,16 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     const t_kivmw::Block block = measurement.FlowControl().Export();
     EXPECT_EQ(block, (t_kivmw::Block{-8, 12, 3, -40, 1.5, 25, 4, 0.5}));
 
-    // Opening again shows the total time positive with "Ignore timeouts" ticked.
+    // Opening again shows the page last shown, and the total time positive with "Ignore
+    // timeouts" ticked.
     Dialog dialog(*settings);
     dialog.show();
+    EXPECT_EQ(dialog.ActivePage(), Dialog::ProcessPage);
+    dialog.SetActivePage(Dialog::LayoutPage);
+    dialog.button(Dialog::ResultCancel)->click();
+    Dialog again(*settings);
+    again.show();
+    EXPECT_EQ(again.ActivePage(), Dialog::LayoutPage);
     EXPECT_DOUBLE_EQ(dialog.flowField(Dialog::TotalTime)->GetValue(), 40);
     EXPECT_TRUE(child<QCheckBox>(dialog, "IgnoreTimeouts")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(dialog, "BackgroundGray")->isChecked());

@@ -31,8 +31,10 @@ using platform::qt::toQString;
 
 namespace {
 
-// Where the chart background is kept among the layout values (0 white, 1 light gray).
+// Where the chart background is kept among the layout values (0 white, 1 light gray), and
+// the page the dialog showed last.
 constexpr size_t kChartBackgroundItem = 9;
+constexpr size_t kLastPageItem = 1;
 // Rights of the standard-mode user in the second flag word.
 constexpr int kMayEditTemplates = 16;
 constexpr int kMayEditCharts = 18;
@@ -427,6 +429,14 @@ void T_kiv_parameterdialog::loadAll() {
 void T_kiv_parameterdialog::LoadPage(int mode) {
     if (mode == LoadOpening) loadAll();
     T_nuv_globaldialog1::LoadPage(mode);
+    // The dialog opens on the page the operator had last.
+    const int last = settings_.applicationLayout[kLastPageItem];
+    if (mode == LoadOpening && last > 0 && last < PageCount) SetActivePage(last);
+}
+
+void T_kiv_parameterdialog::done(int result) {
+    settings_.applicationLayout[kLastPageItem] = std::max(0, ActivePage());
+    T_nuv_globaldialog1::done(result);
 }
 
 bool T_kiv_parameterdialog::StorePage(int mode) {

@@ -52,6 +52,7 @@ public:
     void LoadPage(int mode) override;
     bool StorePage(int mode) override;
     void OnControlChange(QObject* control) override;
+    void done(int result) override;
 
     T_FloatEdit* flowField(FlowField field) const { return flow_[field]; }
 
