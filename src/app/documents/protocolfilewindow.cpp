@@ -57,14 +57,21 @@ void T_nuvprotocolfilewindow2::buildRecordMenu() {
         connect(action, &QAction::triggered, this, slot);
     };
     add("CMRecordUpdate", toQString(CommonWord(63)), [this] { UpdateRecord(); });
-    add("CMRecordSaveText", QStringLiteral("Save as text"), [this] { SaveRecordAsText(); });
+    add("CMRecordSaveText", toQString(CommonWord(47)), [this] { SaveRecordAsText(); });
     add("CMRecordPrint", toQString(CommonWord(57)), [this] {
         QFont font(QStringLiteral("Liberation Mono"), 12);
         font.setStyleHint(QFont::Monospace);
         PrintTextLines(Editor()->toPlainText().split(QLatin1Char('\n')), font, this);
     });
     recordMenu_->addSeparator();
+    add("CMRecordRestoreTemplate", toQString(CommonWord(64)), [this] {
+        if (t_protocoleditor* editor = record_.editor()) editor->RestoreTemplate();
+        showEditorText();
+    });
     add("CMRecordLoadTemplate", toQString(CommonWord(65)), [this] { LoadTemplate(); });
+    add("CMRecordSaveTemplate", toQString(CommonWord(66)), [this] {
+        if (t_protocoleditor* editor = record_.editor()) editor->Template().Save({}, true, false);
+    });
     add("CMRecordEditTemplate", item(8589, 8), [this] { EditTemplate(); });
 }
 
