@@ -35,6 +35,12 @@ void t_kivdocumentcontrol::SetData(std::unique_ptr<t_messwertfileobject> data) {
     t_nuvfilecontrol::SetData(std::move(data));
 }
 
+bool t_kivdocumentcontrol::Clear(const std::string& name) {
+    editor_.reset();
+    entries_.reset();
+    return t_nuvfilecontrol::Clear(name);
+}
+
 t_protocoleditor* t_kivdocumentcontrol::Editor() {
     auto* record = dynamic_cast<t_kivdaten*>(Data());
     if (!record) return nullptr;

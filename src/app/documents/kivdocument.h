@@ -21,6 +21,7 @@ public:
 
     std::unique_ptr<t_messwertfileobject> CreateData() override;
     void SetData(std::unique_ptr<t_messwertfileobject> data) override;
+    bool Clear(const std::string& name = {}) override;
     int Notify(unsigned flags, int value) override;
 
     // The record editor of the measurement; none without data.
