@@ -5,6 +5,7 @@
 #include "base/messagetext.h"
 #include "controls/numericedit.h"
 #include "platform/fake/fakeservices.h"
+#include "platform/serialport.h"
 #include "records/printparam.h"
 #include "settings/elcglobalobject.h"
 #include "support/runprogram.h"
@@ -176,6 +177,56 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_DOUBLE_EQ(dialog.flowField(Dialog::TotalTime)->GetValue(), 40);
     EXPECT_TRUE(child<QCheckBox>(dialog, "IgnoreTimeouts")->isChecked());
     EXPECT_TRUE(child<QRadioButton>(dialog, "BackgroundGray")->isChecked());
+}
+
+// The data channels the measurement could not work with are refused with their message;
+// a usable assignment reaches the settings file.
+TEST_F(SettingsDialog, SensorPageRefusesChannelsTheMeasurementCannotUse) {
+    // COM 7 is an adapter named in the configuration; COM 8 names nothing that exists.
+    WriteBytes(folder.File("ttyADAPTER"), "");
+    platform::SetComPortResolver([this](int com) {
+        return com == 7 ? folder.File("ttyADAPTER") : com == 8 ? folder.File("gone") : "";
+    });
+    struct Case {
+        const char* what;
+        int x, y; // list rows: 0 not used, 1 and 2 the sensor's channels, 3 manual, 4 clipboard
+        int message;
+    };
+    const Case cases[] = {
+        {"nothing in use", 0, 0, 154},
+        {"one sensor channel twice", 1, 1, 155},
+        {"X from the sensor, Y typed in", 1, 3, 0},
+    };
+    auto settings = loadSettings();
+    settings->SetChannelCode(3, 0); // Z, which this dialog does not show, not used either
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog dialog(*settings);
+        dialog.show();
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::SensorPage));
+        auto* port = child<QComboBox>(dialog, "SensorPort");
+        ASSERT_EQ(port->findData(8), -1);
+        port->setCurrentIndex(port->findData(7));
+        ASSERT_GT(port->currentIndex(), 0);
+        child<QComboBox>(dialog, "ChannelX")->setCurrentIndex(c.x);
+        child<QComboBox>(dialog, "ChannelY")->setCurrentIndex(c.y);
+        const size_t shown = fake.shownBoxes().size();
+        dialog.acceptButton()->click();
+        if (c.message == 0) {
+            EXPECT_EQ(fake.shownBoxes().size(), shown);
+        } else {
+            ASSERT_EQ(fake.shownBoxes().size(), shown + 1);
+            EXPECT_EQ(fake.shownBoxes().back().text, LoadText(c.message));
+            EXPECT_NE(settings->ChannelCode(2), 0); // the page stored nothing
+        }
+    }
+    platform::SetComPortResolver({});
+    saveSettings(*settings);
+    auto reread = loadSettings();
+    EXPECT_EQ(reread->ChannelCode(1), 1);
+    EXPECT_EQ(reread->ChannelCode(2), kManualInputCode);
+    EXPECT_EQ(reread->SensorEntry(1).port, 7);
+    EXPECT_GT(reread->SensorEntry(1).sensor, 0);
 }
 
 // The whole way: the operator ticks a setting, kiv saves its settings, and the next

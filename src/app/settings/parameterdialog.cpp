@@ -3,13 +3,16 @@
 #include "acquisition/kivmessung.h"
 #include "acquisition/kivmw.h"
 #include "app/documents/filedialogs.h"
+#include "app/settings/serialports.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "base/shellcommand.h"
 #include "controls/numericedit.h"
 #include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
 #include "records/printparam.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,6 +76,7 @@ T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidge
     buildFlowControlPage(
         page("Measurement flow control", "Values are taken once the reading is stable."));
     buildSignalPage(page("Acoustic signals", "The sounds of taken and refused values."));
+    buildSensorPage(page("Measuring sensors", "The sensor, its port and the data channels."));
     buildReportPage(page("Measurement report", "How numbers appear in the measuring record."));
     buildFolderPage(page("Folder structure", "Where files are looked for and kept."));
     buildLayoutPage(page("Layout", "The background of the charts."));
@@ -218,6 +222,87 @@ void T_kiv_parameterdialog::buildSignalPage(QWidget* page) {
                        nullptr))
             soundFile_->setText(toQString(name));
     });
+}
+
+void T_kiv_parameterdialog::buildSensorPage(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    auto* sensor = new QGroupBox(QStringLiteral("Measuring sensor"), page);
+    auto* form = new QFormLayout(sensor);
+    sensorType_ = new QComboBox(sensor);
+    sensorType_->setObjectName(QStringLiteral("SensorType"));
+    for (int i = 1; i <= 3; ++i)
+        sensorType_->addItem(toQString(LoadText(145, i)));
+    sensorPort_ = new QComboBox(sensor);
+    sensorPort_->setObjectName(QStringLiteral("SensorPort"));
+    searchPort_ = new QPushButton(QStringLiteral("Search port"), sensor);
+    searchPort_->setObjectName(QStringLiteral("SearchPort"));
+    // The port search of the ELCOMAT is not part of this program yet.
+    searchPort_->setEnabled(false);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(sensorPort_, 1);
+    portRow->addWidget(searchPort_);
+    depth_ = new T_LongEdit(sensor);
+    depth_->setObjectName(QStringLiteral("AveragingCount"));
+    depth_->SetRange(10, 1, 1, 100);
+    form->addRow(QStringLiteral("Sensor:"), sensorType_);
+    form->addRow(QStringLiteral("Port:"), portRow);
+    form->addRow(QStringLiteral("No. of measured values for averaging:"), depth_);
+    layout->addWidget(sensor);
+
+    auto* channels = new QGroupBox(QStringLiteral("Data channels"), page);
+    auto* channelForm = new QFormLayout(channels);
+    const char* names[] = {"ChannelX", "ChannelY"};
+    for (size_t c = 0; c < channels_.size(); ++c) {
+        channels_[c] = new QComboBox(channels);
+        channels_[c]->setObjectName(QString::fromLatin1(names[c]));
+        channelForm->addRow(c == 0 ? QStringLiteral("X:") : QStringLiteral("Y:"), channels_[c]);
+    }
+    layout->addWidget(channels);
+
+    auto* clipboard = new QGroupBox(QStringLiteral("Data import from clipboard"), page);
+    auto* clipForm = new QFormLayout(clipboard);
+    clipboardDepth_ = new T_LongEdit(clipboard);
+    clipboardDepth_->setObjectName(QStringLiteral("ClipboardAveragingCount"));
+    clipboardDepth_->SetRange(10, 1, 1, 100);
+    clearClipboard_ = checkBox(clipboard, "ClearClipboard",
+                               QStringLiteral("Clear clipboard after successful data import"));
+    clipForm->addRow(QStringLiteral("No. of measured values for averaging:"), clipboardDepth_);
+    clipForm->addRow(QString(), clearClipboard_);
+    layout->addWidget(clipboard);
+    layout->addStretch(1);
+    connect(sensorType_, &QComboBox::currentIndexChanged, this,
+            [this] { OnControlChange(sensorType_); });
+}
+
+bool T_kiv_parameterdialog::storeSensors() {
+    for (T_LongEdit* f : {depth_, clipboardDepth_})
+        if (!f->CheckInput()) {
+            f->setFocus();
+            return false;
+        }
+    const int sensors[] = {kElcomatSensor, kDa400Sensor};
+    const int sensor = sensors[std::clamp(sensorType_->currentIndex(), 0, 1)];
+    const int port = sensorPort_->currentData().toInt();
+    auto codeOf = [](int index) { return index <= 2 ? std::max(0, index) : 18 + index; };
+    // Tried on the settings, and put back when the measurement could not work with it.
+    const t_sensorentry before = settings_.SensorEntry(1);
+    const int beforeX = settings_.ChannelCode(1), beforeY = settings_.ChannelCode(2);
+    settings_.SetSensorEntry(1, sensor, port != 0, port);
+    settings_.SetChannelCode(1, codeOf(channels_[0]->currentIndex()));
+    settings_.SetChannelCode(2, codeOf(channels_[1]->currentIndex()));
+    const int check = settings_.CheckSensors();
+    if (check < -1) {
+        settings_.SetSensorEntry(1, std::abs(before.sensor), before.sensor > 0, before.port);
+        settings_.SetChannelCode(1, beforeX);
+        settings_.SetChannelCode(2, beforeY);
+        ShowError(150 - check);
+        channels_[0]->setFocus();
+        return false;
+    }
+    settings_.SetDepth(1, depth_->GetValue());
+    settings_.clipboardDepth = clipboardDepth_->GetValue();
+    settings_.clearClipboard = clearClipboard_->isChecked();
+    return true;
 }
 
 bool T_kiv_parameterdialog::takeSignalFields() {
@@ -399,6 +484,34 @@ void T_kiv_parameterdialog::loadAll() {
         flow_[static_cast<size_t>(f)]->SetValue(f == TotalTime ? std::fabs(block[f]) : block[f]);
     ignoreTimeouts_->setChecked(block[TotalTime] < 0);
 
+    {
+        const t_sensorentry entry = settings_.SensorEntry(1);
+        const QSignalBlocker block(sensorType_);
+        sensorType_->setCurrentIndex(std::abs(entry.sensor) == kDa400Sensor ? 1 : 0);
+        sensorPort_->clear();
+        sensorPort_->addItem(toQString(LoadText(146, 1)), 0);
+        for (const SerialPortChoice& p : AvailableSerialPorts(entry.sensor > 0 ? entry.port : 0))
+            sensorPort_->addItem(toQString(p.caption), p.comNumber);
+        const int configured = entry.sensor > 0 ? entry.port : 0;
+        sensorPort_->setCurrentIndex(std::max(0, sensorPort_->findData(configured)));
+        depth_->SetValue(std::clamp(entry.depth, 1, 100));
+        for (size_t c = 0; c < channels_.size(); ++c) {
+            QComboBox* list = channels_[c];
+            list->clear();
+            list->addItem(toQString(LoadText(146, 1)));
+            for (int ch = 1; ch <= 2; ++ch)
+                list->addItem(toQString(FormatTextItem(148, 1, 1, settings_.SensorTypeName(1),
+                                                       settings_.ChannelName(1, ch))));
+            list->addItem(toQString(LoadText(146, 2)));
+            list->addItem(toQString(LoadText(146, 3)));
+            const int code = settings_.ChannelCode(static_cast<int>(c) + 1);
+            list->setCurrentIndex(code == kManualInputCode ? 3
+                                  : code == kClipboardCode ? 4
+                                                           : std::clamp(code, 0, 2));
+        }
+        clipboardDepth_->SetValue(std::clamp(settings_.clipboardDepth, 1, 100));
+        clearClipboard_->setChecked(settings_.clearClipboard);
+    }
     signals_ = settings_.acousticSignals;
     shownSignal_ = 0;
     {
@@ -451,6 +564,9 @@ bool T_kiv_parameterdialog::StorePage(int mode) {
     case SignalPage:
         stored = takeSignalFields();
         if (stored) storeSignals();
+        break;
+    case SensorPage:
+        stored = storeSensors();
         break;
     case ReportPage:
         stored = storeReport();
@@ -571,6 +687,13 @@ void T_kiv_parameterdialog::OnControlChange(QObject* control) {
     if (control == flowOn_ || control == fullyAutomatic_) updateFlowControlEnabling();
     if (control == remoteControl_) endByRemote_->setEnabled(remoteControl_->isChecked());
     if (control == signalMode_) updateSignalVisibility();
+    if (control == sensorType_ && sensorType_->currentIndex() == 2) {
+        // Other sensors are made to order: say whom to ask, and stay with the ELCOMAT.
+        ShowInformation(0, FormatText(133, ApplicationName()));
+        SendShellCommand(this, scInfoDialog, 2);
+        const QSignalBlocker block(sensorType_);
+        sensorType_->setCurrentIndex(0);
+    }
     if (control == signalEvent_) {
         // The fields belong to the event shown so far; a refused field keeps that event.
         if (!takeSignalFields()) {

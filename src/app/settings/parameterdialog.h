@@ -26,6 +26,7 @@ public:
         ProcessPage = 0,
         FlowControlPage,
         SignalPage,
+        SensorPage,
         ReportPage,
         FolderPage,
         LayoutPage,
@@ -60,6 +61,7 @@ private:
     void buildProcessPage(QWidget* page);
     void buildFlowControlPage(QWidget* page);
     void buildSignalPage(QWidget* page);
+    void buildSensorPage(QWidget* page);
     void buildReportPage(QWidget* page);
     void buildFolderPage(QWidget* page);
     void buildLayoutPage(QWidget* page);
@@ -72,6 +74,7 @@ private:
     void showSignal();
     void updateSignalVisibility();
     void storeSignals();
+    bool storeSensors();
     bool storeReport();
     void storeFolders();
     void storeLayout();
@@ -108,6 +111,14 @@ private:
     QLineEdit* soundFile_ = nullptr;
     QPushButton* soundFileButton_ = nullptr;
     QPushButton* signalTest_ = nullptr;
+    // Measuring sensors.
+    QComboBox* sensorType_ = nullptr;
+    QComboBox* sensorPort_ = nullptr; // item data: the COM number, 0 "Not used"
+    QPushButton* searchPort_ = nullptr;
+    T_LongEdit* depth_ = nullptr;
+    T_LongEdit* clipboardDepth_ = nullptr;
+    QCheckBox* clearClipboard_ = nullptr;
+    std::array<QComboBox*, 2> channels_{}; // data channels X and Y
     // Folders: measured-value files, records, record templates; the standard record template.
     std::array<QLineEdit*, 3> folders_{};
     QLineEdit* standardTemplate_ = nullptr;
