@@ -173,8 +173,9 @@ t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> 
 
 void T_kiv_mainform::EditSettings() {
     if (!global_ || ModalDialogCount() > 0) return;
-    for (;;) {
+    for (bool sensorsFailed = false;; sensorsFailed = true) {
         T_kiv_parameterdialog dialog(*global_, this);
+        dialog.sensorsFailed = sensorsFailed;
         dialog.setWindowTitle(toQString(application_.Name()));
         ModalDialogScope modal;
         if (dialog.exec() != T_nuv_globaldialog1::ResultOk) break;

@@ -8,6 +8,7 @@
 #include "platform/serialport.h"
 #include "records/printparam.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 #include "support/runprogram.h"
 #include "support/testfolder.h"
 
@@ -252,6 +253,21 @@ TEST_F(SettingsDialog, ASettingMadeHereIsWhatTheNextMeasurementUses) {
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("position 1 direction + X -1.5 "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("position 2 direction + X 2 "), std::string::npos) << run.out;
+}
+
+TEST_F(SettingsDialog, AfterFailedSensorsCancellingNeedsConfirmation) {
+    auto settings = loadSettings();
+    Dialog dialog(*settings);
+    dialog.sensorsFailed = true;
+    dialog.show();
+    fake.queueAnswer(mrNo);
+    dialog.button(Dialog::ResultCancel)->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(fake.shownBoxes().size(), 1u);
+    EXPECT_EQ(fake.shownBoxes()[0].text, FormatText(158, ApplicationName()));
+    fake.queueAnswer(mrYes);
+    dialog.reject(); // Escape
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {

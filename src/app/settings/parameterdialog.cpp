@@ -548,6 +548,9 @@ void T_kiv_parameterdialog::LoadPage(int mode) {
 }
 
 void T_kiv_parameterdialog::done(int result) {
+    if (sensorsFailed && result != ResultOk &&
+        AskYesNo(0, FormatText(158, ApplicationName())) != mrYes)
+        return;
     settings_.applicationLayout[kLastPageItem] = std::max(0, ActivePage());
     T_nuv_globaldialog1::done(result);
 }

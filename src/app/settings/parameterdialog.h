@@ -57,6 +57,10 @@ public:
 
     T_FloatEdit* flowField(FlowField field) const { return flow_[field]; }
 
+    // Set when the dialog is shown again because the sensors could not work with the
+    // settings: leaving it other than with "Ok" then needs the operator's confirmation.
+    bool sensorsFailed = false;
+
 private:
     void buildProcessPage(QWidget* page);
     void buildFlowControlPage(QWidget* page);
