@@ -1,11 +1,19 @@
 #include "app/kivmainform.h"
 
 #include "acquisition/kivmessung.h"
+#include "app/documents/filedialogs.h"
+#include "app/documents/kivdocument.h"
+#include "app/documents/menuhistory.h"
+#include "app/documents/nuvfilewindow.h"
+#include "app/documents/protocolfilewindow.h"
+#include "app/settings/parameterdialog.h"
 #include "app/shell/logform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
+#include "data/filehistory.h"
+#include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
 #include "records/printparam.h"
 #include "records/protokollzusatz.h"
@@ -19,15 +27,32 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <filesystem>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using platform::qt::toQString;
+
+namespace {
+constexpr char kApplicationSection[] = "Application";
+
+// SIGTERM (shutdown, logout, `kill`) reaches the window thread through this pair, so that the
+// program closes as if the operator had closed it: with the save questions, never silently.
+int terminationPipe[2] = {-1, -1};
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(terminationPipe[0], &byte, 1);
+}
+} // namespace
 
 T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
                                QWidget* parent)
@@ -44,9 +69,135 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     buildMenus();
     buildToolBar();
     buildClientArea();
+    InstallQtFileChooser();
+    closeOnTermination();
+    connect(this, &T_NUVMainForm::startupFinished, this, [this] {
+        for (const std::string& file : commandLine_.documents)
+            OpenDocument(file);
+    });
+    // A session that ends asks about changed documents; a refusal keeps the session.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (manager.allowsInteraction() && !CloseAllDocuments()) manager.cancel();
+        manager.release();
+    });
 }
 
-T_kiv_mainform::~T_kiv_mainform() = default;
+T_kiv_mainform::~T_kiv_mainform() {
+    // The document windows go before the list their documents belong to.
+    qDeleteAll(findChildren<t_nuvfilewindow*>(QString(), Qt::FindDirectChildrenOnly));
+    if (termination_ && terminationPipe[0] >= 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        ::close(terminationPipe[0]);
+        ::close(terminationPipe[1]);
+        terminationPipe[0] = terminationPipe[1] = -1;
+    }
+}
+
+void T_kiv_mainform::closeOnTermination() {
+    if (terminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, terminationPipe) != 0)
+        return;
+    termination_ = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, this);
+    connect(termination_, &QSocketNotifier::activated, this, [this] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(terminationPipe[1], &byte, 1);
+        close();
+    });
+    std::signal(SIGTERM, onTerminationSignal);
+}
+
+void T_kiv_mainform::CreateDocumentList() {
+    documents_ = std::make_unique<t_nuvfilelist>();
+    documents_->closeWindow = [](t_nuvfilecontrol& control) {
+        t_nuvfilewindow* window = t_nuvfilewindow::Of(control);
+        return window && window->close();
+    };
+    documents_->onActiveChanged = [this](t_nuvfilecontrol*, t_nuvfilecontrol*) {
+        UpdateCommands();
+    };
+    documents_->LoadSettings(StoreKind::IniFile, kApplicationSection);
+    history_ = std::make_unique<t_filehistory>(HistorySettingsFile());
+    history_->Load();
+    dataFolders_ = std::make_unique<t_foldermemory>();
+    recentFiles_ = new t_menu_history(*history_, this);
+    recentFiles_->Attach(fileMenu_, [this](const std::string& file) { OpenDocument(file); });
+}
+
+bool T_kiv_mainform::CloseAllDocuments() {
+    return !documents_ || documents_->CloseAll() == 0;
+}
+
+t_nuvfilewindow* T_kiv_mainform::OpenDocument(const std::string& name) {
+    if (!documents_) return nullptr;
+    if (dataFolders_->defaultFolder.empty())
+        dataFolders_->defaultFolder = global_ && !global_->dataFolder.Text().empty()
+                                          ? global_->dataFolder.Text()
+                                          : ProgramFolder();
+    if (dataFolders_->folder.empty()) dataFolders_->folder = dataFolders_->defaultFolder;
+    auto control = std::make_unique<t_kivdocumentcontrol>(
+        global_.get(), additionalRecordData_.get(), dataFolders_.get(), documents_.get());
+    const bool loaded =
+        name.empty() ? control->Open({}, t_nuvfilecontrol::kAfterOpen) == t_nuvfilecontrol::kGoOn
+                     : control->LoadFile(name, t_nuvfilecontrol::kAfterOpen);
+    if (!loaded) return nullptr; // the operator was told; the empty document goes
+    const std::string file = control->FileName();
+    t_nuvfilewindow* window = ShowDocument(std::move(control), t_nuvfilecontrol::kAfterOpen);
+    if (recentFiles_) recentFiles_->Add(file);
+    return window;
+}
+
+t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> control, int mode) {
+    if (!control || !control->HasData()) return nullptr;
+    t_nuvfilecontrol& document = *control;
+    if (documents_) documents_->SetActive(&document, false);
+    t_nuvfilewindow* window = nullptr;
+    if (auto* kiv = dynamic_cast<t_kivdocumentcontrol*>(&document)) {
+        T_nuvprotocolfilewindow2::Record record{[kiv] { return kiv->Editor(); },
+                                                [kiv] { kiv->ReloadRecord(); },
+                                                [kiv] { return kiv->RecordsFolder(); }};
+        kiv->ReloadRecord();
+        window = new T_nuvprotocolfilewindow2(std::move(control), std::move(record), this);
+    } else {
+        window = new t_nuvfilewindow(std::move(control), this);
+    }
+    document.onEvent = [this](t_nuvfilecontrol& c, unsigned flags, int) {
+        DocumentEvent(c, flags);
+        return 0;
+    };
+    if (mode == t_nuvfilecontrol::kAfterNewMeasurement) document.SetChanged(true);
+    document.WindowOpened(mode);
+    window->show();
+    document.Notify(t_nuvfilecontrol::kKeepUnchanged, 0);
+    return window;
+}
+
+void T_kiv_mainform::EditSettings() {
+    if (!global_ || ModalDialogCount() > 0) return;
+    for (bool sensorsFailed = false;; sensorsFailed = true) {
+        T_kiv_parameterdialog dialog(*global_, this);
+        dialog.sensorsFailed = sensorsFailed;
+        dialog.setWindowTitle(toQString(application_.Name()));
+        ModalDialogScope modal;
+        if (dialog.exec() != T_nuv_globaldialog1::ResultOk) break;
+        global_->SaveWithEvents(0, "", 0);
+        if (templates_) templates_->Save(StoreKind::IniFile, 0);
+        // The sensors take the new settings at once; settings they cannot work with are
+        // shown again.
+        if (!measurement_ || measurement_->InitSensors()) break;
+        ShowError(150);
+    }
+    global_->SaveWithEvents(0, "", 0);
+    PrintLayout().SavePrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
+    if (documents_)
+        for (int i = 0; i < documents_->Count(); ++i)
+            documents_->Item(i)->Notify(t_nuvfilecontrol::kSettingsChanged, 0);
+}
+
+void T_kiv_mainform::DocumentEvent(t_nuvfilecontrol& control, unsigned flags) {
+    if ((flags & t_nuvfilecontrol::kNameChanged) && !control.IsUnnamed() && recentFiles_)
+        recentFiles_->Add(control.FileName());
+    else
+        UpdateCommands();
+}
 
 void T_kiv_mainform::CreateGlobalObjects() {
     global_ = NewGlobalSettings(ProgramFolder());
@@ -68,6 +219,7 @@ void T_kiv_mainform::LoadSettings() {
 }
 
 void T_kiv_mainform::SaveSettings() {
+    if (documents_) documents_->SaveSettings(StoreKind::IniFile, kApplicationSection);
     if (global_) global_->SaveWithEvents(StoreKind::Default, "", 0);
     T_NUVMainForm::SaveSettings(); // tidies the files last
 }
@@ -135,14 +287,19 @@ QAction* T_kiv_mainform::command(const char* name, const QString& caption, int t
 
 void T_kiv_mainform::buildMenus() {
     // Commands whose windows are not part of the program yet stay disabled.
-    open_ = command("CMDateiOpen", QStringLiteral("&Open"), TagAlways, false, Qt::Key_F2);
-    closeAll_ = command("CMDateiCloseAll", QStringLiteral("Close &all"), TagAlways, false);
+    open_ = command("CMDateiOpen", QStringLiteral("&Open"), TagAlways, true, Qt::Key_F2);
+    connect(open_, &QAction::triggered, this, [this] { OpenDocument(); });
+    closeAll_ = command("CMDateiCloseAll", QStringLiteral("Close &all"), TagAlways, true);
+    connect(closeAll_, &QAction::triggered, this, [this] { CloseAllDocuments(); });
     printSetup_ = command("CMDateiPrintSetup", QStringLiteral("Setup printer"), TagAlways, false);
     exit_ = command("CMDateiExit", QStringLiteral("&Exit"), TagAlways, true);
     connect(exit_, &QAction::triggered, this, &QWidget::close);
 
     QMenu* file = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::File, "&")));
+    fileMenu_ = file;
     file->setObjectName(QStringLiteral("CMDatei"));
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { closeAll_->setEnabled(isReady() && documents_ && documents_->Count() > 0); });
     file->addAction(open_);
     file->addSeparator();
     file->addAction(closeAll_);
@@ -165,7 +322,8 @@ void T_kiv_mainform::buildMenus() {
     measure->addAction(statusWindow_);
 
     settings_ = command("CMOptions1", toQString(CommonWord(CommonWordCode::Settings)),
-                        TagServiceMode, false, Qt::Key_F9);
+                        TagServiceMode, true, Qt::Key_F9);
+    connect(settings_, &QAction::triggered, this, &T_kiv_mainform::EditSettings);
     serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
                             TagStandardMode, true);
     connect(serviceStart_, &QAction::triggered, this, &T_NUVMainForm::StartServiceMode);

@@ -5,7 +5,14 @@
 #include <memory>
 
 class QMenu;
+class QSocketNotifier;
 class QToolBar;
+class t_filehistory;
+class t_menu_history;
+class t_nuvfilecontrol;
+class t_nuvfilelist;
+class t_nuvfilewindow;
+struct t_foldermemory;
 class t_elcglobalobject;
 class t_kiv_messung;
 class t_itemlist;
@@ -30,7 +37,19 @@ public:
 
     int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
 
+    t_nuvfilelist* documents() const { return documents_.get(); }
+    t_menu_history* recentFiles() const { return recentFiles_; }
+    // Opens a measured-value file as a document: through the open dialog when `name` is
+    // empty. Returns the document's window, or none when nothing was opened.
+    t_nuvfilewindow* OpenDocument(const std::string& name = {});
+    // Gives a document its window, shows it and takes over the events of its controller.
+    t_nuvfilewindow* ShowDocument(std::unique_ptr<t_nuvfilecontrol> control, int mode);
+    // "Settings": the settings dialog until its settings are taken or cancelled.
+    void EditSettings();
+
 protected:
+    void CreateDocumentList() override;
+    bool CloseAllDocuments() override;
     void CreateGlobalObjects() override;
     void LoadTemplatesAndPolygons() override;
     void CreateMeasurement() override;
@@ -46,6 +65,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildClientArea();
+    void closeOnTermination();
+    void DocumentEvent(t_nuvfilecontrol& control, unsigned flags);
 
     // Loads the list's file, or, when there is none, says so and creates it.
     void loadOrCreate(t_itemlist& list, int fileKindItem);
@@ -55,6 +76,12 @@ private:
     std::unique_ptr<t_kivvorlagenliste> templates_;
     std::unique_ptr<t_kiv_messung> measurement_;
     std::unique_ptr<t_protokollzusatz> additionalRecordData_;
+    std::unique_ptr<t_nuvfilelist> documents_;
+    std::unique_ptr<t_filehistory> history_;
+    std::unique_ptr<t_foldermemory> dataFolders_;
+    t_menu_history* recentFiles_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QSocketNotifier* termination_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QAction* open_ = nullptr;
     QAction* closeAll_ = nullptr;

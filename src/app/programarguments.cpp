@@ -1,5 +1,20 @@
 #include "app/programarguments.h"
 
+#include <algorithm>
+#include <cctype>
+
+namespace {
+// Only measured-value files are documents; the values of Qt's own switches (-platform
+// offscreen) are not.
+bool isMeasuredValueFile(const std::string& a) {
+    if (a.size() < 5) return false;
+    std::string extension = a.substr(a.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".asc";
+}
+} // namespace
+
 ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments) {
     ProgramArguments cl;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -26,6 +41,8 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments
             // password on stderr.
             cl.error = "unknown option " + a.substr(0, a.find('='));
             break;
+        } else if (isMeasuredValueFile(a)) {
+            cl.documents.push_back(a);
         }
         // Anything else is left to Qt (-platform, -style …) or ignored like other unknown
         // switches of earlier installations.
@@ -35,7 +52,7 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments
 
 std::string UsageText(const std::string& programName) {
     return "Usage: " + programName +
-           " [/INIT] [/PW=password] [--home DIR]\n"
+           " [/INIT] [/PW=password] [--home DIR] [FILE.ASC ...]\n"
            "       " +
            programName +
            " --version | --help\n"
@@ -47,6 +64,7 @@ std::string UsageText(const std::string& programName) {
            "  --home DIR     keep the configuration, polygons, templates and log in DIR\n"
            "                 (default: $KIV_HOME, else the program's folder when writable,\n"
            "                 else ~/.config/kiv)\n"
+           "  FILE.ASC       measured-value files to open as documents\n"
            "  --version      print the version and exit\n"
            "  --help         print this text and exit\n";
 }

@@ -11,7 +11,8 @@ struct ProgramArguments {
     std::string home;                    // --home DIR
     bool version = false;
     bool help = false;
-    std::string error; // not empty: the command line is unusable
+    std::vector<std::string> documents; // measured-value files (*.ASC) to open after start-up
+    std::string error;                  // not empty: the command line is unusable
 };
 
 ProgramArguments ParseProgramArguments(const std::vector<std::string>& arguments);

@@ -1,0 +1,205 @@
+#include "app/documents/nuvfilewindow.h"
+
+#include "base/messagetext.h"
+#include "controls/printservice.h"
+#include "platform/qt/textcodec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+
+#include <algorithm>
+
+using platform::qt::toQString;
+
+t_nuvfilewindow::t_nuvfilewindow(std::unique_ptr<t_nuvfilecontrol> control, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), control_(std::move(control)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("NUVFileWindow"));
+    control_->SetView(this);
+
+    auto* toolBar = addToolBar(QStringLiteral("ToolBar"));
+    toolBar->setObjectName(QStringLiteral("ToolBar"));
+    toolBar->hide();
+
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setObjectName(QStringLiteral("ClientPanel"));
+    topPanel_ = new QWidget(splitter_);
+    topPanel_->setObjectName(QStringLiteral("TopPanel"));
+    topPanel_->setMinimumHeight(2);
+    editor_ = new QPlainTextEdit(splitter_);
+    editor_->setObjectName(QStringLiteral("Edit_ASCII"));
+    editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    editor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setChildrenCollapsible(false);
+    setCentralWidget(splitter_);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        if (control_ && control_->List()) control_->List()->topPanelHeight = topPanel_->height();
+    });
+
+    buildMenus();
+    UpdateCaption();
+    resize(720, 560);
+}
+
+t_nuvfilewindow::~t_nuvfilewindow() {
+    if (control_) control_->SetView(nullptr);
+}
+
+t_nuvfilewindow* t_nuvfilewindow::Of(const t_nuvfilecontrol& control) {
+    return dynamic_cast<t_nuvfilewindow*>(control.View());
+}
+
+void t_nuvfilewindow::buildMenus() {
+    auto add = [this](QMenu* menu, const char* name, const QString& caption,
+                      const QKeySequence& key, auto slot) {
+        auto* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+
+    fileMenu_ = menuBar()->addMenu(toQString(CommonWord(51, "&")));
+    fileMenu_->setObjectName(QStringLiteral("CMFile"));
+    add(fileMenu_, "CMFileSave", toQString(CommonWord(54, "&")), QKeySequence::Save, [this] {
+        if (!control_) return;
+        control_->Save(control_->FileName(), false, false);
+        control_->Notify(t_nuvfilecontrol::kNameChanged, 0);
+    });
+    add(fileMenu_, "CMFileSaveAs", toQString(CommonWord(55)), {}, [this] {
+        if (!control_) return;
+        control_->Save(control_->FileName(), true, false);
+        control_->Notify(t_nuvfilecontrol::kNameChanged, 0);
+    });
+    fileMenu_->addSeparator();
+    add(fileMenu_, "CMFileCopy", toQString(CommonWord(56)), {}, [this] {
+        if (onCopy) onCopy(*this);
+    });
+    add(fileMenu_, "CMFilePrint", toQString(CommonWord(57, "&")), QKeySequence::Print, [this] {
+        if (onPrint)
+            onPrint(*this);
+        else
+            printText();
+    });
+    fileMenu_->addSeparator();
+    add(fileMenu_, "CMFileClose", toQString(CommonWord(8)), {}, [this] { close(); });
+
+    editMenu_ = menuBar()->addMenu(toQString(CommonWord(91, "&")));
+    editMenu_->setObjectName(QStringLiteral("CMEdit"));
+    add(editMenu_, "CMEditUndo", toQString(CommonWord(92)), QKeySequence::Undo,
+        [this] { editor_->undo(); });
+    editMenu_->addSeparator();
+    add(editMenu_, "CMEditCut", toQString(CommonWord(93)), QKeySequence::Cut,
+        [this] { editor_->cut(); });
+    add(editMenu_, "CMEditCopy", toQString(CommonWord(94)), QKeySequence::Copy,
+        [this] { editor_->copy(); });
+    add(editMenu_, "CMEditPaste", toQString(CommonWord(95)), QKeySequence::Paste,
+        [this] { editor_->paste(); });
+    add(editMenu_, "CMEditDelete", toQString(CommonWord(96)), {}, [this] {
+        if (editor_->textCursor().hasSelection()) editor_->textCursor().removeSelectedText();
+    });
+    editMenu_->addSeparator();
+    add(editMenu_, "CMEditSelectAll", toQString(CommonWord(97)), QKeySequence::SelectAll,
+        [this] { editor_->selectAll(); });
+}
+
+void t_nuvfilewindow::printText() {
+    QFont font(QStringLiteral("Liberation Mono"), 12);
+    font.setStyleHint(QFont::Monospace);
+    PrintTextLines(editor_->toPlainText().split(QLatin1Char('\n')), font, this);
+}
+
+void t_nuvfilewindow::UpdateView(unsigned) {
+    if (onUpdate) onUpdate(*this);
+    update();
+}
+
+void t_nuvfilewindow::SetText(const QString& text) {
+    editor_->setPlainText(text);
+    editor_->document()->setModified(false);
+}
+
+void t_nuvfilewindow::UpdateCaption() {
+    if (!control_) return;
+    const QString subtitle = control_->IsUnnamed()
+                                 ? toQString(control_->Caption())
+                                 : QFile::decodeName(control_->FileName().c_str());
+    setWindowTitle(subtitle);
+}
+
+void t_nuvfilewindow::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        placeFirstTime();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void t_nuvfilewindow::placeFirstTime() {
+    t_nuvfilelist* list = control_ ? control_->List() : nullptr;
+    t_nuvfilewindow* previous = nullptr;
+    if (list && list->Active() && list->Active() != control_.get()) previous = Of(*list->Active());
+    int panel = list ? list->topPanelHeight : -1;
+    if (previous) {
+        // A cascade: the new window below and to the right of the active one.
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        setGeometry(previous->geometry().translated(2 * frame + 8, caption * 3 / 2));
+        panel = std::max(2, previous->topPanel_->height());
+        if (list) list->topPanelHeight = panel;
+    } else {
+        placement_.Restore(*this);
+    }
+    // Nothing remembered yet: the top panel as high as what it holds.
+    if (panel < 0) panel = std::max(2, topPanel_->sizeHint().height());
+    if (panel >= 0) {
+        const int total = std::max(splitter_->height(), height());
+        splitter_->setSizes({std::max(2, panel), std::max(1, total - std::max(2, panel))});
+    }
+    if (const QScreen* screen = this->screen())
+        setGeometry(t_windowplacement::ClampToScreen(geometry(), screen->availableGeometry()));
+}
+
+QMenu* t_nuvfilewindow::MenuAfterFile() {
+    auto* menu = new QMenu(this);
+    menuBar()->insertMenu(editMenu_->menuAction(), menu);
+    return menu;
+}
+
+void t_nuvfilewindow::closeEvent(QCloseEvent* event) {
+    if (!CanCloseWindow() || (control_ && !control_->CanClose())) {
+        event->ignore();
+        return;
+    }
+    placement_.Save(*this);
+    QWidget* owner = parentWidget();
+    std::unique_ptr<t_nuvfilecontrol> control = std::move(control_);
+    if (control) {
+        const bool last = control->List() && control->List()->Count() == 1;
+        control->SetView(nullptr);
+        control->WindowClosed();
+        // Released now, not with the window later: the document list must not count it.
+        control.reset();
+        if (last && owner) owner->show();
+    }
+    event->accept();
+}
+
+void t_nuvfilewindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && control_) {
+        if (editor_->isVisible() && editor_->isEnabled()) editor_->setFocus();
+        if (control_->List()) control_->List()->SetActive(control_.get(), true);
+    }
+    QMainWindow::changeEvent(event);
+}

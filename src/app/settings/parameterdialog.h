@@ -1,0 +1,140 @@
+#pragma once
+#include "app/shell/globaldialog.h"
+
+#include "settings/mysound.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class T_FloatEdit;
+class T_LongEdit;
+class t_elcglobalobject;
+class t_printparam;
+
+// The program settings ("Settings"): each page loads from the global settings object when the
+// dialog opens and stores into it when it is left, on "Ok" and on "Accept" — after the checks
+// the measurement itself applies, so that nothing it would refuse is ever stored.
+class T_kiv_parameterdialog : public T_nuv_globaldialog1 {
+    Q_OBJECT
+public:
+    enum PageIndex {
+        ProcessPage = 0,
+        FlowControlPage,
+        SignalPage,
+        SensorPage,
+        ReportPage,
+        FolderPage,
+        LayoutPage,
+        ServicePage,
+        PageCount
+    };
+    // The flow-control fields, in the order of the parameter block the measurement keeps.
+    enum FlowField {
+        BoundMin = 0,
+        BoundMax,
+        DeadlockBound,
+        TotalTime,
+        WaitTime,
+        BoundSojourn,
+        DeadlockSojourn,
+        Interval,
+        FlowFieldCount
+    };
+
+    // The page layout of printing is the program's one unless a test gives its own.
+    T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent = nullptr,
+                          t_printparam* printLayout = nullptr);
+
+    void LoadPage(int mode) override;
+    bool StorePage(int mode) override;
+    void OnControlChange(QObject* control) override;
+    void done(int result) override;
+
+    T_FloatEdit* flowField(FlowField field) const { return flow_[field]; }
+
+    // Set when the dialog is shown again because the sensors could not work with the
+    // settings: leaving it other than with "Ok" then needs the operator's confirmation.
+    bool sensorsFailed = false;
+
+private:
+    void buildProcessPage(QWidget* page);
+    void buildFlowControlPage(QWidget* page);
+    void buildSignalPage(QWidget* page);
+    void buildSensorPage(QWidget* page);
+    void buildReportPage(QWidget* page);
+    void buildFolderPage(QWidget* page);
+    void buildLayoutPage(QWidget* page);
+    void buildServicePage(QWidget* page);
+    void loadAll();
+    bool storeProcess();
+    bool storeFlowControl();
+    // The fields of the shown signal into its edit copy; false when a field is refused.
+    bool takeSignalFields();
+    void showSignal();
+    void updateSignalVisibility();
+    void storeSignals();
+    bool storeSensors();
+    bool storeReport();
+    void storeFolders();
+    void storeLayout();
+    void storeService();
+    void updateFlowControlEnabling();
+
+    t_elcglobalobject& settings_;
+    // Measurement process.
+    QCheckBox* resetAtStart_ = nullptr;
+    QCheckBox* remoteControl_ = nullptr;
+    QCheckBox* endByRemote_ = nullptr;
+    QCheckBox* invertX_ = nullptr;
+    QCheckBox* invertY_ = nullptr;
+    T_FloatEdit* firstWait_ = nullptr;
+    T_FloatEdit* nextWait_ = nullptr;
+    // Flow control.
+    QCheckBox* flowOn_ = nullptr;
+    QCheckBox* fullyAutomatic_ = nullptr;
+    QCheckBox* startAfterInterrupt_ = nullptr;
+    QCheckBox* ignoreTimeouts_ = nullptr;
+    std::array<T_FloatEdit*, FlowFieldCount> flow_{};
+    std::array<QGroupBox*, 3> flowGroups_{};
+    // Acoustic signals: the two events' signals as edited, and the one shown.
+    std::array<t_mysound, 2> signals_{};
+    int shownSignal_ = 0;
+    QComboBox* signalEvent_ = nullptr;
+    QComboBox* signalMode_ = nullptr;
+    T_LongEdit* frequency1_ = nullptr;
+    T_LongEdit* length1_ = nullptr;
+    T_LongEdit* frequency2_ = nullptr;
+    T_LongEdit* length2_ = nullptr;
+    T_LongEdit* pause_ = nullptr;
+    T_LongEdit* intervals_ = nullptr;
+    QLineEdit* soundFile_ = nullptr;
+    QPushButton* soundFileButton_ = nullptr;
+    QPushButton* signalTest_ = nullptr;
+    // Measuring sensors.
+    QComboBox* sensorType_ = nullptr;
+    QComboBox* sensorPort_ = nullptr; // item data: the COM number, 0 "Not used"
+    QPushButton* searchPort_ = nullptr;
+    T_LongEdit* depth_ = nullptr;
+    T_LongEdit* clipboardDepth_ = nullptr;
+    QCheckBox* clearClipboard_ = nullptr;
+    std::array<QComboBox*, 2> channels_{}; // data channels X and Y
+    // Folders: measured-value files, records, record templates; the standard record template.
+    std::array<QLineEdit*, 3> folders_{};
+    QLineEdit* standardTemplate_ = nullptr;
+    // Report, layout, service mode.
+    QCheckBox* decimalComma_ = nullptr;
+    t_printparam& printLayout_;
+    std::array<T_FloatEdit*, 4> margins_{}; // left, top, right, bottom as the layout counts
+    QRadioButton* portrait_ = nullptr;
+    QRadioButton* landscape_ = nullptr;
+    QRadioButton* whiteBackground_ = nullptr;
+    QRadioButton* grayBackground_ = nullptr;
+    QCheckBox* mayEditTemplates_ = nullptr;
+    QCheckBox* mayEditCharts_ = nullptr;
+    QCheckBox* mayEditRecord_ = nullptr;
+};

@@ -1,0 +1,221 @@
+#include "app/documents/kivdocument.h"
+#include "app/documents/menuhistory.h"
+#include "app/documents/nuvfilewindow.h"
+#include "app/documents/protocolfilewindow.h"
+#include "app/kivmainform.h"
+#include "app/startupconfiguration.h"
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
+#include "base/programfile.h"
+#include "controls/numericedit.h"
+#include "data/kivdaten.h"
+#include "platform/qt/qtservices.h"
+#include "support/channelfixture.h"
+#include "support/testfolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <deque>
+
+namespace {
+
+// The program's services with message boxes answered from a queue (Cancel when it is empty).
+class AnsweringServices : public platform::qt::QtServices, private platform::MessageBoxPresenter {
+public:
+    platform::MessageBoxPresenter& messageBoxes() override { return *this; }
+    std::deque<int> answers;
+    std::vector<std::string> texts;
+
+private:
+    int show(const platform::MessageBoxRequest& request) override {
+        texts.push_back(request.text);
+        if (answers.empty()) return mrCancel;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class DocumentWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        SetProgramLocation(home.path().toStdString(), "kiv");
+        platform::install(&services);
+        configuration.Apply({}, application);
+        form = std::make_unique<T_kiv_mainform>(application, ProgramArguments{});
+        form->setStatusPumpMs(0);
+        form->setSplashPauseMs(0);
+        QSignalSpy ready(form.get(), &T_NUVMainForm::startupFinished);
+        ASSERT_TRUE(ready.wait(5000));
+        services.texts.clear(); // the notes of a first start
+        // The file dialogs answer from the test's queue of names.
+        SetFileChooser([this](const FileDialogRequest&, std::string& name) {
+            if (names.empty()) return false;
+            name = names.front();
+            names.pop_front();
+            return true;
+        });
+    }
+    void TearDown() override {
+        services.answers.assign(8, mrNo);
+        form.reset();
+        SetFileChooser({});
+        platform::install(nullptr);
+    }
+
+    // A measurement just taken: a changed, unnamed document with readings.
+    t_nuvfilewindow* newMeasurement() {
+        auto control =
+            std::make_unique<t_kivdocumentcontrol>(nullptr, nullptr, nullptr, form->documents());
+        const t_kivvorlage t =
+            ChannelTemplate(3, 1).Unidirectional().Procedure(t_kivvorlage::QuasiPilgrim);
+        EXPECT_TRUE(control->CreateDataFor(3, 0, &t));
+        auto& record = static_cast<t_kivdaten&>(*control->Data());
+        for (int p = 0; p < 3; ++p)
+            record.Channel(0)->CycleColumn(1, 0)[p].Store(0.5 * p);
+        record.Update();
+        return form->ShowDocument(std::move(control), t_nuvfilecontrol::kAfterNewMeasurement);
+    }
+
+    void trigger(QWidget& window, const char* name) {
+        QAction* action = window.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+
+    int openDocuments() const { return form->documents()->Count(); }
+
+    QTemporaryDir home;
+    TestFolder files;
+    AnsweringServices services;
+    t_nuvapplication application{"KIV", "2.31; 03/2024", "Linux"};
+    t_startupconfiguration configuration;
+    std::unique_ptr<T_kiv_mainform> form;
+    std::deque<std::string> names;
+};
+
+TEST_F(DocumentWindows, SavedDocumentReopensFromTheRecentListWithItsRecord) {
+    t_nuvfilewindow* window = newMeasurement();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Unnamed 1");
+    EXPECT_TRUE(window->Control()->IsChanged());
+    const QString record = window->Editor()->toPlainText();
+    EXPECT_FALSE(record.trimmed().isEmpty());
+
+    // "Save" of a document never saved asks for the name; the file goes on the recent list.
+    names = {files.File("ROUND.ASC")};
+    trigger(*window, "CMFileSave");
+    EXPECT_FALSE(window->Control()->IsChanged());
+    EXPECT_EQ(window->windowTitle().toStdString(), files.File("ROUND.ASC"));
+    ASSERT_EQ(form->recentFiles()->Items().size(), 2); // the separator and the file
+    QAction* recent = form->recentFiles()->Items()[1];
+    EXPECT_EQ(form->recentFiles()->FileOf(recent), files.File("ROUND.ASC"));
+
+    EXPECT_TRUE(window->close()); // unchanged: no question
+    EXPECT_TRUE(services.texts.empty());
+    EXPECT_EQ(openDocuments(), 0);
+
+    recent->trigger();
+    ASSERT_EQ(openDocuments(), 1);
+    t_nuvfilewindow* reopened = t_nuvfilewindow::Of(*form->documents()->Item(0));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(reopened->Control()->IsChanged());
+    EXPECT_FALSE(reopened->Editor()->toPlainText().trimmed().isEmpty());
+    EXPECT_TRUE(reopened->close());
+
+    // A file that is gone since: the message, and nothing opens.
+    std::filesystem::remove(files.File("ROUND.ASC"));
+    form->recentFiles()->Items()[1]->trigger();
+    EXPECT_EQ(openDocuments(), 0);
+    ASSERT_EQ(services.texts.size(), 1u);
+    EXPECT_EQ(services.texts[0],
+              FormatText(7990, files.File("ROUND.ASC")) + "\n\n" + FormatTextItem(7286, 1, ""));
+}
+
+TEST_F(DocumentWindows, ProgramKeepsAChangedDocumentUntilTheOperatorDecides) {
+    t_nuvfilewindow* window = newMeasurement();
+    ASSERT_NE(window, nullptr);
+    const std::string question = LoadText(7986) + LoadText(7988);
+
+    // Closing the program: Cancel keeps everything.
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(services.texts, std::vector<std::string>{question});
+    EXPECT_EQ(openDocuments(), 1);
+
+    // SIGTERM asks the same question instead of ending the program.
+    std::raise(SIGTERM);
+    for (int i = 0; i < 50 && services.texts.size() < 2; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(services.texts.size(), 2u);
+    EXPECT_EQ(services.texts[1], question);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(openDocuments(), 1);
+
+    // Yes, and the save fails: the operator is told and the document stays open and changed.
+    services.answers = {mrYes};
+    names = {files.File("gone/T.ASC")};
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(services.texts.size(), 4u);
+    EXPECT_EQ(services.texts[3],
+              FormatText(7991, files.File("gone/T.ASC")) + "\n\n" + FormatTextItem(7286, 2, ""));
+    EXPECT_EQ(openDocuments(), 1);
+    EXPECT_TRUE(window->Control()->IsChanged());
+
+    // No discards, and the program closes.
+    services.answers = {mrNo};
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(openDocuments(), 0);
+}
+
+TEST_F(DocumentWindows, TemplateEditedInTheWindowChangesTheRecord) {
+    auto* window = dynamic_cast<T_nuvprotocolfilewindow2*>(newMeasurement());
+    ASSERT_NE(window, nullptr);
+    static_cast<t_kivdaten&>(*window->Control()->Data())
+        .sample.SetText(t_xycomment::Name, "Table A17");
+    window->EditTemplate();
+    ASSERT_FALSE(window->WildcardPanel()->isHidden());
+    EXPECT_FALSE(window->FileMenu()->isEnabled()); // the menus wait while the template is edited
+
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("WildcardList"));
+    ASSERT_NE(list, nullptr);
+    const auto found = list->findItems(QStringLiteral("Sample name"), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty());
+    list->setCurrentItem(found.front());
+    window->findChild<T_LongEdit*>(QStringLiteral("FieldLength"))->SetValue(12);
+    window->findChild<QCheckBox*>(QStringLiteral("LeftAligned"))->setChecked(true);
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("WildcardText"))->text(),
+              QStringLiteral("@NAME,-12@"));
+
+    // The wildcard goes to the caret of a new first line; the record then shows the name.
+    window->Editor()->moveCursor(QTextCursor::Start);
+    window->Editor()->insertPlainText(QStringLiteral("#\n"));
+    window->Editor()->moveCursor(QTextCursor::Start);
+    window->Editor()->moveCursor(QTextCursor::Right);
+    window->SetWildcard();
+    window->findChild<T_LongEdit*>(QStringLiteral("FieldLength"))->SetValue(3);
+    window->SetWildcard();
+    window->CloseEditing();
+    const QString first = window->Editor()->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(first,
+              QStringLiteral("#Table A17   Table A17")); // texts of the measurement are never cut
+
+    // Closing asks about the changed template first, then about the measurement.
+    services.answers = {mrNo, mrNo};
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(services.texts.size(), 2u);
+    EXPECT_EQ(services.texts[1], LoadText(7986) + LoadText(7988));
+}
+
+} // namespace

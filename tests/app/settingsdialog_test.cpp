@@ -1,0 +1,288 @@
+#include "acquisition/kivmessung.h"
+#include "acquisition/kivmw.h"
+#include "app/settings/parameterdialog.h"
+#include "base/messageboxes.h"
+#include "base/messagetext.h"
+#include "controls/numericedit.h"
+#include "platform/fake/fakeservices.h"
+#include "platform/serialport.h"
+#include "records/printparam.h"
+#include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
+#include "support/runprogram.h"
+#include "support/testfolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dialog = T_kiv_parameterdialog;
+
+class SettingsDialog : public ::testing::Test {
+protected:
+    void SetUp() override { platform::install(&fake); }
+    void TearDown() override { platform::install(nullptr); }
+
+    std::unique_ptr<t_elcglobalobject> loadSettings() {
+        auto settings = NewGlobalSettings(folder.Path() + "/");
+        settings->LoadWithEvents(0, folder.File("kiv.INI"), 0);
+        return settings;
+    }
+    void saveSettings(t_elcglobalobject& settings) {
+        settings.SaveWithEvents(0, folder.File("kiv.INI"), 0);
+    }
+
+    template <typename T> T* child(QWidget& dialog, const char* name) {
+        T* found = dialog.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    platform::fake::FakeServices fake;
+    TestFolder folder;
+};
+
+// Each parameter set breaks one rule of the flow control; the dialog names it and puts the
+// focus on the field to correct. Nothing of the page is stored.
+TEST_F(SettingsDialog, FlowControlChecksNameTheRuleAndFocusTheField) {
+    struct Case {
+        const char* what;
+        std::array<double, 8>
+            values; // min, max, deadlock, total, wait, bound, deadlock s, interval
+        int message;
+        Dialog::FlowField focus;
+    };
+    const Case cases[] = {
+        {"equal bounds", {5, 5, 1, 30, 2, 20, 3, 1}, 448, Dialog::BoundMax},
+        {"deadlock wider than the bound", {-2, 2, 5, 30, 2, 20, 3, 1}, 449, Dialog::DeadlockBound},
+        {"interval as long as the settling", {-10, 10, 4, 30, 2, 20, 3, 3}, 451, Dialog::Interval},
+        {"settling longer than the bound time",
+         {-10, 10, 4, 30, 2, 2, 3, 1},
+         452,
+         Dialog::DeadlockSojourn},
+        {"total time too short", {-10, 10, 4, 20, 2, 20, 3, 1}, 454, Dialog::TotalTime},
+    };
+    auto settings = loadSettings();
+    const auto before = settings->measurementParameters;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog dialog(*settings);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
+        for (int f = 0; f < Dialog::FlowFieldCount; ++f)
+            dialog.flowField(static_cast<Dialog::FlowField>(f))->SetValue(c.values[f]);
+        const size_t shown = fake.shownBoxes().size();
+        dialog.acceptButton()->click();
+        ASSERT_EQ(fake.shownBoxes().size(), shown + 1);
+        EXPECT_EQ(fake.shownBoxes().back().text, LoadText(c.message));
+        EXPECT_EQ(QApplication::focusWidget(), dialog.flowField(c.focus));
+        EXPECT_EQ(settings->measurementParameters, before);
+        // "Ok" refuses as well: the dialog stays open.
+        dialog.button(Dialog::ResultOk)->click();
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
+// What the dialog stores is kept in the INI file under the keys the core reads, and the
+// measurement process made from that file runs with it.
+TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
+    t_printparam layout = PrintLayout();
+    {
+        auto settings = loadSettings();
+        Dialog dialog(*settings, nullptr, &layout);
+        dialog.show();
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
+        child<QCheckBox>(dialog, "FlowControlOn")->setChecked(true);
+        child<QCheckBox>(dialog, "FullyAutomatic")->setChecked(true);
+        const double values[] = {-8, 12, 3, 40, 1.5, 25, 4, 0.5};
+        for (int f = 0; f < Dialog::FlowFieldCount; ++f)
+            dialog.flowField(static_cast<Dialog::FlowField>(f))->SetValue(values[f]);
+        child<QCheckBox>(dialog, "IgnoreTimeouts")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::SignalPage));
+        child<QComboBox>(dialog, "SignalEvent")->setCurrentIndex(1);
+        child<QComboBox>(dialog, "SignalMode")->setCurrentIndex(1);
+        child<T_LongEdit>(dialog, "Frequency1")->SetValue(1200);
+        child<T_LongEdit>(dialog, "Length1")->SetValue(500);
+        child<T_LongEdit>(dialog, "Intervals")->SetValue(2);
+        child<QPushButton>(dialog, "SignalTest")->click();
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::FolderPage));
+        child<QLineEdit>(dialog, "RecordTemplateFolder")
+            ->setText(QString::fromStdString(folder.Path()));
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ReportPage));
+        child<QCheckBox>(dialog, "DecimalComma")->setChecked(true);
+        child<T_FloatEdit>(dialog, "MarginLeft")->SetValue(25);
+        child<T_FloatEdit>(dialog, "MarginBottom")->SetValue(12.5);
+        child<QRadioButton>(dialog, "Landscape")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::LayoutPage));
+        child<QRadioButton>(dialog, "BackgroundGray")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ServicePage));
+        child<QCheckBox>(dialog, "MayEditRecord")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ProcessPage));
+        child<QCheckBox>(dialog, "InvertY")->setChecked(true);
+        child<T_FloatEdit>(dialog, "WaitNext")->SetValue(7);
+        dialog.button(Dialog::ResultOk)->click();
+        EXPECT_FALSE(dialog.isVisible());
+        saveSettings(*settings);
+    }
+    EXPECT_TRUE(fake.shownBoxes().empty());
+    // "Signal - test" played the signal being edited: two tones with a pause between.
+    ASSERT_EQ(fake.playedTones().size(), 2u);
+    EXPECT_EQ(fake.playedTones()[0].frequencyHz, 1200);
+    EXPECT_EQ(fake.playedTones()[0].durationMs, 500);
+    const std::string ini = ReadBytes(folder.File("kiv.INI"));
+    EXPECT_NE(ini.find("Messung-Automatik=-8,12,3,-40,1.5,25,4,0.5"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Protokoll-Dezimalzeichen=,"), std::string::npos) << ini;
+
+    auto settings = loadSettings();
+    EXPECT_TRUE(settings->Flag2(t_kiv_messung::FlowControlOn));
+    EXPECT_TRUE(settings->Flag2(t_kiv_messung::FullyAutomatic));
+    EXPECT_FALSE(settings->Flag2(t_kiv_messung::StartAfterInterrupt));
+    EXPECT_TRUE(settings->Flag2(19));
+    EXPECT_EQ(settings->recordDecimalChar, ',');
+    EXPECT_EQ(settings->applicationLayout[9], 1);
+    EXPECT_EQ(settings->channelInversion[1], 1);
+    EXPECT_DOUBLE_EQ(settings->waitingTimes[1].Value(), 7);
+    EXPECT_EQ(settings->acousticSignals[0], t_mysound{}); // the other event is untouched
+    EXPECT_EQ(settings->acousticSignals[1].mode, 1);
+    EXPECT_EQ(settings->acousticSignals[1].frequency1, 1200);
+    EXPECT_EQ(settings->acousticSignals[1].length1, 500);
+    EXPECT_EQ(settings->acousticSignals[1].intervals, 2);
+    EXPECT_EQ(settings->recordTemplateFolder.Text(), folder.Path());
+    EXPECT_DOUBLE_EQ(layout.left, 25);
+    EXPECT_DOUBLE_EQ(layout.bottom, 12.5);
+    EXPECT_EQ(layout.orientation, t_printparam::Landscape);
+
+    t_kiv_messung measurement(*settings, 10, folder.File("kiv.INI"));
+    const t_kivmw::Block block = measurement.FlowControl().Export();
+    EXPECT_EQ(block, (t_kivmw::Block{-8, 12, 3, -40, 1.5, 25, 4, 0.5}));
+
+    // Opening again shows the page last shown, and the total time positive with "Ignore
+    // timeouts" ticked.
+    Dialog dialog(*settings);
+    dialog.show();
+    EXPECT_EQ(dialog.ActivePage(), Dialog::ProcessPage);
+    dialog.SetActivePage(Dialog::LayoutPage);
+    dialog.button(Dialog::ResultCancel)->click();
+    Dialog again(*settings);
+    again.show();
+    EXPECT_EQ(again.ActivePage(), Dialog::LayoutPage);
+    EXPECT_DOUBLE_EQ(dialog.flowField(Dialog::TotalTime)->GetValue(), 40);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "IgnoreTimeouts")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(dialog, "BackgroundGray")->isChecked());
+}
+
+// The data channels the measurement could not work with are refused with their message;
+// a usable assignment reaches the settings file.
+TEST_F(SettingsDialog, SensorPageRefusesChannelsTheMeasurementCannotUse) {
+    // COM 7 is an adapter named in the configuration; COM 8 names nothing that exists.
+    WriteBytes(folder.File("ttyADAPTER"), "");
+    platform::SetComPortResolver([this](int com) {
+        return com == 7 ? folder.File("ttyADAPTER") : com == 8 ? folder.File("gone") : "";
+    });
+    struct Case {
+        const char* what;
+        int x, y; // list rows: 0 not used, 1 and 2 the sensor's channels, 3 manual, 4 clipboard
+        int message;
+    };
+    const Case cases[] = {
+        {"nothing in use", 0, 0, 154},
+        {"one sensor channel twice", 1, 1, 155},
+        {"X from the sensor, Y typed in", 1, 3, 0},
+    };
+    auto settings = loadSettings();
+    settings->SetChannelCode(3, 0); // Z, which this dialog does not show, not used either
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog dialog(*settings);
+        dialog.show();
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::SensorPage));
+        auto* port = child<QComboBox>(dialog, "SensorPort");
+        ASSERT_EQ(port->findData(8), -1);
+        port->setCurrentIndex(port->findData(7));
+        ASSERT_GT(port->currentIndex(), 0);
+        child<QComboBox>(dialog, "ChannelX")->setCurrentIndex(c.x);
+        child<QComboBox>(dialog, "ChannelY")->setCurrentIndex(c.y);
+        const size_t shown = fake.shownBoxes().size();
+        dialog.acceptButton()->click();
+        if (c.message == 0) {
+            EXPECT_EQ(fake.shownBoxes().size(), shown);
+        } else {
+            ASSERT_EQ(fake.shownBoxes().size(), shown + 1);
+            EXPECT_EQ(fake.shownBoxes().back().text, LoadText(c.message));
+            EXPECT_NE(settings->ChannelCode(2), 0); // the page stored nothing
+        }
+    }
+    platform::SetComPortResolver({});
+    saveSettings(*settings);
+    auto reread = loadSettings();
+    EXPECT_EQ(reread->ChannelCode(1), 1);
+    EXPECT_EQ(reread->ChannelCode(2), kManualInputCode);
+    EXPECT_EQ(reread->SensorEntry(1).port, 7);
+    EXPECT_GT(reread->SensorEntry(1).sensor, 0);
+}
+
+// The whole way: the operator ticks a setting, kiv saves its settings, and the next
+// `kiv measure` in that folder works with it.
+TEST_F(SettingsDialog, ASettingMadeHereIsWhatTheNextMeasurementUses) {
+    {
+        auto settings = loadSettings();
+        Dialog dialog(*settings);
+        dialog.show();
+        child<QCheckBox>(dialog, "InvertX")->setChecked(true);
+        dialog.button(Dialog::ResultOk)->click();
+        saveSettings(*settings);
+    }
+    // One template of three positions, X only.
+    WriteBytes(folder.File("kiv.MVL"),
+               "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\n"
+               "Item0_1=_'Three';''_\r\nItem0_2=0;1;3;0;0;30;1;0;0;0;5;0;0\r\n"
+               "Item0_3=__\r\nItem0_4=__\r\nItem0_5=0;30;60;0;0;0;0;0;0\r\n");
+    WriteBytes(folder.File("keys.txt"), "X 1.5\nF5\nX -2\nF5\nX 0.25\nF5\nF8\n");
+    const ProgramOutput run = RunProgram("\"" KIV_PROGRAM "\" measure --home " + folder.Path() +
+                                         " --template Three --out " + folder.File("M.ASC") +
+                                         " --keys < " + folder.File("keys.txt"));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("position 1 direction + X -1.5 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("position 2 direction + X 2 "), std::string::npos) << run.out;
+}
+
+TEST_F(SettingsDialog, AfterFailedSensorsCancellingNeedsConfirmation) {
+    auto settings = loadSettings();
+    Dialog dialog(*settings);
+    dialog.sensorsFailed = true;
+    dialog.show();
+    fake.queueAnswer(mrNo);
+    dialog.button(Dialog::ResultCancel)->click();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(fake.shownBoxes().size(), 1u);
+    EXPECT_EQ(fake.shownBoxes()[0].text, FormatText(158, ApplicationName()));
+    fake.queueAnswer(mrYes);
+    dialog.reject(); // Escape
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {
+    auto settings = loadSettings();
+    Dialog dialog(*settings);
+    dialog.show();
+    ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
+    auto* on = child<QCheckBox>(dialog, "FlowControlOn");
+    on->setChecked(true);
+    EXPECT_TRUE(child<QGroupBox>(dialog, "BoundsGroup")->isVisible());
+    EXPECT_TRUE(child<QCheckBox>(dialog, "FullyAutomatic")->isEnabled());
+    on->setChecked(false);
+    EXPECT_FALSE(child<QGroupBox>(dialog, "BoundsGroup")->isVisible());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "FullyAutomatic")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "StartAfterInterrupt")->isEnabled());
+}
+
+} // namespace
