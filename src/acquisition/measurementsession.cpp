@@ -35,13 +35,13 @@ void MeasurementSession::detach() {
 
 void MeasurementSession::PrepareNew(const t_kivvorlage& measurementTemplate, const Start& start) {
     record_.SetAdditionalRecordData(start.additional);
-    record_.Prepare(3, 0, &measurementTemplate);
+    record_.Prepare(t_messwertfileobject::PrepareKind::NewMeasurement, 0, &measurementTemplate);
     if (!start.name.empty()) record_.sample.SetText(t_xycomment::Name, start.name);
     if (!start.comment.empty()) record_.sample.SetText(t_xycomment::Comment, start.comment);
     const double now = NowDateTime();
     record_.sample.SetText(t_xycomment::Date, FormatDate(now));
     record_.sample.SetText(t_xycomment::Time, FormatTime(now));
-    record_.SetTime(0, now);
+    record_.SetTime(t_kivdaten::TimeKind::Start, now);
     record_.Template().surfaceOrder = start.descending ? 1 : 0;
     if (start.firstSurface) record_.Template().firstSurface = *start.firstSurface;
     start_ = start;
@@ -61,12 +61,12 @@ bool MeasurementSession::PrepareResumed(const MeasurementJournal::Contents& inte
     restored.ResolvePolygon(std::nullopt, polygons);
     settings.measuringDirection[0] = h.ascending ? 1 : 0;
 
-    record_.Prepare(3, 0, &restored);
+    record_.Prepare(t_messwertfileobject::PrepareKind::NewMeasurement, 0, &restored);
     record_.sample.SetText(t_xycomment::Name, h.name);
     record_.sample.SetText(t_xycomment::Comment, h.comment);
     record_.sample.SetText(t_xycomment::Date, h.date);
     record_.sample.SetText(t_xycomment::Time, h.time);
-    record_.SetTime(0, h.start);
+    record_.SetTime(t_kivdaten::TimeKind::Start, h.start);
     for (size_t k = 0; k < h.recordData.size() && k < record_.recordData.size(); ++k)
         record_.recordData[k] = h.recordData[k];
     record_.recordDataIndex = h.recordDataIndex;
@@ -95,7 +95,7 @@ MeasurementJournal::Header MeasurementSession::newHeader() const {
     h.start = record_.StartTime();
     h.surfaceOrder = t.surfaceOrder;
     h.firstSurface = t.firstSurface;
-    h.ascending = process_.Query(7);
+    h.ascending = process_.Query(t_kiv_messung::QueryCode::Forward);
     return h;
 }
 
@@ -106,8 +106,8 @@ MeasurementSession::Opened MeasurementSession::Open() {
     else if (!start_ || !journal_.Begin(newHeader()))
         opened = Opened::JournalNotWritten;
     if (opened != Opened::Ok) {
-        process_.Finish(1);
-        process_.End(1);
+        process_.Finish(t_kiv_messung::FinishCode::Cancelled);
+        process_.End(t_kiv_messung::FinishCode::Cancelled);
         return opened;
     }
     process_.AttachJournal(&journal_);
@@ -146,7 +146,7 @@ std::optional<MeasurementSession::TakenReading> MeasurementSession::NoteReading(
 
 bool MeasurementSession::Save(const std::string& path) {
     detach();
-    record_.SetTime(1, NowDateTime());
+    record_.SetTime(t_kivdaten::TimeKind::End, NowDateTime());
     if (WriteMeasuredValueFile(path, *record_.BuildFile()) != 0) {
         // The readings are not lost: a resume writes the file again.
         journal_.Close();
@@ -158,12 +158,13 @@ bool MeasurementSession::Save(const std::string& path) {
 
 void MeasurementSession::Discard(int code) {
     detach();
-    if (process_.Query(5)) process_.Finish(code);
+    if (process_.Query(t_kiv_messung::QueryCode::Running)) process_.Finish(code);
     journal_.Discard();
 }
 
 void MeasurementSession::Suspend() {
     detach();
-    if (process_.Query(5)) process_.Finish(1);
+    if (process_.Query(t_kiv_messung::QueryCode::Running))
+        process_.Finish(t_kiv_messung::FinishCode::Cancelled);
     journal_.Close();
 }

@@ -11,6 +11,7 @@
 #include "records/recorddefaults.h"
 #include "report/recordchart.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -25,7 +26,6 @@ namespace {
 
 constexpr char kUsage[] = "usage: kiv chart FILE.ASC [--channel X|Y] [--standard 1|2|3] "
                           "[--view 0..5] --out FILE.png|FILE.svg|FILE.pdf [--size WxH]\n";
-constexpr int kWriteFailedText = 7991;
 constexpr int kMinimumSide = 100, kMaximumSide = 10000;
 
 enum class Format { Png, Svg, Pdf };
@@ -149,7 +149,7 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
         application = std::make_unique<QGuiApplication>(argc, argv);
     }
     const std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
-    settings->LoadWithEvents(0, "", 0);
+    settings->LoadWithEvents(StoreKind::Default, "", 0);
     t_kivdaten record(RecordDefaultsOf(*settings));
     if (const int code = LoadMeasurementFile(o.path, record, err); code != kExitOk) return code;
     if (o.standard != 0) record.SetParameter(5, o.standard);
@@ -198,7 +198,7 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
     if (!painted ||
         !WriteFileReplacing(
             o.out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        err << FormatText(kWriteFailedText, o.out) << "\n";
+        err << FormatText(MessageText::WriteFileError, o.out) << "\n";
         return kExitOutputFailed;
     }
     return kExitOk;

@@ -118,13 +118,15 @@ private:
     // that shows none is started all the same after a while, so that the process's watchdog
     // stops the run and says why instead of leaving it waiting.
     void pressStart(bool evenWithoutReading = false) {
-        if (pressedStart_ || ended_ || !process_.Query(5) || process_.CompletionPending()) return;
+        if (pressedStart_ || ended_ || !process_.Query(t_kiv_messung::QueryCode::Running) ||
+            process_.CompletionPending())
+            return;
         const t_sensordaten* watched = process_.DataChannel(process_.FirstChannel());
         if (!evenWithoutReading && watched && !watched->GetState(t_sensordaten::HasReading)) return;
         pressedStart_ = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [this] {
             bool handled = false;
-            if (!ended_ && process_.Query(5)) {
+            if (!ended_ && process_.Query(t_kiv_messung::QueryCode::Running)) {
                 process_.HandleKey(t_kiv_messung::KeyF5, handled);
                 startApplied_ = true;
             } else {
@@ -135,8 +137,9 @@ private:
 
     // Nobody is there to take a step by hand once the process has left its automatic run.
     void leaveWhenStopped() {
-        if (!startApplied_ || ended_ || process_.AutoState() != 0 || process_.Query(23) ||
-            process_.Query(6))
+        if (!startApplied_ || ended_ || process_.AutoState() != t_kiv_messung::AutoMode::Off ||
+            process_.Query(t_kiv_messung::QueryCode::FlowControlActive) ||
+            process_.Query(t_kiv_messung::QueryCode::Complete))
             return;
         ended_ = true;
         endCode_ = kStopped;
@@ -145,10 +148,11 @@ private:
 
     // Fully automatic: the last reading taken ends the measurement.
     void finishWhenComplete() {
-        if (finishing_ || ended_ || !process_.Query(6)) return;
+        if (finishing_ || ended_ || !process_.Query(t_kiv_messung::QueryCode::Complete)) return;
         finishing_ = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-            if (!ended_ && process_.Query(6)) process_.Finish(0);
+            if (!ended_ && process_.Query(t_kiv_messung::QueryCode::Complete))
+                process_.Finish(t_kiv_messung::FinishCode::Completed);
             finishing_ = false;
         });
     }
@@ -203,8 +207,11 @@ private:
             // A reading within the minimum interval after the last one would be refused without
             // a word; typed ahead, the key waits for it instead.
             const bool takes = key == t_kiv_messung::KeyF5 ||
-                               (key == t_kiv_messung::KeySpace && !process_.Query(6));
-            if (takes && process_.Query(5) && !process_.CompletionPending() && !process_.Query(13))
+                               (key == t_kiv_messung::KeySpace &&
+                                !process_.Query(t_kiv_messung::QueryCode::Complete));
+            if (takes && process_.Query(t_kiv_messung::QueryCode::Running) &&
+                !process_.CompletionPending() &&
+                !process_.Query(t_kiv_messung::QueryCode::ReadingAllowed))
                 return false;
             bool handled = false;
             process_.HandleKey(key, handled);

@@ -29,11 +29,6 @@
 
 namespace {
 
-constexpr int kIniStore = 10;
-constexpr int kNoDataChannelText = 150;
-constexpr int kWriteFailedText = 7991;
-constexpr int kReadFailedText = 7990;
-
 // Command-line text (the terminal's encoding) as the program's single-byte text.
 std::string programText(const std::string& local) {
     return platform::qt::fromQString(QString::fromLocal8Bit(local.c_str()));
@@ -103,7 +98,8 @@ std::string parse(const std::vector<std::string>& arguments, Options& o) {
 
 void loadIfPresent(t_itemlist& list) {
     std::error_code ec;
-    if (std::filesystem::exists(list.FileName(), ec)) list.Load(kIniStore, 0);
+    if (std::filesystem::exists(list.FileName(), ec))
+        list.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
 }
 
 // The additional record data (customer, product, ...) as the windows would offer them for a
@@ -135,7 +131,7 @@ int takeUpJournal(Options& o, const std::string& journalPath,
     }
     resumed = MeasurementSession::ReadInterrupted(journalPath);
     if (!resumed) {
-        err << FormatText(kReadFailedText, journalPath) << "\n";
+        err << FormatText(MessageText::ReadFileError, journalPath) << "\n";
         return kExitInputRefused;
     }
     if (o.out.empty()) o.out = resumed->header.outFile;
@@ -146,10 +142,10 @@ int takeUpJournal(Options& o, const std::string& journalPath,
 // run only when asked (the configuration is not written).
 std::unique_ptr<t_elcglobalobject> loadConfiguration(const Options& o) {
     std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
-    settings->LoadWithEvents(0, "", 0);
+    settings->LoadWithEvents(StoreKind::Default, "", 0);
     if (o.automatic) {
-        settings->SetFlag2(t_kiv_messung::FlowControlOn, true);
-        settings->SetFlag2(t_kiv_messung::FullyAutomatic, true);
+        settings->SetFlag2(GlobalFlag2::FlowControlOn, true);
+        settings->SetFlag2(GlobalFlag2::FullyAutomatic, true);
     }
     return settings;
 }
@@ -195,7 +191,7 @@ int finish(MeasurementSession& session, const t_kiv_messung& process, int ended,
         return kExitCancelled;
     }
     if (!session.Save(outFile)) {
-        err << FormatText(kWriteFailedText, outFile) << "\n";
+        err << FormatText(MessageText::WriteFileError, outFile) << "\n";
         return kExitOutputFailed;
     }
     return kExitOk;
@@ -218,7 +214,7 @@ int runSession(const Options& o, t_kiv_messung& process, t_kivdaten& record,
         code = kExitUsage;
     } else if (const auto opened = session.Open(); opened != MeasurementSession::Opened::Ok) {
         if (opened == MeasurementSession::Opened::JournalNotWritten) {
-            err << FormatText(kWriteFailedText, session.JournalPath()) << "\n";
+            err << FormatText(MessageText::WriteFileError, session.JournalPath()) << "\n";
             code = kExitOutputFailed;
         } else {
             err << "kiv: the journal " << session.JournalPath()
@@ -246,7 +242,9 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     platform::qt::SingleInstanceLock instance(platform::qt::toQString(ProgramFolder()),
                                               QStringLiteral("kiv"));
     if (!instance.acquire()) {
-        err << FormatText(7289, platform::kProductName, platform::kProductName) << "\n";
+        err << FormatText(MessageText::AlreadyRunning, platform::kProductName,
+                          platform::kProductName)
+            << "\n";
         return kExitUsage;
     }
     const std::string journalPath = ProgramFile("JRN");
@@ -264,7 +262,7 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     // A sensor that cannot be opened measures nothing: end here, before a journal exists that
     // would block the folder.
     if (!process.InitSensors() || process.FirstChannel() == 0 || !process.FirstChannelReady()) {
-        err << LoadText(kNoDataChannelText) << "\n";
+        err << LoadText(t_kiv_messung::kInitFailedMessage) << "\n";
         return kExitNoDataChannel;
     }
 
@@ -273,7 +271,7 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     if (!resumed) {
         session.PrepareNew(*chosen, newStart(o));
     } else if (!session.PrepareResumed(*resumed, polygons, *settings)) {
-        err << FormatText(kWriteFailedText, journalPath) << "\n";
+        err << FormatText(MessageText::WriteFileError, journalPath) << "\n";
         return kExitOutputFailed;
     }
     return runSession(o, process, record, session, resumed, out, err);

@@ -12,6 +12,7 @@
 #include "records/recorddefaults.h"
 #include "records/recordtemplate.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 #include "settings/valuetext.h"
 
 #include <filesystem>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: kiv record FILE.ASC [--template T.PVL] [--decimal-comma|--decimal-point]\n";
-constexpr int kReadFailedText = 7990;
 
 struct Options {
     std::string path;
@@ -73,7 +73,7 @@ int RunRecord(const std::vector<std::string>& arguments, std::ostream& out, std:
         return kExitUsage;
     }
     const std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
-    settings->LoadWithEvents(0, "", 0);
+    settings->LoadWithEvents(StoreKind::Default, "", 0);
 
     t_kivdaten record(RecordDefaultsOf(*settings));
     if (const int code = LoadMeasurementFile(o.path, record, err); code != kExitOk) return code;
@@ -81,13 +81,13 @@ int RunRecord(const std::vector<std::string>& arguments, std::ostream& out, std:
     std::vector<std::string> lines;
     if (!o.templatePath.empty()) {
         if (!ReadRecordTemplate(o.templatePath, lines)) {
-            err << FormatText(kReadFailedText, o.templatePath) << "\n";
+            err << FormatText(MessageText::ReadFileError, o.templatePath) << "\n";
             return kExitInputRefused;
         }
     } else {
         const std::string stored(TrimBlanks(record.recordTemplateFile));
         if (!FindRecordTemplate(stored, settings->recordTemplateFolder.Text(), lines)) {
-            err << FormatText(kReadFailedText, stored) << "\n";
+            err << FormatText(MessageText::ReadFileError, stored) << "\n";
             return kExitInputRefused;
         }
     }
