@@ -3,6 +3,7 @@
 #include "base/numbertext.h"
 #include "charts/grafik.h"
 #include "controls/grafikpanel.h"
+#include "platform/qt/qtcanvas.h"
 #include "platform/qt/textcodec.h"
 #include "settings/extstringlist.h"
 #include "settings/reginifile.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +25,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -291,6 +295,14 @@ QWidget* T_2dgrafik_parameterdialog::labelingPage() {
     title_->setEditable(true);
     title_->setObjectName(QStringLiteral("Gr_Text"));
     c->addRow(QStringLiteral("Title:"), title_);
+    const char* const fontButtonNames[3] = {"Gr_Font", "X_Font", "Y_Font"};
+    for (int target : {TitleFont, XAxisFont, YAxisFont}) {
+        auto* button = new QPushButton(QStringLiteral("Change font"));
+        button->setObjectName(QString::fromLatin1(fontButtonNames[target]));
+        connect(button, &QPushButton::clicked, this, [this, target] { chooseFont(target); });
+        fontButtons_[static_cast<size_t>(target)] = button;
+    }
+    c->addRow(fontButtons_[TitleFont]);
     tabs->addTab(caption, QStringLiteral("Caption"));
     for (int axis : {0, 1}) {
         auto* page = new QWidget;
@@ -309,6 +321,7 @@ QWidget* T_2dgrafik_parameterdialog::labelingPage() {
             yVertical_ = new QCheckBox(QStringLiteral("Show the text vertically"), page);
             form->addRow(yVertical_);
         }
+        form->addRow(fontButtons_[static_cast<size_t>(axis == 0 ? XAxisFont : YAxisFont)]);
         tabs->addTab(page, axis == 0 ? QStringLiteral("x-axis") : QStringLiteral("y-axis"));
     }
     return tabs;
@@ -354,6 +367,8 @@ void T_2dgrafik_parameterdialog::LoadPages() {
     axes_[0].title->setEditText(toQString(chart_.xAxis.name));
     axes_[1].title->setEditText(toQString(chart_.yAxis.name));
     yVertical_->setChecked(chart_.yAxis.GetSwitch(t_grafikachse::VerticalTitleSwitch));
+    for (QPushButton* button : fontButtons_)
+        button->setVisible(panel_.allowFontChanges);
     if (elements_->currentRow() < 0) elements_->setCurrentRow(0);
     loading_ = false;
     loadElement();
@@ -430,6 +445,49 @@ bool T_2dgrafik_parameterdialog::ApplyPage(int page) {
     }
     changed();
     return true;
+}
+
+const t_font& T_2dgrafik_parameterdialog::chartFont(int target) const {
+    if (target == TitleFont) return chart_.titleFont;
+    // Axes are made with a font; an axis without one shows the chart's default text font.
+    static const t_font kNone;
+    const t_font* font = chart_.Axis(target == XAxisFont ? 0 : 1).Font();
+    return font ? *font : kNone;
+}
+
+void T_2dgrafik_parameterdialog::chooseFont(int target) {
+    const t_font& current = chartFont(target);
+    QFont initial(platform::qt::familyOf(current.name));
+    initial.setPointSize(std::max(1, current.size));
+    initial.setBold((current.style & t_font::Bold) != 0);
+    initial.setItalic((current.style & t_font::Italic) != 0);
+    initial.setUnderline((current.style & t_font::Underline) != 0);
+    initial.setStrikeOut((current.style & t_font::StrikeOut) != 0);
+    bool chosen = false;
+    const QFont font = QFontDialog::getFont(&chosen, initial, this, QStringLiteral("Font"));
+    if (chosen) ApplyFont(target, font);
+}
+
+void T_2dgrafik_parameterdialog::ApplyFont(int target, const QFont& font) {
+    if (target < TitleFont || target > YAxisFont) return;
+    t_font result = chartFont(target);
+    if (font.family() != platform::qt::familyOf(result.name))
+        result.name = fromQString(font.family());
+    // Charts lay out text at 96 pixels per inch (see QtCanvas).
+    const double points =
+        font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
+    if (points > 0) {
+        result.size = std::max(1, static_cast<int>(std::lround(points)));
+        result.height = std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0)));
+    }
+    result.style = (font.bold() ? t_font::Bold : 0) | (font.italic() ? t_font::Italic : 0) |
+                   (font.underline() ? t_font::Underline : 0) |
+                   (font.strikeOut() ? t_font::StrikeOut : 0);
+    if (target == TitleFont)
+        chart_.titleFont = result;
+    else
+        chart_.Axis(target == XAxisFont ? 0 : 1).SetFont(result);
+    changed();
 }
 
 void T_2dgrafik_parameterdialog::remember(int which, QComboBox* box) {

@@ -6,6 +6,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QFont;
+class QPushButton;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -15,6 +17,7 @@ class QTabWidget;
 class t_2dgrafik;
 class t_2dgrafikpanel;
 class t_extstringlist;
+struct t_font;
 
 // "Graphics - parameter": the non-modal dialog on a chart panel's chart. Changes on
 // "Scaling" and "Representation" act at once; the other pages apply with "Accept" or when
@@ -38,6 +41,14 @@ public:
     bool ApplyPage(int page);
     void Reset();
 
+    // The texts whose font the "Change font" buttons set (shown only when the panel allows
+    // font changes).
+    enum FontTarget { TitleFont = 0, XAxisFont, YAxisFont };
+    // Takes the family, size and style of `font` into the chart's font of that text at once;
+    // the colour stays. A family that is what the stored name is drawn with keeps that name,
+    // so settings written elsewhere still name the font they knew.
+    void ApplyFont(int target, const QFont& font);
+
 private:
     struct AxisFields {
         QScrollBar* pixels = nullptr;
@@ -59,6 +70,8 @@ private:
     void changed();
     void loadElement();
     void applyElement();
+    const t_font& chartFont(int target) const;
+    void chooseFont(int target);
 
     t_2dgrafikpanel& panel_;
     t_2dgrafik& chart_;
@@ -81,6 +94,7 @@ private:
     std::array<std::unique_ptr<t_extstringlist>, 3> histories_;
     void remember(int which, QComboBox* box);
     QCheckBox* yVertical_ = nullptr;
+    std::array<QPushButton*, 3> fontButtons_ = {};
     int currentPage_ = 0;
     bool loading_ = false;
 };

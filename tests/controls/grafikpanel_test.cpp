@@ -118,6 +118,46 @@ TEST_F(PanelFixture, TitlesAppliedOnceAreOfferedByTheNextDialog) {
     EXPECT_GE(title->findText(QStringLiteral("Run A")), 0);
 }
 
+TEST_F(PanelFixture, FontButtonsShowOnlyWhenAllowedAndSetTheChartsFonts) {
+    const char* const names[3] = {"Gr_Font", "X_Font", "Y_Font"};
+    for (bool allowed : {false, true}) {
+        panel.allowFontChanges = allowed;
+        T_2dgrafik_parameterdialog dialog(panel);
+        dialog.show();
+        for (const char* name : names) {
+            auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->isHidden(), !allowed) << name;
+        }
+    }
+
+    T_2dgrafik_parameterdialog dialog(panel);
+    int notified = 0;
+    panel.scaleReceiver = [&](t_2dgrafikpanel&) { ++notified; };
+    const t_font before = *panel.Chart().xAxis.Font();
+    QFont chosen(QStringLiteral("Liberation Sans"), 12);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    dialog.ApplyFont(T_2dgrafik_parameterdialog::XAxisFont, chosen);
+    const t_font& x = *panel.Chart().xAxis.Font();
+    EXPECT_EQ(x.name, before.name) << "the stored name of the font drawn as Liberation Sans";
+    EXPECT_EQ(x.size, 12);
+    EXPECT_EQ(x.height, 16);
+    EXPECT_EQ(x.style, t_font::Bold | t_font::Italic);
+    EXPECT_EQ(x.colour, before.colour);
+    EXPECT_EQ(*panel.Chart().yAxis.Font(), before) << "only the chosen text changes";
+
+    dialog.ApplyFont(T_2dgrafik_parameterdialog::TitleFont,
+                     QFont(QStringLiteral("DejaVu Serif"), 9));
+    EXPECT_EQ(panel.Chart().titleFont.name, "DejaVu Serif");
+    EXPECT_EQ(panel.Chart().titleFont.style, 0);
+    EXPECT_EQ(notified, 2);
+
+    dialog.Reset();
+    EXPECT_EQ(*panel.Chart().xAxis.Font(), before);
+    EXPECT_NE(panel.Chart().titleFont.name, "DejaVu Serif");
+}
+
 TEST_F(PanelFixture, NumberedPropertiesTakeValuesInRangeOnly) {
     struct Case {
         int number, value;

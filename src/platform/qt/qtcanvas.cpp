@@ -39,6 +39,8 @@ bool isSymbolFont(const std::string& name) {
     return QString::fromStdString(name).compare(QStringLiteral("Symbol"), Qt::CaseInsensitive) == 0;
 }
 
+} // namespace
+
 // The fonts the stored settings name are the usual office fonts; Liberation's are metric
 // twins of them and are what a Linux machine has.
 QString familyOf(const std::string& name) {
@@ -49,6 +51,8 @@ QString familyOf(const std::string& name) {
     if (isSymbolFont(name)) return QStringLiteral("Liberation Sans");
     return toQString(name);
 }
+
+namespace {
 
 // Texts in the symbol font are byte codes of that font; Linux has no such font, so the
 // characters captions use from it are written as their Unicode equivalents.

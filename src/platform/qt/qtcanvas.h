@@ -1,10 +1,15 @@
 #pragma once
 #include "platform/canvas.h"
 
+#include <string>
+
 class QPainter;
 class QString;
 
 namespace platform::qt {
+
+// The family a font name of the stored settings is drawn with on this machine.
+QString familyOf(const std::string& name);
 
 // The canvas over a QPainter, so the same drawing paints a widget, a QImage, an SVG picture
 // or a PDF page. Font sizes are taken at 96 pixels per inch whatever the device says, so a
