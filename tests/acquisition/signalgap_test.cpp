@@ -68,8 +68,9 @@ TEST(SignalGap, OnlyLongSilencesOrBlockedBeamsCountAsMovesOfTheTable) {
             verdict = gap.Observe(e.ms, e.reading, e.frameWithout, e.quiet, c.minimum);
         EXPECT_EQ(verdict, c.last);
         EXPECT_EQ(gap.InterruptionSeen(), c.last == t_signalgap::Interruption);
-        if (c.last == t_signalgap::Interruption)
+        if (c.last == t_signalgap::Interruption) {
             EXPECT_EQ(gap.InterruptionEnd(), c.events.back().ms);
+        }
     }
 }
 
