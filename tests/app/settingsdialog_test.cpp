@@ -1,5 +1,6 @@
 #include "acquisition/kivmessung.h"
 #include "acquisition/kivmw.h"
+#include "app/settings/displaydialog.h"
 #include "app/settings/parameterdialog.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
@@ -283,6 +284,62 @@ TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {
     EXPECT_FALSE(child<QGroupBox>(dialog, "BoundsGroup")->isVisible());
     EXPECT_FALSE(child<QCheckBox>(dialog, "FullyAutomatic")->isEnabled());
     EXPECT_FALSE(child<QCheckBox>(dialog, "StartAfterInterrupt")->isEnabled());
+}
+
+// The measured-value display settings go into the settings the status window and the
+// measurement read back; a number of decimals they would not read back is refused.
+TEST_F(SettingsDialog, DisplaySettingsReachTheFileAndRefuseWhatCannotBeReadBack) {
+    using Display = T_kiv_parameterdialog4;
+    {
+        auto settings = loadSettings();
+        Display dialog(*settings);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        child<QComboBox>(dialog, "UnitY")->setCurrentIndex(4); // DEG MIN SEC
+        auto* decimalsX = child<T_LongEdit>(dialog, "DecimalsX");
+        decimalsX->setText(QStringLiteral("5"));
+        dialog.acceptButton()->click();
+        ASSERT_EQ(fake.shownBoxes().size(), 1u); // "Data input error"
+        EXPECT_EQ(QApplication::focusWidget(), decimalsX);
+        EXPECT_EQ(settings->displayDecimals[1], 1);
+        EXPECT_EQ(settings->displayUnits[1], 0); // nothing of the page was stored
+
+        decimalsX->SetValue(3);
+        child<T_LongEdit>(dialog, "PositionDecimals")->SetValue(2);
+        child<QCheckBox>(dialog, "PositionUnit")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Display::ColourPage));
+        dialog.setColour(Display::PositionBackground, 0x336699);
+        ASSERT_TRUE(dialog.SetActivePage(Display::ProcessPage));
+        child<T_FloatEdit>(dialog, "WaitFirst")->SetValue(20);
+        auto* flowOn = child<QCheckBox>(dialog, "FlowControlOn");
+        auto* automatic = child<QCheckBox>(dialog, "FullyAutomatic");
+        flowOn->setChecked(false);
+        EXPECT_FALSE(automatic->isEnabled());
+        flowOn->setChecked(true);
+        automatic->setChecked(true);
+        EXPECT_TRUE(child<QCheckBox>(dialog, "StartAfterInterrupt")->isEnabled());
+        ASSERT_TRUE(dialog.SetActivePage(Display::WindowPage));
+        child<QCheckBox>(dialog, "Averages")->setChecked(true);
+        child<QCheckBox>(dialog, "ShowTables")->setChecked(false);
+        dialog.button(Display::ResultOk)->click();
+        EXPECT_FALSE(dialog.isVisible());
+        saveSettings(*settings);
+    }
+    const std::string ini = ReadBytes(folder.File("kiv.INI"));
+    EXPECT_NE(ini.find("Messanzeige-Dezimale=2,3,1,1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Messanzeige-Units=0,4,0"), std::string::npos) << ini;
+
+    auto settings = loadSettings();
+    EXPECT_EQ(settings->displayDecimals, (std::array<std::int32_t, 4>{2, 3, 1, 1}));
+    EXPECT_EQ(settings->displayUnits, (std::array<std::int32_t, 3>{0, 4, 0}));
+    EXPECT_EQ(settings->displayColors[3], 0x336699);
+    EXPECT_EQ(settings->displayColors[0], 65280); // the others untouched
+    EXPECT_TRUE(settings->Flag(GlobalFlag::ShowPositionUnit));
+    EXPECT_DOUBLE_EQ(settings->waitingTimes[0].Value(), 20);
+    EXPECT_TRUE(settings->Flag2(GlobalFlag2::FlowControlOn));
+    EXPECT_TRUE(settings->Flag2(GlobalFlag2::FullyAutomatic));
+    EXPECT_TRUE(settings->Flag2(GlobalFlag2::ChartAverages));
+    EXPECT_FALSE(settings->Flag2(GlobalFlag2::StatusTables));
 }
 
 } // namespace
