@@ -1,13 +1,16 @@
 #include "acquisition/kivmessung.h"
 #include "acquisition/kivmw.h"
 #include "app/settings/displaydialog.h"
+#include "app/settings/mspezdialog.h"
 #include "app/settings/parameterdialog.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "controls/numericedit.h"
+#include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "platform/serialport.h"
 #include "records/printparam.h"
+#include "records/protokollzusatz.h"
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 #include "support/runprogram.h"
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -340,6 +344,72 @@ TEST_F(SettingsDialog, DisplaySettingsReachTheFileAndRefuseWhatCannotBeReadBack)
     EXPECT_TRUE(settings->Flag2(GlobalFlag2::FullyAutomatic));
     EXPECT_TRUE(settings->Flag2(GlobalFlag2::ChartAverages));
     EXPECT_FALSE(settings->Flag2(GlobalFlag2::StatusTables));
+}
+
+// The file settings change the record's data, remember what was typed, and with "Save as
+// standard" make it what new measurements start with. A standard that cannot be written is
+// reported and takes nothing of the page.
+TEST_F(SettingsDialog, FileSettingsChangeTheRecordAndItsStandard) {
+    using FileDialog = T_kiv_mspezdialog;
+    auto settings = loadSettings();
+    t_protokollzusatz additional;
+    additional.titleCount = 2;
+    additional.titles[0] = "Customer";
+    additional.titles[1] = "Product";
+    additional.fileName = folder.File("gone/kiv.DAT");
+    t_kivdaten record;
+    record.sample.SetText(t_xycomment::Name, "Old");
+    record.recordDataIndex = 5; // a title that is not there
+    const std::string history = folder.File("history.ini");
+    auto edit = [&](FileDialog& dialog) {
+        dialog.show();
+        EXPECT_TRUE(child<QRadioButton>(dialog, "Title11")->isChecked());
+        child<QComboBox>(dialog, "Name")->setEditText(QStringLiteral("Table 7"));
+        child<QComboBox>(dialog, "Comment")->setEditText(QStringLiteral("after repair"));
+        child<QComboBox>(dialog, "Data2")->setEditText(QStringLiteral("RT-400"));
+        child<QRadioButton>(dialog, "Title2")->setChecked(true);
+        dialog.datePicker()->setDate(QDate(2026, 3, 4));
+        child<QCheckBox>(dialog, "SaveAsStandard")->setChecked(true);
+    };
+    {
+        FileDialog dialog(record, additional, *settings, history);
+        edit(dialog);
+        dialog.button(FileDialog::ResultOk)->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(fake.shownBoxes().size(), 1u);
+        EXPECT_EQ(record.sample.Text(t_xycomment::Name), "Old");
+        EXPECT_EQ(record.recordDataIndex, 5);
+        EXPECT_TRUE(additional.standardData[0].empty());
+    }
+    additional.fileName = folder.File("kiv.DAT");
+    {
+        FileDialog dialog(record, additional, *settings, history);
+        edit(dialog);
+        dialog.button(FileDialog::ResultOk)->click();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(fake.shownBoxes().size(), 1u);
+    EXPECT_EQ(record.sample.Text(t_xycomment::Name), "Table 7");
+    EXPECT_EQ(record.sample.Text(t_xycomment::Comment), "after repair");
+    EXPECT_EQ(record.sample.Text(t_xycomment::Date), "04.03.2026");
+    EXPECT_EQ(record.recordData[1], "RT-400");
+    EXPECT_EQ(record.recordDataIndex, 2);
+
+    t_protokollzusatz reread;
+    reread.ReadData(folder.File("kiv.DAT"));
+    EXPECT_EQ(reread.standardData[0], "Table 7");
+    EXPECT_EQ(reread.standardData[1], "after repair");
+    EXPECT_EQ(reread.data[1], "RT-400");
+    EXPECT_EQ(reread.dataIndex, 2);
+    saveSettings(*settings);
+    EXPECT_TRUE(loadSettings()->Flag(GlobalFlag::SaveAsStandard));
+
+    // The typed texts are offered again the next time.
+    FileDialog again(record, additional, *settings, history);
+    again.show();
+    EXPECT_NE(child<QComboBox>(again, "Name")->findText(QStringLiteral("Table 7")), -1);
+    EXPECT_NE(child<QComboBox>(again, "Data2")->findText(QStringLiteral("RT-400")), -1);
+    EXPECT_TRUE(child<QRadioButton>(again, "Title2")->isChecked());
 }
 
 } // namespace
