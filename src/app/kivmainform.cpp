@@ -1,6 +1,8 @@
 #include "app/kivmainform.h"
 
+#include "acquisition/elcomat.h"
 #include "acquisition/kivmessung.h"
+#include "acquisition/messsensor.h"
 #include "app/documents/filedialogs.h"
 #include "app/documents/kivdocument.h"
 #include "app/documents/menuhistory.h"
@@ -176,8 +178,16 @@ void T_kiv_mainform::EditSettings() {
         T_kiv_parameterdialog dialog(*global_, this);
         dialog.sensorsFailed = sensorsFailed;
         dialog.setWindowTitle(toQString(application_.Name()));
+        // The page shows which port each sensor has open now, and the ELCOMAT's model.
+        for (int sensor = 1; sensor <= kSensorSlots; ++sensor) {
+            const t_messsensor* s = measurement_ ? measurement_->Sensor(sensor) : nullptr;
+            global_->SetNotedPort(sensor, s ? s->PortNumber(0) : 0);
+        }
+        const t_wek_elcomat* elcomat = measurement_ ? measurement_->Elcomat() : nullptr;
+        dialog.elcomatModel = elcomat ? elcomat->Model().model() : 0;
         ModalDialogScope modal;
         if (dialog.exec() != T_nuv_globaldialog1::ResultOk) break;
+        if (measurement_) measurement_->StoreElcomatModel(dialog.elcomatModel);
         global_->SaveWithEvents(0, "", 0);
         if (templates_) templates_->Save(StoreKind::IniFile, 0);
         // The sensors take the new settings at once; settings they cannot work with are

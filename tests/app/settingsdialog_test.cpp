@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -410,6 +411,54 @@ TEST_F(SettingsDialog, FileSettingsChangeTheRecordAndItsStandard) {
     EXPECT_NE(child<QComboBox>(again, "Name")->findText(QStringLiteral("Table 7")), -1);
     EXPECT_NE(child<QComboBox>(again, "Data2")->findText(QStringLiteral("RT-400")), -1);
     EXPECT_TRUE(child<QRadioButton>(again, "Title2")->isChecked());
+}
+
+// The sensor page shows the ELCOMAT's model as instrument and protocol or axes, hands back
+// the model chosen, names the port the sensor has open, and selects the port a search found.
+TEST_F(SettingsDialog, SensorPageShowsTheElcomatModelAndItsPorts) {
+    auto settings = loadSettings();
+    struct Case {
+        int model;
+        const char* kind;
+        const char* variant; // the radio button of the protocol or the axes
+    };
+    const Case cases[] = {
+        {10, "ElcomatKind0", "ElcomatProtocol0"}, {7, "ElcomatKind0", "ElcomatProtocol1"},
+        {14, "ElcomatKind1", "ElcomatProtocol0"}, {4, "ElcomatKind1", "ElcomatProtocol1"},
+        {1, "ElcomatKind2", "ElcomatAxes0"},      {6, "ElcomatKind2", "ElcomatAxes1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Dialog dialog(*settings);
+        dialog.elcomatModel = c.model;
+        dialog.show();
+        EXPECT_TRUE(child<QRadioButton>(dialog, c.kind)->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, c.variant)->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, c.variant)->isEnabled());
+    }
+
+    settings->SetNotedPort(kElcomatSensor, 3);
+    Dialog dialog(*settings);
+    dialog.elcomatModel = 14;
+    dialog.show();
+    ASSERT_TRUE(dialog.SetActivePage(Dialog::SensorPage));
+    EXPECT_EQ(child<QLabel>(dialog, "CurrentPortLabel")->text(), QStringLiteral("COM 3 "));
+    EXPECT_EQ(child<QLabel>(dialog, "SensorTypeLabel")->text(), QStringLiteral(" ELCOMAT "));
+    child<QRadioButton>(dialog, "ElcomatKind2")->click();
+    EXPECT_FALSE(child<QRadioButton>(dialog, "ElcomatProtocol0")->isEnabled());
+    EXPECT_EQ(dialog.elcomatModel, 6);
+    child<QRadioButton>(dialog, "ElcomatAxes0")->click();
+    EXPECT_EQ(dialog.elcomatModel, 1);
+
+    // Without a search the program offers, the button offers none either.
+    auto* search = child<QPushButton>(dialog, "SearchPort");
+    EXPECT_FALSE(search->isEnabled());
+    Dialog searching(*settings);
+    searching.portSearch = [] { return 29; };
+    searching.show();
+    ASSERT_TRUE(searching.SetActivePage(Dialog::SensorPage));
+    child<QPushButton>(searching, "SearchPort")->click();
+    EXPECT_EQ(child<QComboBox>(searching, "SensorPort")->currentData().toInt(), 29);
 }
 
 } // namespace
