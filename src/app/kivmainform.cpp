@@ -1,12 +1,15 @@
 #include "app/kivmainform.h"
 
+#include "acquisition/elcomat.h"
 #include "acquisition/kivmessung.h"
+#include "acquisition/messsensor.h"
 #include "app/documents/filedialogs.h"
 #include "app/documents/kivdocument.h"
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/documents/protocolfilewindow.h"
 #include "app/settings/parameterdialog.h"
+#include "app/settings/sensorform.h"
 #include "app/shell/logform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
@@ -176,8 +179,32 @@ void T_kiv_mainform::EditSettings() {
         T_kiv_parameterdialog dialog(*global_, this);
         dialog.sensorsFailed = sensorsFailed;
         dialog.setWindowTitle(toQString(application_.Name()));
+        // The page shows which port each sensor has open now, and the ELCOMAT's model.
+        for (int sensor = 1; sensor <= kSensorSlots; ++sensor) {
+            const t_messsensor* s = measurement_ ? measurement_->Sensor(sensor) : nullptr;
+            global_->SetNotedPort(sensor, s ? s->PortNumber(0) : 0);
+        }
+        t_wek_elcomat* elcomat = measurement_ ? measurement_->Elcomat() : nullptr;
+        dialog.elcomatModel = elcomat ? elcomat->Model().model() : 0;
+        bool searched = false;
+        if (elcomat)
+            dialog.portSearch = [&] {
+                // The search listens for the model chosen on the page.
+                measurement_->StoreElcomatModel(dialog.elcomatModel);
+                const std::string name = SensorName(kElcomatSensor);
+                T_wek_sensorform search(*elcomat, name.empty() ? LoadText(145, 1) : name, {},
+                                        &dialog);
+                searched = true;
+                const int result = search.exec();
+                return result > 1 ? result / 256 : 0;
+            };
         ModalDialogScope modal;
-        if (dialog.exec() != T_nuv_globaldialog1::ResultOk) break;
+        if (dialog.exec() != T_nuv_globaldialog1::ResultOk) {
+            // The search left the ELCOMAT on the last port it tried: back to the configured one.
+            if (searched) measurement_->InitSensors();
+            break;
+        }
+        if (measurement_) measurement_->StoreElcomatModel(dialog.elcomatModel);
         global_->SaveWithEvents(0, "", 0);
         if (templates_) templates_->Save(StoreKind::IniFile, 0);
         // The sensors take the new settings at once; settings they cannot work with are

@@ -1,12 +1,16 @@
 #include "acquisition/kivmessung.h"
 #include "acquisition/kivmw.h"
+#include "app/settings/displaydialog.h"
+#include "app/settings/mspezdialog.h"
 #include "app/settings/parameterdialog.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "controls/numericedit.h"
+#include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "platform/serialport.h"
 #include "records/printparam.h"
+#include "records/protokollzusatz.h"
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 #include "support/runprogram.h"
@@ -15,7 +19,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -283,6 +289,176 @@ TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {
     EXPECT_FALSE(child<QGroupBox>(dialog, "BoundsGroup")->isVisible());
     EXPECT_FALSE(child<QCheckBox>(dialog, "FullyAutomatic")->isEnabled());
     EXPECT_FALSE(child<QCheckBox>(dialog, "StartAfterInterrupt")->isEnabled());
+}
+
+// The measured-value display settings go into the settings the status window and the
+// measurement read back; a number of decimals they would not read back is refused.
+TEST_F(SettingsDialog, DisplaySettingsReachTheFileAndRefuseWhatCannotBeReadBack) {
+    using Display = T_kiv_parameterdialog4;
+    {
+        auto settings = loadSettings();
+        Display dialog(*settings);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        child<QComboBox>(dialog, "UnitY")->setCurrentIndex(4); // DEG MIN SEC
+        auto* decimalsX = child<T_LongEdit>(dialog, "DecimalsX");
+        decimalsX->setText(QStringLiteral("5"));
+        dialog.acceptButton()->click();
+        ASSERT_EQ(fake.shownBoxes().size(), 1u); // "Data input error"
+        EXPECT_EQ(QApplication::focusWidget(), decimalsX);
+        EXPECT_EQ(settings->displayDecimals[1], 1);
+        EXPECT_EQ(settings->displayUnits[1], 0); // nothing of the page was stored
+
+        decimalsX->SetValue(3);
+        child<T_LongEdit>(dialog, "PositionDecimals")->SetValue(2);
+        child<QCheckBox>(dialog, "PositionUnit")->setChecked(true);
+        ASSERT_TRUE(dialog.SetActivePage(Display::ColourPage));
+        dialog.setColour(Display::PositionBackground, 0x336699);
+        ASSERT_TRUE(dialog.SetActivePage(Display::ProcessPage));
+        child<T_FloatEdit>(dialog, "WaitFirst")->SetValue(20);
+        auto* flowOn = child<QCheckBox>(dialog, "FlowControlOn");
+        auto* automatic = child<QCheckBox>(dialog, "FullyAutomatic");
+        flowOn->setChecked(false);
+        EXPECT_FALSE(automatic->isEnabled());
+        flowOn->setChecked(true);
+        automatic->setChecked(true);
+        EXPECT_TRUE(child<QCheckBox>(dialog, "StartAfterInterrupt")->isEnabled());
+        ASSERT_TRUE(dialog.SetActivePage(Display::WindowPage));
+        child<QCheckBox>(dialog, "Averages")->setChecked(true);
+        child<QCheckBox>(dialog, "ShowTables")->setChecked(false);
+        dialog.button(Display::ResultOk)->click();
+        EXPECT_FALSE(dialog.isVisible());
+        saveSettings(*settings);
+    }
+    const std::string ini = ReadBytes(folder.File("kiv.INI"));
+    EXPECT_NE(ini.find("Messanzeige-Dezimale=2,3,1,1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Messanzeige-Units=0,4,0"), std::string::npos) << ini;
+
+    auto settings = loadSettings();
+    EXPECT_EQ(settings->displayDecimals, (std::array<std::int32_t, 4>{2, 3, 1, 1}));
+    EXPECT_EQ(settings->displayUnits, (std::array<std::int32_t, 3>{0, 4, 0}));
+    EXPECT_EQ(settings->displayColors[3], 0x336699);
+    EXPECT_EQ(settings->displayColors[0], 65280); // the others untouched
+    EXPECT_TRUE(settings->Flag(GlobalFlag::ShowPositionUnit));
+    EXPECT_DOUBLE_EQ(settings->waitingTimes[0].Value(), 20);
+    EXPECT_TRUE(settings->Flag2(GlobalFlag2::FlowControlOn));
+    EXPECT_TRUE(settings->Flag2(GlobalFlag2::FullyAutomatic));
+    EXPECT_TRUE(settings->Flag2(GlobalFlag2::ChartAverages));
+    EXPECT_FALSE(settings->Flag2(GlobalFlag2::StatusTables));
+}
+
+// The file settings change the record's data, remember what was typed, and with "Save as
+// standard" make it what new measurements start with. A standard that cannot be written is
+// reported and takes nothing of the page.
+TEST_F(SettingsDialog, FileSettingsChangeTheRecordAndItsStandard) {
+    using FileDialog = T_kiv_mspezdialog;
+    auto settings = loadSettings();
+    t_protokollzusatz additional;
+    additional.titleCount = 2;
+    additional.titles[0] = "Customer";
+    additional.titles[1] = "Product";
+    additional.fileName = folder.File("gone/kiv.DAT");
+    t_kivdaten record;
+    record.sample.SetText(t_xycomment::Name, "Old");
+    record.recordDataIndex = 5; // a title that is not there
+    const std::string history = folder.File("history.ini");
+    auto edit = [&](FileDialog& dialog) {
+        dialog.show();
+        EXPECT_TRUE(child<QRadioButton>(dialog, "Title11")->isChecked());
+        child<QComboBox>(dialog, "Name")->setEditText(QStringLiteral("Table 7"));
+        child<QComboBox>(dialog, "Comment")->setEditText(QStringLiteral("after repair"));
+        child<QComboBox>(dialog, "Data2")->setEditText(QStringLiteral("RT-400"));
+        child<QRadioButton>(dialog, "Title2")->setChecked(true);
+        dialog.datePicker()->setDate(QDate(2026, 3, 4));
+        child<QCheckBox>(dialog, "SaveAsStandard")->setChecked(true);
+    };
+    {
+        FileDialog dialog(record, additional, *settings, history);
+        edit(dialog);
+        dialog.button(FileDialog::ResultOk)->click();
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(fake.shownBoxes().size(), 1u);
+        EXPECT_EQ(record.sample.Text(t_xycomment::Name), "Old");
+        EXPECT_EQ(record.recordDataIndex, 5);
+        EXPECT_TRUE(additional.standardData[0].empty());
+    }
+    additional.fileName = folder.File("kiv.DAT");
+    {
+        FileDialog dialog(record, additional, *settings, history);
+        edit(dialog);
+        dialog.button(FileDialog::ResultOk)->click();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(fake.shownBoxes().size(), 1u);
+    EXPECT_EQ(record.sample.Text(t_xycomment::Name), "Table 7");
+    EXPECT_EQ(record.sample.Text(t_xycomment::Comment), "after repair");
+    EXPECT_EQ(record.sample.Text(t_xycomment::Date), "04.03.2026");
+    EXPECT_EQ(record.recordData[1], "RT-400");
+    EXPECT_EQ(record.recordDataIndex, 2);
+
+    t_protokollzusatz reread;
+    reread.ReadData(folder.File("kiv.DAT"));
+    EXPECT_EQ(reread.standardData[0], "Table 7");
+    EXPECT_EQ(reread.standardData[1], "after repair");
+    EXPECT_EQ(reread.data[1], "RT-400");
+    EXPECT_EQ(reread.dataIndex, 2);
+    saveSettings(*settings);
+    EXPECT_TRUE(loadSettings()->Flag(GlobalFlag::SaveAsStandard));
+
+    // The typed texts are offered again the next time.
+    FileDialog again(record, additional, *settings, history);
+    again.show();
+    EXPECT_NE(child<QComboBox>(again, "Name")->findText(QStringLiteral("Table 7")), -1);
+    EXPECT_NE(child<QComboBox>(again, "Data2")->findText(QStringLiteral("RT-400")), -1);
+    EXPECT_TRUE(child<QRadioButton>(again, "Title2")->isChecked());
+}
+
+// The sensor page shows the ELCOMAT's model as instrument and protocol or axes, hands back
+// the model chosen, names the port the sensor has open, and selects the port a search found.
+TEST_F(SettingsDialog, SensorPageShowsTheElcomatModelAndItsPorts) {
+    auto settings = loadSettings();
+    struct Case {
+        int model;
+        const char* kind;
+        const char* variant; // the radio button of the protocol or the axes
+    };
+    const Case cases[] = {
+        {10, "ElcomatKind0", "ElcomatProtocol0"}, {7, "ElcomatKind0", "ElcomatProtocol1"},
+        {14, "ElcomatKind1", "ElcomatProtocol0"}, {4, "ElcomatKind1", "ElcomatProtocol1"},
+        {1, "ElcomatKind2", "ElcomatAxes0"},      {6, "ElcomatKind2", "ElcomatAxes1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Dialog dialog(*settings);
+        dialog.elcomatModel = c.model;
+        dialog.show();
+        EXPECT_TRUE(child<QRadioButton>(dialog, c.kind)->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, c.variant)->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(dialog, c.variant)->isEnabled());
+    }
+
+    settings->SetNotedPort(kElcomatSensor, 3);
+    Dialog dialog(*settings);
+    dialog.elcomatModel = 14;
+    dialog.show();
+    ASSERT_TRUE(dialog.SetActivePage(Dialog::SensorPage));
+    EXPECT_EQ(child<QLabel>(dialog, "CurrentPortLabel")->text(), QStringLiteral("COM 3 "));
+    EXPECT_EQ(child<QLabel>(dialog, "SensorTypeLabel")->text(), QStringLiteral(" ELCOMAT "));
+    child<QRadioButton>(dialog, "ElcomatKind2")->click();
+    EXPECT_FALSE(child<QRadioButton>(dialog, "ElcomatProtocol0")->isEnabled());
+    EXPECT_EQ(dialog.elcomatModel, 6);
+    child<QRadioButton>(dialog, "ElcomatAxes0")->click();
+    EXPECT_EQ(dialog.elcomatModel, 1);
+
+    // Without a search the program offers, the button offers none either.
+    auto* search = child<QPushButton>(dialog, "SearchPort");
+    EXPECT_FALSE(search->isEnabled());
+    Dialog searching(*settings);
+    searching.portSearch = [] { return 29; };
+    searching.show();
+    ASSERT_TRUE(searching.SetActivePage(Dialog::SensorPage));
+    child<QPushButton>(searching, "SearchPort")->click();
+    EXPECT_EQ(child<QComboBox>(searching, "SensorPort")->currentData().toInt(), 29);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/settings/parameterdialog.h"
 
+#include "acquisition/elcomat.h"
 #include "acquisition/kivmessung.h"
 #include "acquisition/kivmw.h"
 #include "app/documents/filedialogs.h"
@@ -14,6 +15,7 @@
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -236,18 +238,56 @@ void T_kiv_parameterdialog::buildSensorPage(QWidget* page) {
     sensorPort_->setObjectName(QStringLiteral("SensorPort"));
     searchPort_ = new QPushButton(QStringLiteral("Search port"), sensor);
     searchPort_->setObjectName(QStringLiteral("SearchPort"));
-    // The port search of the ELCOMAT is not part of this program yet.
-    searchPort_->setEnabled(false);
+    connect(searchPort_, &QPushButton::clicked, this, [this] { searchPort(); });
+    sensorTypeLabel_ = new QLabel(sensor);
+    sensorTypeLabel_->setObjectName(QStringLiteral("SensorTypeLabel"));
+    currentPortLabel_ = new QLabel(sensor);
+    currentPortLabel_->setObjectName(QStringLiteral("CurrentPortLabel"));
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(sensorType_, 1);
+    typeRow->addWidget(sensorTypeLabel_);
     auto* portRow = new QHBoxLayout;
     portRow->addWidget(sensorPort_, 1);
     portRow->addWidget(searchPort_);
     depth_ = new T_LongEdit(sensor);
     depth_->setObjectName(QStringLiteral("AveragingCount"));
     depth_->SetRange(10, 1, 1, 100);
-    form->addRow(QStringLiteral("Sensor:"), sensorType_);
+    form->addRow(QStringLiteral("Sensor:"), typeRow);
+    form->addRow(QStringLiteral("Current port:"), currentPortLabel_);
     form->addRow(QStringLiteral("Port:"), portRow);
     form->addRow(QStringLiteral("No. of measured values for averaging:"), depth_);
     layout->addWidget(sensor);
+
+    // The ELCOMAT model: the instrument, and its protocol or its number of axes.
+    auto* model = new QGroupBox(QStringLiteral("ELCOMAT"), page);
+    auto* modelRow = new QHBoxLayout(model);
+    auto radios = [&](QWidget* parent, const char* name,
+                      std::initializer_list<const char*> captions, QBoxLayout* into) {
+        auto* group = new QButtonGroup(parent);
+        int id = 0;
+        for (const char* caption : captions) {
+            auto* button = new QRadioButton(QString::fromLatin1(caption), parent);
+            button->setObjectName(QString::fromLatin1(name) + QString::number(id));
+            group->addButton(button, id++);
+            into->addWidget(button);
+        }
+        connect(group, &QButtonGroup::idClicked, this, [this, group] { OnControlChange(group); });
+        return group;
+    };
+    auto* kinds = new QVBoxLayout;
+    elcomatKind_ =
+        radios(model, "ElcomatKind", {"ELCOMAT Vario / 3000", "ELCOMAT HR", "ELCOMAT 2000"}, kinds);
+    modelRow->addLayout(kinds);
+    protocolGroup_ = new QGroupBox(QStringLiteral("Protocol"), model);
+    elcomatProtocol_ =
+        radios(protocolGroup_, "ElcomatProtocol", {"Text protocol", "Binary protocol"},
+               new QVBoxLayout(protocolGroup_));
+    axesGroup_ = new QGroupBox(QStringLiteral("Axes"), model);
+    elcomatAxes_ = radios(axesGroup_, "ElcomatAxes", {"One meas. axis", "Two meas. axes"},
+                          new QVBoxLayout(axesGroup_));
+    modelRow->addWidget(protocolGroup_);
+    modelRow->addWidget(axesGroup_);
+    layout->addWidget(model);
 
     auto* channels = new QGroupBox(QStringLiteral("Data channels"), page);
     auto* channelForm = new QFormLayout(channels);
@@ -272,6 +312,70 @@ void T_kiv_parameterdialog::buildSensorPage(QWidget* page) {
     layout->addStretch(1);
     connect(sensorType_, &QComboBox::currentIndexChanged, this,
             [this] { OnControlChange(sensorType_); });
+    connect(sensorPort_, &QComboBox::currentIndexChanged, this,
+            [this] { OnControlChange(sensorPort_); });
+}
+
+namespace {
+
+// The ELCOMAT models the page offers: instrument, then protocol (text, binary) or axes (one,
+// two).
+constexpr int kElcomatModels[3][2] = {
+    {t_elcomatdaten::ModelCode::Text, t_elcomatdaten::ModelCode::Byte},
+    {t_elcomatdaten::ModelCode::TextFine, t_elcomatdaten::ModelCode::ByteFine},
+    {t_elcomatdaten::ModelCode::ShortRangeOneAxis, t_elcomatdaten::ModelCode::ShortRangeTwoAxis},
+};
+constexpr int kShortRangeKind = 2;
+
+} // namespace
+
+void T_kiv_parameterdialog::showElcomatModel() {
+    int kind = 0, variant = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 2; ++v)
+            if (kElcomatModels[k][v] == elcomatModel) kind = k, variant = v;
+    elcomatKind_->button(kind)->setChecked(true);
+    // The other group keeps a sensible choice for when the instrument is changed.
+    elcomatProtocol_->button(kind == kShortRangeKind ? 0 : variant)->setChecked(true);
+    elcomatAxes_->button(kind == kShortRangeKind ? variant : 1)->setChecked(true);
+    protocolGroup_->setEnabled(kind != kShortRangeKind);
+    axesGroup_->setEnabled(kind == kShortRangeKind);
+}
+
+void T_kiv_parameterdialog::takeElcomatModel() {
+    const int kind = std::max(0, elcomatKind_->checkedId());
+    const int variant = std::max(0, kind == kShortRangeKind ? elcomatAxes_->checkedId()
+                                                            : elcomatProtocol_->checkedId());
+    elcomatModel = kElcomatModels[kind][variant];
+    protocolGroup_->setEnabled(kind != kShortRangeKind);
+    axesGroup_->setEnabled(kind == kShortRangeKind);
+}
+
+void T_kiv_parameterdialog::updateSensorLabels() {
+    const int type = sensorType_->currentIndex();
+    const int sensor = type == 1 ? kDa400Sensor : kElcomatSensor;
+    const int current = settings_.NotedPort(sensor);
+    const bool chosen = sensorPort_->currentData().toInt() > 0;
+    sensorTypeLabel_->setText(current > 0 || chosen
+                                  ? QLatin1Char(' ') + sensorType_->currentText() + QLatin1Char(' ')
+                                  : QStringLiteral(" ---  "));
+    currentPortLabel_->setText(current > 0 ? QStringLiteral("COM %1 ").arg(current)
+                                           : QStringLiteral("---  "));
+    // Only the ELCOMAT can be searched for, and only where the program offers the search.
+    searchPort_->setEnabled(type == 0 && portSearch != nullptr);
+}
+
+void T_kiv_parameterdialog::searchPort() {
+    if (!portSearch) return;
+    const int found = portSearch();
+    if (found <= 0) return;
+    int row = sensorPort_->findData(found);
+    if (row < 0) {
+        // A port found is there, even when the list was made before its adapter came.
+        sensorPort_->addItem(QStringLiteral("COM %1").arg(found), found);
+        row = sensorPort_->count() - 1;
+    }
+    sensorPort_->setCurrentIndex(row);
 }
 
 bool T_kiv_parameterdialog::storeSensors() {
@@ -509,6 +613,8 @@ void T_kiv_parameterdialog::loadAll() {
                                   : code == kClipboardCode ? 4
                                                            : std::clamp(code, 0, 2));
         }
+        showElcomatModel();
+        updateSensorLabels();
         clipboardDepth_->SetValue(std::clamp(settings_.clipboardDepth, 1, 100));
         clearClipboard_->setChecked(settings_.clearClipboard);
     }
@@ -697,6 +803,9 @@ void T_kiv_parameterdialog::OnControlChange(QObject* control) {
         const QSignalBlocker block(sensorType_);
         sensorType_->setCurrentIndex(0);
     }
+    if (control == sensorType_ || control == sensorPort_) updateSensorLabels();
+    if (control == elcomatKind_ || control == elcomatProtocol_ || control == elcomatAxes_)
+        takeElcomatModel();
     if (control == signalEvent_) {
         // The fields belong to the event shown so far; a refused field keeps that event.
         if (!takeSignalFields()) {

@@ -4,10 +4,13 @@
 #include "settings/mysound.h"
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
+class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -57,6 +60,13 @@ public:
 
     T_FloatEdit* flowField(FlowField field) const { return flow_[field]; }
 
+    // The ELCOMAT model: set to the sensor's model before the dialog opens; after "Ok" it holds
+    // the model the operator chose (0 when none can be told), for the measurement to store.
+    int elcomatModel = 0;
+    // Finds the port the ELCOMAT is connected to and returns its COM number (0 none found). The
+    // search button is offered only when the program provides it.
+    std::function<int()> portSearch;
+
     // Set when the dialog is shown again because the sensors could not work with the
     // settings: leaving it other than with "Ok" then needs the operator's confirmation.
     bool sensorsFailed = false;
@@ -84,6 +94,10 @@ private:
     void storeLayout();
     void storeService();
     void updateFlowControlEnabling();
+    void updateSensorLabels();
+    void showElcomatModel();
+    void takeElcomatModel();
+    void searchPort();
 
     t_elcglobalobject& settings_;
     // Measurement process.
@@ -118,6 +132,13 @@ private:
     // Measuring sensors.
     QComboBox* sensorType_ = nullptr;
     QComboBox* sensorPort_ = nullptr; // item data: the COM number, 0 "Not used"
+    QLabel* sensorTypeLabel_ = nullptr;
+    QLabel* currentPortLabel_ = nullptr;
+    QButtonGroup* elcomatKind_ = nullptr;     // Vario / 3000, HR, 2000
+    QButtonGroup* elcomatProtocol_ = nullptr; // text, binary
+    QButtonGroup* elcomatAxes_ = nullptr;     // one, two
+    QGroupBox* protocolGroup_ = nullptr;
+    QGroupBox* axesGroup_ = nullptr;
     QPushButton* searchPort_ = nullptr;
     T_LongEdit* depth_ = nullptr;
     T_LongEdit* clipboardDepth_ = nullptr;
