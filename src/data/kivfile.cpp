@@ -103,11 +103,8 @@ bool t_kivscandaten::LoadFromSeries(const t_messwertreihe& series) {
     if (!CanLoadFromSeries(series)) return false;
     const bool isActive = series.IntegerParameter(1) != 0;
     if (isActive) {
-        t_messwertmatrix lines;
-        if (!lines.FromSeries(&series)) return false;
-        t_messwertmatrix transposed;
-        if (!lines.TransposeInto(transposed)) return false;
-        if (!raw_->Assign(transposed)) return false;
+        // Each data line is a position: its values go across the raw columns.
+        if (!raw_->FromSeriesTransposed(&series)) return false;
     } else {
         raw_->SetSize(4, 4, true);
     }

@@ -38,24 +38,29 @@ int readWholeFile(const std::string& path, std::string& text) {
     else if (info.st_size > kMaxMeasuredValueFileBytes)
         code = EFBIG;
     if (code == 0) {
-        text.clear();
-        text.reserve(static_cast<size_t>(info.st_size));
-        char buffer[65536];
+        // Read straight into the text, sized for the file as it is now (one byte more, so that
+        // the end is seen without another round); the file may still grow while it is read.
+        text.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t used = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (used == text.size()) {
+                if (static_cast<long long>(used) > kMaxMeasuredValueFileBytes) {
+                    code = EFBIG;
+                    break;
+                }
+                text.resize(used + 65536);
+            }
+            const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 code = errno != 0 ? errno : -1;
                 break;
             }
             if (n == 0) break;
-            // The file may grow while it is read.
-            if (static_cast<long long>(text.size()) + n > kMaxMeasuredValueFileBytes) {
-                code = EFBIG;
-                break;
-            }
-            text.append(buffer, static_cast<size_t>(n));
+            used += static_cast<size_t>(n);
         }
+        if (code == 0 && static_cast<long long>(used) > kMaxMeasuredValueFileBytes) code = EFBIG;
+        text.resize(code == 0 ? used : 0);
     }
     ::close(fd);
     return code;
