@@ -10,8 +10,10 @@
 #include <charconv>
 #include <cmath>
 #include <iomanip>
+#include <malloc.h>
 #include <ostream>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -30,12 +32,39 @@ std::string cellText(const MeasuredValue& cell) {
     return cell.IsValid() ? arcSeconds(cell.Value()) : std::string();
 }
 
-std::string shortestNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
-}
+// Text for a stream, gathered in a buffer that goes out whenever it is full: a long measurement
+// gives some half a million numbers (7 MB of JSON), and a stream call for each would cost more
+// than everything else together, while holding the whole text would cost its memory.
+class BufferedText {
+public:
+    explicit BufferedText(std::ostream& out) : out_(out) { text_.reserve(kChunk + 256); }
+    ~BufferedText() { Flush(); }
+    BufferedText(const BufferedText&) = delete;
+    BufferedText& operator=(const BufferedText&) = delete;
+
+    BufferedText& operator<<(std::string_view s) {
+        text_ += s;
+        if (text_.size() >= kChunk) Flush();
+        return *this;
+    }
+    BufferedText& operator<<(int value) { return *this << std::string_view(std::to_string(value)); }
+    // The shortest text that reads back as the same number; null for what JSON cannot hold.
+    BufferedText& operator<<(double value) {
+        if (!std::isfinite(value)) return *this << std::string_view("null");
+        char buffer[32];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return *this << std::string_view(buffer, static_cast<size_t>(r.ptr - buffer));
+    }
+    void Flush() {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+private:
+    static constexpr size_t kChunk = 65536;
+    std::ostream& out_;
+    std::string text_;
+};
 
 void appendUtf8(std::string& out, char32_t u) {
     if (u < 0x800) {
@@ -193,44 +222,51 @@ void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std:
 }
 
 void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out) {
-    out << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard()
-        << ", \"channels\": {";
+    BufferedText json(out);
+    json << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard()
+         << ", \"channels\": {";
     for (int number : {0, 1}) {
         const t_kivscandaten& channel = *record.Channel(number);
-        out << (number ? ", " : "") << "\"" << kChannelNames[number]
-            << "\": {\"active\": " << (channel.active ? "true" : "false");
+        json << (number ? ", \"" : "\"") << kChannelNames[number]
+             << "\": {\"active\": " << (channel.active ? "true" : "false");
+        const int positions = channel.Count(1);
         if (channel.active) {
-            out << ", \"positions\": " << channel.Count(1) << ", \"cycles\": " << channel.Count(2)
-                << ", \"bidirectional\": " << (channel.bidirectional ? "true" : "false")
-                << ", \"procedure\": " << channel.procedure << ", \"nominal\": [";
-            for (int p = 1; p <= channel.Count(1); ++p)
-                out << (p > 1 ? ", " : "") << shortestNumber(channel.NominalPosition(p));
-            out << "], \"scalars\": {";
+            json << ", \"positions\": " << positions << ", \"cycles\": " << channel.Count(2)
+                 << ", \"bidirectional\": " << (channel.bidirectional ? "true" : "false")
+                 << ", \"procedure\": " << channel.procedure << ", \"nominal\": [";
+            const MeasuredValue* nominal = channel.ResultColumn(0);
+            for (int p = 0; p < positions; ++p)
+                json << (p ? ", " : "") << nominal[p].Value();
+            json << "], \"scalars\": {";
             bool first = true;
             for (const Scalar& s : kAllScalars) {
-                out << (first ? "" : ", ") << "\"" << s.name
-                    << "\": " << shortestNumber(channel.Scalars().*s.value);
+                json << (first ? "\"" : ", \"") << s.name << "\": " << channel.Scalars().*s.value;
                 first = false;
             }
-            out << "}, \"results\": {";
+            json << "}, \"results\": {";
             for (int r = t_kivscandaten::FirstResult; r <= t_kivscandaten::LastResult; ++r) {
-                out << (r > t_kivscandaten::FirstResult ? ", " : "") << "\"" << r << "\": [";
+                json << (r > t_kivscandaten::FirstResult ? ", \"" : "\"") << r << "\": [";
                 const MeasuredValue* column = channel.ResultColumn(r);
-                for (int p = 0; p < channel.Count(1); ++p)
-                    out << (p ? ", " : "")
-                        << (column[p].IsValid() ? shortestNumber(column[p].Value()) : "null");
-                out << "]";
+                for (int p = 0; p < positions; ++p) {
+                    json << (p ? ", " : "");
+                    if (column[p].IsValid())
+                        json << column[p].Value();
+                    else
+                        json << "null";
+                }
+                json << "]";
             }
-            out << "}";
+            json << "}";
         }
-        out << "}";
+        json << "}";
     }
-    out << "}}\n";
+    json << "}}\n";
 }
 
-int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err) {
+int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err,
+                        int standard) {
     std::unique_ptr<t_messwertdatei> file;
-    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file)) {
+    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file, standard)) {
         err << FormatText(7990, path) << "\n";
         return kExitInputRefused;
     }
@@ -239,6 +275,11 @@ int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostrea
 }
 
 int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    // The command reads a file of up to some ten megabytes and then builds the channels' matrices:
+    // freed memory is kept for them instead of going back to the system, since every fresh page
+    // costs the process more than the file's numbers take to read.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     std::string path;
     int standard = 0;
     bool json = false;
@@ -264,10 +305,10 @@ int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, st
         err << "usage: kiv evaluate FILE.ASC [--standard N] [--json]\n";
         return kExitUsage;
     }
+    // Loading evaluates every channel, once, under the standard asked for.
     t_kivdaten record;
-    if (const int code = LoadMeasurementFile(path, record, err); code != kExitOk) return code;
-    if (standard != 0) record.SetParameter(5, standard);
-    record.EvaluateAll();
+    if (const int code = LoadMeasurementFile(path, record, err, standard); code != kExitOk)
+        return code;
     if (json)
         PrintEvaluationJson(record, path, out);
     else

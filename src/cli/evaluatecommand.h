@@ -14,8 +14,10 @@ void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std:
 void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out);
 
 // Reads the measured-value file into `record` as the document window does (LoadFile, then
-// Prepare(2)). On failure text 7990 goes to `err` and the exit code is returned; 0 otherwise.
-int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err);
+// Prepare(2)), evaluated under `standard` (1 … 3) or, with 0, under the one the file stores.
+// On failure text 7990 goes to `err` and the exit code is returned; 0 otherwise.
+int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err,
+                        int standard = 0);
 
 // 1, 2, 3 or vdi3441, vdi2617, iso230-2; 0 when the text names no standard.
 int ParseStandard(const std::string& text);

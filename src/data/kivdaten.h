@@ -80,6 +80,9 @@ public:
 
     std::unique_ptr<t_messwertdatei> BuildFile() const override;
     bool LoadFile(const t_messwertdatei& file) override;
+    // The same with the standard 1 … 3 in place of the one the file stores (0: the stored one),
+    // so that each channel is evaluated once, right away under that standard.
+    bool LoadFile(const t_messwertdatei& file, int standard);
     // 2 after loading a file, 3 for a new measurement from `measurementTemplate` (which also
     // takes the data given to SetAdditionalRecordData, when any).
     bool Prepare(int kind, int value, const t_kivvorlage* measurementTemplate) override;

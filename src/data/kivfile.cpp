@@ -176,6 +176,10 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
 }
 
 bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
+    return LoadFile(file, 0);
+}
+
+bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
     if (file.SeriesCount() != 3 || file.Series(1)->seriesNumber != kHeaderSeriesNumber)
         return false;
     const t_messwertreihe& header = *file.Series(1);
@@ -208,8 +212,9 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
     channels_[1]->WriteToTemplate(*template_, 1);
     channels_[0]->WriteToTemplate(*template_, 0);
     const int display = header.IntegerParameter(5);
-    const bool standardStored = (display & 0xFF) >= 1 && (display & 0xFF) <= 3;
-    SetParameter(5, display & 0xFF); // evaluates
+    const int chosen = standard >= 1 && standard <= 3 ? standard : display & 0xFF;
+    const bool standardValid = chosen >= 1 && chosen <= 3;
+    SetParameter(5, chosen); // evaluates
     SetParameter(6, display / 256);
     SetFlagsQuietly(0x7F00u, static_cast<std::uint32_t>(header.IntegerParameter(6)));
     const int layout = header.IntegerParameter(9) & 0xFFFF;
@@ -244,6 +249,6 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
             SetTime(1, start_);
         }
     }
-    if (!standardStored) EvaluateAll();
+    if (!standardValid) EvaluateAll();
     return true;
 }
