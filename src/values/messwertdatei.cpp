@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,8 +23,23 @@ bool isWritableToken(std::string_view text) {
     return !text.empty() && text.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
+// The bytes of a file. Left uninitialised until read: filling several megabytes with zeros only
+// to overwrite them at once costs as much as a good part of reading them.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0, size = 0;
+
+    std::string_view View() const { return {bytes.get(), size}; }
+    void Reserve(size_t n) {
+        auto larger = std::make_unique_for_overwrite<char[]>(n);
+        if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
+        bytes = std::move(larger);
+        capacity = n;
+    }
+};
+
 // The whole content of a plain file; 0 or the error code.
-int readWholeFile(const std::string& path, std::string& text) {
+int readWholeFile(const std::string& path, FileText& text) {
     // Non-blocking, so that a FIFO without a writer cannot stop the program; it is refused
     // below in any case.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -38,29 +55,28 @@ int readWholeFile(const std::string& path, std::string& text) {
     else if (info.st_size > kMaxMeasuredValueFileBytes)
         code = EFBIG;
     if (code == 0) {
-        // Read straight into the text, sized for the file as it is now (one byte more, so that
-        // the end is seen without another round); the file may still grow while it is read.
-        text.resize(static_cast<size_t>(info.st_size) + 1);
-        size_t used = 0;
+        // Sized for the file as it is now, one byte more so that its end is seen without
+        // another round; the file may still grow while it is read.
+        text.Reserve(static_cast<size_t>(info.st_size) + 1);
         for (;;) {
-            if (used == text.size()) {
-                if (static_cast<long long>(used) > kMaxMeasuredValueFileBytes) {
+            if (text.size == text.capacity) {
+                if (static_cast<long long>(text.size) > kMaxMeasuredValueFileBytes) {
                     code = EFBIG;
                     break;
                 }
-                text.resize(used + 65536);
+                text.Reserve(text.capacity + 65536);
             }
-            const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+            const ssize_t n = ::read(fd, text.bytes.get() + text.size, text.capacity - text.size);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 code = errno != 0 ? errno : -1;
                 break;
             }
             if (n == 0) break;
-            used += static_cast<size_t>(n);
+            text.size += static_cast<size_t>(n);
         }
-        if (code == 0 && static_cast<long long>(used) > kMaxMeasuredValueFileBytes) code = EFBIG;
-        text.resize(code == 0 ? used : 0);
+        if (code == 0 && static_cast<long long>(text.size) > kMaxMeasuredValueFileBytes)
+            code = EFBIG;
     }
     ::close(fd);
     return code;
@@ -195,11 +211,11 @@ bool t_messwertdatei::Write(std::string& out) const {
 
 int ReadMeasuredValueFile(const std::string& path, std::unique_ptr<t_messwertdatei>& file) {
     file.reset();
-    std::string text;
+    FileText text;
     const int code = readWholeFile(path, text);
     if (code != 0) return code;
     auto result = std::make_unique<t_messwertdatei>(false);
-    t_textlinereader in(text);
+    t_textlinereader in(text.View());
     if (!result->Read(in)) return -1;
     file = std::move(result);
     return 0;
