@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <malloc.h>
 #include <ostream>
@@ -37,33 +38,45 @@ std::string cellText(const MeasuredValue& cell) {
 // than everything else together, while holding the whole text would cost its memory.
 class BufferedText {
 public:
-    explicit BufferedText(std::ostream& out) : out_(out) { text_.reserve(kChunk + 256); }
+    explicit BufferedText(std::ostream& out) : out_(out) {}
     ~BufferedText() { Flush(); }
     BufferedText(const BufferedText&) = delete;
     BufferedText& operator=(const BufferedText&) = delete;
 
     BufferedText& operator<<(std::string_view s) {
-        text_ += s;
-        if (text_.size() >= kChunk) Flush();
+        if (used_ + s.size() > sizeof buffer_) Flush();
+        if (s.size() > sizeof buffer_) {
+            out_.write(s.data(), static_cast<std::streamsize>(s.size()));
+            return *this;
+        }
+        std::memcpy(buffer_ + used_, s.data(), s.size());
+        used_ += s.size();
         return *this;
     }
-    BufferedText& operator<<(int value) { return *this << std::string_view(std::to_string(value)); }
+    BufferedText& operator<<(int value) {
+        if (used_ + kNumberRoom > sizeof buffer_) Flush();
+        used_ = static_cast<size_t>(
+            std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
+        return *this;
+    }
     // The shortest text that reads back as the same number; null for what JSON cannot hold.
     BufferedText& operator<<(double value) {
         if (!std::isfinite(value)) return *this << std::string_view("null");
-        char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return *this << std::string_view(buffer, static_cast<size_t>(r.ptr - buffer));
+        if (used_ + kNumberRoom > sizeof buffer_) Flush();
+        used_ = static_cast<size_t>(
+            std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
+        return *this;
     }
     void Flush() {
-        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-        text_.clear();
+        out_.write(buffer_, static_cast<std::streamsize>(used_));
+        used_ = 0;
     }
 
 private:
-    static constexpr size_t kChunk = 65536;
+    static constexpr size_t kNumberRoom = 32; // the longest number text is 24 characters
     std::ostream& out_;
-    std::string text_;
+    char buffer_[65536];
+    size_t used_ = 0;
 };
 
 void appendUtf8(std::string& out, char32_t u) {
