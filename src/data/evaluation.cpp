@@ -28,8 +28,30 @@ double scatterFactor(int standard) {
 }
 
 // The results the evaluation computes per position; the other result columns stay empty.
-constexpr int kProduced[] = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-                             112, 113, 115, 117, 118, 119, 121, 122, 123, 124};
+using R = t_kivscandaten::Result;
+constexpr int kProduced[] = {
+    R::MeanPositive,
+    R::MeanNegative,
+    R::MeanAll,
+    R::DeviationPositive,
+    R::DeviationNegative,
+    R::DeviationMean,
+    R::ReversalSpan,
+    R::PositionScatter,
+    R::SystematicDeviation,
+    R::ReversalBandHigh,
+    R::ReversalBandLow,
+    R::ScatterBandHigh,
+    R::ScatterBandLow,
+    R::SignedReversal,
+    R::RepeatabilityPositive,
+    R::RepeatabilityNegative,
+    R::RepeatabilityBidirectional,
+    R::PositiveHigh,
+    R::PositiveLow,
+    R::NegativeHigh,
+    R::NegativeLow,
+};
 
 bool isProduced(int result) {
     return std::find(std::begin(kProduced), std::end(kProduced), result) != std::end(kProduced);
