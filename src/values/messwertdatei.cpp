@@ -4,6 +4,7 @@
 #include "base/safefile.h"
 #include "base/textutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -64,7 +65,7 @@ int readWholeFile(const std::string& path, FileText& text) {
                     code = EFBIG;
                     break;
                 }
-                text.Reserve(text.capacity + 65536);
+                text.Reserve(text.capacity + std::max<size_t>(65536, text.capacity / 2));
             }
             const ssize_t n = ::read(fd, text.bytes.get() + text.size, text.capacity - text.size);
             if (n < 0) {
