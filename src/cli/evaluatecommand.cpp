@@ -34,8 +34,8 @@ std::string cellText(const MeasuredValue& cell) {
 }
 
 // Text for a stream, gathered in a buffer that goes out whenever it is full: a long measurement
-// gives some half a million numbers (7 MB of JSON), and a stream call for each would cost more
-// than everything else together, while holding the whole text would cost its memory.
+// gives some 300 000 numbers (7 MB of JSON), and a stream call for each costs as much as
+// formatting them, while holding the whole text would cost its memory.
 class BufferedText {
 public:
     explicit BufferedText(std::ostream& out) : out_(out) {}
@@ -288,9 +288,10 @@ int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostrea
 }
 
 int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    // The command reads a file of up to some ten megabytes and then builds the channels' matrices:
-    // freed memory is kept for them instead of going back to the system, since every fresh page
-    // costs the process more than the file's numbers take to read.
+    // The command reads a file of up to some ten megabytes and then builds the channels'
+    // matrices: the memory of the file's text is kept for them instead of going back to the
+    // system and being asked for again page by page, which cost the command several
+    // milliseconds on the largest files.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     std::string path;
