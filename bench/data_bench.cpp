@@ -61,6 +61,17 @@ void BM_Evaluate_7280x1(benchmark::State& state) {
 }
 BENCHMARK(BM_Evaluate_7280x1)->Unit(benchmark::kMicrosecond);
 
+// One channel of the largest file: what opening it costs per channel.
+void BM_Evaluate_7280x20(benchmark::State& state) {
+    auto record = makeRecord(7280, 20, false);
+    t_kivscandaten& channel = *record->Channel(0);
+    for (auto _ : state) {
+        channel.Evaluate(1);
+        benchmark::DoNotOptimize(channel.Scalars().Uncertainty);
+    }
+}
+BENCHMARK(BM_Evaluate_7280x20)->Unit(benchmark::kMicrosecond);
+
 std::string largeFilePath() {
     return (std::filesystem::temp_directory_path() / "kiv-bench-7280x20.ASC").string();
 }

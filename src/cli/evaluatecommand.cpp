@@ -8,9 +8,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iomanip>
+#include <malloc.h>
 #include <ostream>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -29,12 +32,51 @@ std::string cellText(const MeasuredValue& cell) {
     return cell.IsValid() ? arcSeconds(cell.Value()) : std::string();
 }
 
-std::string shortestNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
-}
+// Text for a stream, gathered in a buffer that goes out whenever it is full: a long measurement
+// gives some 300 000 numbers (7 MB of JSON), and a stream call for each costs as much as
+// formatting them, while holding the whole text would cost its memory.
+class BufferedText {
+public:
+    explicit BufferedText(std::ostream& out) : out_(out) {}
+    ~BufferedText() { Flush(); }
+    BufferedText(const BufferedText&) = delete;
+    BufferedText& operator=(const BufferedText&) = delete;
+
+    BufferedText& operator<<(std::string_view s) {
+        if (used_ + s.size() > sizeof buffer_) Flush();
+        if (s.size() > sizeof buffer_) {
+            out_.write(s.data(), static_cast<std::streamsize>(s.size()));
+            return *this;
+        }
+        std::memcpy(buffer_ + used_, s.data(), s.size());
+        used_ += s.size();
+        return *this;
+    }
+    BufferedText& operator<<(int value) {
+        if (used_ + kNumberRoom > sizeof buffer_) Flush();
+        used_ = static_cast<size_t>(
+            std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
+        return *this;
+    }
+    // The shortest text that reads back as the same number; null for what JSON cannot hold.
+    BufferedText& operator<<(double value) {
+        if (!std::isfinite(value)) return *this << std::string_view("null");
+        if (used_ + kNumberRoom > sizeof buffer_) Flush();
+        used_ = static_cast<size_t>(
+            std::to_chars(buffer_ + used_, buffer_ + sizeof buffer_, value).ptr - buffer_);
+        return *this;
+    }
+    void Flush() {
+        out_.write(buffer_, static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+
+private:
+    static constexpr size_t kNumberRoom = 32; // the longest number text is 24 characters
+    std::ostream& out_;
+    char buffer_[65536];
+    size_t used_ = 0;
+};
 
 void appendUtf8(std::string& out, char32_t u) {
     if (u < 0x800) {
@@ -192,50 +234,63 @@ void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std:
 }
 
 void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out) {
-    out << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard()
-        << ", \"channels\": {";
+    BufferedText json(out);
+    json << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard()
+         << ", \"channels\": {";
     for (int number : {0, 1}) {
         const t_kivscandaten& channel = *record.Channel(number);
-        out << (number ? ", " : "") << "\"" << kChannelNames[number]
-            << "\": {\"active\": " << (channel.active ? "true" : "false");
+        json << (number ? ", \"" : "\"") << kChannelNames[number]
+             << "\": {\"active\": " << (channel.active ? "true" : "false");
+        const int positions = channel.Count(1);
         if (channel.active) {
-            out << ", \"positions\": " << channel.Count(1) << ", \"cycles\": " << channel.Count(2)
-                << ", \"bidirectional\": " << (channel.bidirectional ? "true" : "false")
-                << ", \"procedure\": " << channel.procedure << ", \"nominal\": [";
-            for (int p = 1; p <= channel.Count(1); ++p)
-                out << (p > 1 ? ", " : "") << shortestNumber(channel.NominalPosition(p));
-            out << "], \"scalars\": {";
+            json << ", \"positions\": " << positions << ", \"cycles\": " << channel.Count(2)
+                 << ", \"bidirectional\": " << (channel.bidirectional ? "true" : "false")
+                 << ", \"procedure\": " << channel.procedure << ", \"nominal\": [";
+            const MeasuredValue* nominal = channel.ResultColumn(0);
+            for (int p = 0; p < positions; ++p)
+                json << (p ? ", " : "") << nominal[p].Value();
+            json << "], \"scalars\": {";
             bool first = true;
             for (const Scalar& s : kAllScalars) {
-                out << (first ? "" : ", ") << "\"" << s.name
-                    << "\": " << shortestNumber(channel.Scalars().*s.value);
+                json << (first ? "\"" : ", \"") << s.name << "\": " << channel.Scalars().*s.value;
                 first = false;
             }
-            out << "}, \"results\": {";
+            json << "}, \"results\": {";
             for (int r = t_kivscandaten::FirstResult; r <= t_kivscandaten::LastResult; ++r) {
-                out << (r > t_kivscandaten::FirstResult ? ", " : "") << "\"" << r << "\": [";
+                json << (r > t_kivscandaten::FirstResult ? ", \"" : "\"") << r << "\": [";
                 const MeasuredValue* column = channel.ResultColumn(r);
-                for (int p = 0; p < channel.Count(1); ++p)
-                    out << (p ? ", " : "")
-                        << (column[p].IsValid() ? shortestNumber(column[p].Value()) : "null");
-                out << "]";
+                for (int p = 0; p < positions; ++p) {
+                    json << (p ? ", " : "");
+                    if (column[p].IsValid())
+                        json << column[p].Value();
+                    else
+                        json << "null";
+                }
+                json << "]";
             }
-            out << "}";
+            json << "}";
         }
-        out << "}";
+        json << "}";
     }
-    out << "}}\n";
+    json << "}}\n";
 }
 
-int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err) {
-    if (!LoadMeasurement(path, record)) {
-        err << FormatText(7990, path) << "\n";
+int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err,
+                        int standard) {
+    if (!LoadMeasurement(path, record, standard)) {
+        err << FormatText(MessageText::ReadFileError, path) << "\n";
         return kExitInputRefused;
     }
     return kExitOk;
 }
 
 int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    // The command reads a file of up to some ten megabytes and then builds the channels'
+    // matrices: the memory of the file's text is kept for them instead of going back to the
+    // system and being asked for again page by page, which cost the command several
+    // milliseconds on the largest files.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     std::string path;
     int standard = 0;
     bool json = false;
@@ -261,10 +316,10 @@ int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, st
         err << "usage: kiv evaluate FILE.ASC [--standard N] [--json]\n";
         return kExitUsage;
     }
+    // Loading evaluates every channel, once, under the standard asked for.
     t_kivdaten record;
-    if (const int code = LoadMeasurementFile(path, record, err); code != kExitOk) return code;
-    if (standard != 0) record.SetParameter(5, standard);
-    record.EvaluateAll();
+    if (const int code = LoadMeasurementFile(path, record, err, standard); code != kExitOk)
+        return code;
     if (json)
         PrintEvaluationJson(record, path, out);
     else

@@ -13,9 +13,11 @@ int RunEvaluate(const std::vector<std::string>& arguments, std::ostream& out, st
 void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std::ostream& out);
 void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out);
 
-// Reads the measured-value file into `record` as the document window does (LoadMeasurement).
-// On failure text 7990 goes to `err` and the exit code is returned; 0 otherwise.
-int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err);
+// Reads the measured-value file into `record` as the document window does (LoadMeasurement),
+// evaluated under `standard` (1 … 3) or, with 0, under the one the file stores. On failure the
+// "error reading file" text goes to `err` and the exit code is returned; 0 otherwise.
+int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err,
+                        int standard = 0);
 
 // 1, 2, 3 or vdi3441, vdi2617, iso230-2; 0 when the text names no standard.
 int ParseStandard(const std::string& text);

@@ -126,6 +126,9 @@ public:
 
     std::unique_ptr<t_messwertdatei> BuildFile() const override;
     bool LoadFile(const t_messwertdatei& file) override;
+    // The same with the standard 1 … 3 in place of the one the file stores (0: the stored one),
+    // so that each channel is evaluated once, right away under that standard.
+    bool LoadFile(const t_messwertdatei& file, int standard);
     // A new measurement from `measurementTemplate` also takes the data given to
     // SetAdditionalRecordData, when any.
     bool Prepare(int kind, int value, const t_kivvorlage* measurementTemplate) override;
@@ -163,6 +166,7 @@ private:
 };
 
 // Opens a measured-value file into `record` as the document window does: the file read whole,
-// the record prepared for showing (Prepare 2), its file name and folder taken from `path`.
-// false when the file cannot be read or holds no rotary-table measurement.
-bool LoadMeasurement(const std::string& path, t_kivdaten& record);
+// the record prepared for showing, its file name and folder taken from `path`; evaluated once,
+// under `standard` (1 … 3) or, with 0, under the one the file stores. false when the file
+// cannot be read or holds no rotary-table measurement.
+bool LoadMeasurement(const std::string& path, t_kivdaten& record, int standard = 0);

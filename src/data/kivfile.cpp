@@ -111,11 +111,8 @@ bool t_kivscandaten::LoadFromSeries(const t_messwertreihe& series) {
     if (!CanLoadFromSeries(series)) return false;
     const bool isActive = series.IntegerParameter(Parameter::Active) != 0;
     if (isActive) {
-        t_messwertmatrix lines;
-        if (!lines.FromSeries(&series)) return false;
-        t_messwertmatrix transposed;
-        if (!lines.TransposeInto(transposed)) return false;
-        if (!raw_->Assign(transposed)) return false;
+        // Each data line is a position: its values go across the raw columns.
+        if (!raw_->FromSeriesTransposed(&series)) return false;
     } else {
         raw_->SetSize(4, 4, true);
     }
@@ -189,6 +186,10 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
 }
 
 bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
+    return LoadFile(file, 0);
+}
+
+bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
     if (file.SeriesCount() != 3 ||
         file.Series(FileSeries::Header)->seriesNumber != kHeaderSeriesNumber)
         return false;
@@ -221,8 +222,9 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
     channels_[1]->WriteToTemplate(*template_, ChannelNumber::Y);
     channels_[0]->WriteToTemplate(*template_, ChannelNumber::X);
     const int display = header.IntegerParameter(HeaderParameter::Display);
-    const bool standardStored = (display & 0xFF) >= 1 && (display & 0xFF) <= 3;
-    SetParameter(ParameterKind::Standard, display & 0xFF); // evaluates
+    const int chosen = standard >= 1 && standard <= 3 ? standard : display & 0xFF;
+    const bool standardValid = chosen >= 1 && chosen <= 3;
+    SetParameter(ParameterKind::Standard, chosen); // evaluates
     SetParameter(ParameterKind::ChartView, display / 256);
     SetFlagsQuietly(0x7F00u,
                     static_cast<std::uint32_t>(header.IntegerParameter(HeaderParameter::Options)));
@@ -258,14 +260,15 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file) {
             SetTime(TimeKind::End, start_);
         }
     }
-    if (!standardStored) EvaluateAll();
+    if (!standardValid) EvaluateAll();
     return true;
 }
 
-bool LoadMeasurement(const std::string& path, t_kivdaten& record) {
+bool LoadMeasurement(const std::string& path, t_kivdaten& record, int standard) {
     std::unique_ptr<t_messwertdatei> file;
-    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file)) return false;
-    record.Prepare(2, 0, nullptr);
+    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file, standard))
+        return false;
+    record.Prepare(t_messwertfileobject::PrepareKind::LoadedFile, 0, nullptr);
     std::error_code ec;
     std::filesystem::path where = std::filesystem::absolute(path, ec);
     if (ec) where = path;

@@ -1,6 +1,7 @@
 #include "values/matrix.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -243,6 +244,32 @@ bool t_messwertmatrix::FromSeries(const t_messwertarrayliste* list) {
     return true;
 }
 
+bool t_messwertmatrix::FromSeriesTransposed(const t_messwertarrayliste* list) {
+    if (!list || list == &List()) return false;
+    if (!SetSize(list->ValuesPerArray(), list->Count(), true)) return false;
+    if (!RestoreFreedColumns()) return false;
+    // A block of arrays at a time, each column taking its part of them in one run: the block
+    // stays in the first-level cache. Walking all arrays once per column would read the whole
+    // series once per column, and spreading each array over all columns at once writes to
+    // places a column's length apart, which that cache keeps in the same few sets.
+    constexpr int kBlock = 64;
+    std::array<const MeasuredValue*, kBlock> arrays{};
+    const MeasuredValue empty{};
+    for (int first = 0; first < Rows(); first += kBlock) {
+        const int count = std::min(kBlock, Rows() - first);
+        for (int i = 0; i < count; ++i)
+            arrays[static_cast<size_t>(i)] = list->Item(first + i);
+        for (int k = 0; k < Columns(); ++k) {
+            MeasuredValue* column = ColumnValues(k) + first;
+            for (int i = 0; i < count; ++i) {
+                const MeasuredValue* array = arrays[static_cast<size_t>(i)];
+                column[i] = array ? array[k] : empty;
+            }
+        }
+    }
+    return true;
+}
+
 bool t_messwertmatrix::Fill(int firstColumn, int lastColumn, const MeasuredValue& cell,
                             int firstRow, int lastRow) {
     firstColumn = std::max(firstColumn, 1);
@@ -250,9 +277,19 @@ bool t_messwertmatrix::Fill(int firstColumn, int lastColumn, const MeasuredValue
     firstRow = std::max(firstRow, 1);
     lastRow = std::min(lastRow, Rows());
     if (firstColumn > lastColumn || firstRow > lastRow) return false;
-    for (int c = firstColumn; c <= lastColumn; ++c)
-        if (MeasuredValue* values = ColumnValues(c - 1))
+    // An empty cell is all zero bytes: clearing, the common case, is one block fill per column
+    // instead of a store per 9-byte cell.
+    const MeasuredValue empty{};
+    const bool clearing = std::memcmp(&cell, &empty, sizeof cell) == 0;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        MeasuredValue* values = ColumnValues(c - 1);
+        if (!values) continue;
+        if (clearing)
+            std::memset(static_cast<void*>(values + (firstRow - 1)), 0,
+                        static_cast<size_t>(lastRow - firstRow + 1) * sizeof(MeasuredValue));
+        else
             std::fill(values + (firstRow - 1), values + lastRow, cell);
+    }
     return true;
 }
 

@@ -113,6 +113,12 @@ public:
     // column).
     bool FromSeries(const t_messwertarrayliste* list);
 
+    // The arrays of `list` as rows: SetSize(values per array, array count, clear), then cell
+    // (column k, row i) = value k of array i (an empty entry gives zero cells) — FromSeries and
+    // Transpose in one pass, without the intermediate matrix. False when none is given, when it
+    // is this matrix's own list, or when the resize is refused (nothing changed then).
+    bool FromSeriesTransposed(const t_messwertarrayliste* list);
+
     // Copies `cell` into every cell of columns firstColumn..lastColumn and rows
     // firstRow..lastRow (1-based, inclusive, clipped to the matrix). True when both clipped
     // ranges are non-empty.

@@ -16,7 +16,10 @@ class t_blocklist {
 public:
     // elementSize < 1 is taken as 1.
     explicit t_blocklist(int elementSize = 1, int elementsPerBlock = 0);
-    virtual ~t_blocklist() = default;
+    // Frees the blocks from the last to the first, as Clear does: blocks made one after the
+    // other then go back to the allocator in the order it can merge them most cheaply (a file
+    // of the largest measurements holds some fifteen thousand of them).
+    virtual ~t_blocklist() { Clear(); }
     t_blocklist(const t_blocklist&) = delete;
     t_blocklist& operator=(const t_blocklist&) = delete;
 

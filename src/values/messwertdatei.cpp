@@ -4,8 +4,11 @@
 #include "base/safefile.h"
 #include "base/textutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,8 +24,23 @@ bool isWritableToken(std::string_view text) {
     return !text.empty() && text.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
+// The bytes of a file. Left uninitialised until read: filling several megabytes with zeros only
+// to overwrite them at once costs as much as a good part of reading them.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0, size = 0;
+
+    std::string_view View() const { return {bytes.get(), size}; }
+    void Reserve(size_t n) {
+        auto larger = std::make_unique_for_overwrite<char[]>(n);
+        if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
+        bytes = std::move(larger);
+        capacity = n;
+    }
+};
+
 // The whole content of a plain file; 0 or the error code.
-int readWholeFile(const std::string& path, std::string& text) {
+int readWholeFile(const std::string& path, FileText& text) {
     // Non-blocking, so that a FIFO without a writer cannot stop the program; it is refused
     // below in any case.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -38,24 +56,28 @@ int readWholeFile(const std::string& path, std::string& text) {
     else if (info.st_size > kMaxMeasuredValueFileBytes)
         code = EFBIG;
     if (code == 0) {
-        text.clear();
-        text.reserve(static_cast<size_t>(info.st_size));
-        char buffer[65536];
+        // Sized for the file as it is now, one byte more so that its end is seen without
+        // another round; the file may still grow while it is read.
+        text.Reserve(static_cast<size_t>(info.st_size) + 1);
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (text.size == text.capacity) {
+                if (static_cast<long long>(text.size) > kMaxMeasuredValueFileBytes) {
+                    code = EFBIG;
+                    break;
+                }
+                text.Reserve(text.capacity + std::max<size_t>(65536, text.capacity / 2));
+            }
+            const ssize_t n = ::read(fd, text.bytes.get() + text.size, text.capacity - text.size);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 code = errno != 0 ? errno : -1;
                 break;
             }
             if (n == 0) break;
-            // The file may grow while it is read.
-            if (static_cast<long long>(text.size()) + n > kMaxMeasuredValueFileBytes) {
-                code = EFBIG;
-                break;
-            }
-            text.append(buffer, static_cast<size_t>(n));
+            text.size += static_cast<size_t>(n);
         }
+        if (code == 0 && static_cast<long long>(text.size) > kMaxMeasuredValueFileBytes)
+            code = EFBIG;
     }
     ::close(fd);
     return code;
@@ -190,11 +212,11 @@ bool t_messwertdatei::Write(std::string& out) const {
 
 int ReadMeasuredValueFile(const std::string& path, std::unique_ptr<t_messwertdatei>& file) {
     file.reset();
-    std::string text;
+    FileText text;
     const int code = readWholeFile(path, text);
     if (code != 0) return code;
     auto result = std::make_unique<t_messwertdatei>(false);
-    t_textlinereader in(text);
+    t_textlinereader in(text.View());
     if (!result->Read(in)) return -1;
     file = std::move(result);
     return 0;

@@ -207,8 +207,9 @@ const char* scanPlainValue(const char* p, const char* end, MeasuredValue& cell) 
         if (invalidMark) flags = static_cast<std::uint8_t>(flags & ~MeasuredValue::ValidBit);
         p += 3;
     }
+    // Without a branch: the signs of the readings follow no pattern the processor could learn.
     const bool negative = p < end && *p == '-';
-    if (negative) ++p;
+    p += negative;
     std::uint64_t digits = 0;
     const char* first = p;
     while (p < end && isDigit(*p))

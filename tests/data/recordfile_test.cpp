@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -199,6 +200,31 @@ TEST(Record, ParametersLayoutsAndChannels) {
 } // namespace
 
 namespace {
+
+// Loading under a standard given in place of the stored one ends as loading and then switching
+// the standard.
+TEST_F(RecordFile, LoadingUnderAnotherStandard) {
+    t_kivdaten record;
+    fillRecord(record); // stores standard 3
+    const auto file = record.BuildFile();
+    for (int standard : {0, 1, 2, 3}) {
+        t_kivdaten direct, switched;
+        ASSERT_TRUE(direct.LoadFile(*file, standard));
+        ASSERT_TRUE(switched.LoadFile(*file));
+        if (standard != 0) switched.SetParameter(5, standard);
+        EXPECT_EQ(direct.Standard(), standard == 0 ? 3 : standard);
+        EXPECT_EQ(direct.Standard(), switched.Standard());
+        for (int c = 0; c < 2; ++c) {
+            const t_kivscandaten& a = *direct.Channel(c);
+            const t_kivscandaten& b = *switched.Channel(c);
+            for (int number = 101; number <= 132; ++number)
+                EXPECT_EQ(0, std::memcmp(a.ResultColumn(number), b.ResultColumn(number),
+                                         static_cast<size_t>(a.Results().ColumnBytes())))
+                    << standard << " " << c << " " << number;
+            EXPECT_EQ(0, std::memcmp(&a.Scalars(), &b.Scalars(), sizeof(ChannelScalars)));
+        }
+    }
+}
 
 // A line break typed into a text field must not make a measurement unsavable.
 TEST_F(RecordFile, LineBreaksInTextsBecomeBlanks) {

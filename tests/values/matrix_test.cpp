@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -122,6 +123,14 @@ TEST(MeasuredValueMatrix, FillClipsToTheMatrix) {
             EXPECT_EQ(m.Cell(c, r)->Value(), (c < 2 && r >= 2) ? 7.0 : 0.0) << c << "," << r;
     EXPECT_FALSE(m.Fill(4, 9, v, 1, 4)); // columns beyond the matrix
     EXPECT_FALSE(m.Fill(1, 3, v, 3, 2));
+    // Clearing (an all-zero cell) and a cell that only looks empty (-0, flags 0).
+    EXPECT_TRUE(m.Fill(1, 1, MeasuredValue{}, 4, 4));
+    EXPECT_EQ(m.Cell(0, 3)->Value(), 0.0);
+    EXPECT_EQ(m.Cell(0, 3)->flags, 0);
+    EXPECT_EQ(m.Cell(0, 2)->Value(), 7.0);
+    EXPECT_EQ(m.Cell(1, 3)->Value(), 7.0);
+    EXPECT_TRUE(m.Fill(3, 3, MeasuredValue{-0.0, 0}, 1, 4));
+    EXPECT_TRUE(std::signbit(m.Cell(2, 0)->Value()));
 }
 
 TEST(MeasuredValueMatrix, TransposeSwapsColumnsAndRows) {
@@ -192,6 +201,44 @@ TEST(MeasuredValueMatrix, SeriesBothWays) {
     tooLong.AddArray(tooLong.NewArray());
     EXPECT_FALSE(back.FromSeries(&tooLong));
     EXPECT_EQ(back.Columns(), 3); // refused: unchanged
+}
+
+// The arrays of a series as rows in one pass: the same as FromSeries and Transpose, across
+// more arrays than one block of the pass, with an empty entry and a foreign flag.
+TEST(MeasuredValueMatrix, SeriesTransposedInOnePass) {
+    FakeSeries series(0);
+    series.SetValuesPerArray(5);
+    for (int i = 0; i < 130; ++i) {
+        t_block array = series.NewArray();
+        for (int k = 0; k < 5; ++k)
+            AsValues(array.data())[k].Store(100.0 * i + k);
+        series.AddArray(std::move(array));
+    }
+    series.FreeBlock(70);
+    series.ValueAt(3, 4)->flags = 0x81;
+
+    t_messwertmatrix lines, expected;
+    ASSERT_TRUE(lines.FromSeries(&series));
+    ASSERT_TRUE(lines.TransposeInto(expected));
+    t_messwertmatrix m(2, 2);
+    m.FreeColumn(1);
+    ASSERT_TRUE(m.FromSeriesTransposed(&series));
+    ASSERT_EQ(m.Columns(), 5);
+    ASSERT_EQ(m.Rows(), 130);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(0, std::memcmp(m.ColumnValues(k), expected.ColumnValues(k), 130 * 9)) << k;
+    EXPECT_EQ(m.Cell(4, 3)->flags, 0x81);
+    EXPECT_EQ(m.Cell(2, 70)->flags, 0); // the empty entry
+
+    EXPECT_FALSE(m.FromSeriesTransposed(nullptr));
+    EXPECT_FALSE(
+        m.FromSeriesTransposed(static_cast<const t_messwertarrayliste*>(&m.List()))); // its own
+    FakeSeries tooLong(0);
+    tooLong.SetValuesPerArray(1);
+    for (int i = 0; i < 7281; ++i)
+        tooLong.AddArray(tooLong.NewArray());
+    EXPECT_FALSE(m.FromSeriesTransposed(&tooLong));
+    EXPECT_EQ(m.Rows(), 130); // refused: unchanged
 }
 
 TEST(MeasuredValueMatrix, AssignCloneAndColumnCopy) {
