@@ -61,8 +61,8 @@ protected:
 TEST_F(SettingsDialog, FlowControlChecksNameTheRuleAndFocusTheField) {
     struct Case {
         const char* what;
-        std::array<double, 8>
-            values; // min, max, deadlock, total, wait, bound, deadlock s, interval
+        std::array<double, t_kivmw::BlockSize>
+            values; // min, max, deadlock, total, wait, bound, deadlock s, interval, interruption
         int message;
         Dialog::FlowField focus;
     };
@@ -109,7 +109,7 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
         ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
         child<QCheckBox>(dialog, "FlowControlOn")->setChecked(true);
         child<QCheckBox>(dialog, "FullyAutomatic")->setChecked(true);
-        const double values[] = {-8, 12, 3, 40, 1.5, 25, 4, 0.5};
+        const double values[] = {-8, 12, 3, 40, 1.5, 25, 4, 0.5, 0.3};
         for (int f = 0; f < Dialog::FlowFieldCount; ++f)
             dialog.flowField(static_cast<Dialog::FlowField>(f))->SetValue(values[f]);
         child<QCheckBox>(dialog, "IgnoreTimeouts")->setChecked(true);
@@ -145,7 +145,7 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_EQ(fake.playedTones()[0].frequencyHz, 1200);
     EXPECT_EQ(fake.playedTones()[0].durationMs, 500);
     const std::string ini = ReadBytes(folder.File("kiv.INI"));
-    EXPECT_NE(ini.find("Messung-Automatik=-8,12,3,-40,1.5,25,4,0.5"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Messung-Automatik=-8,12,3,-40,1.5,25,4,0.5,0.3"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Protokoll-Dezimalzeichen=,"), std::string::npos) << ini;
 
     auto settings = loadSettings();
@@ -169,7 +169,7 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
 
     t_kiv_messung measurement(*settings, 10, folder.File("kiv.INI"));
     const t_kivmw::Block block = measurement.FlowControl().Export();
-    EXPECT_EQ(block, (t_kivmw::Block{-8, 12, 3, -40, 1.5, 25, 4, 0.5}));
+    EXPECT_EQ(block, (t_kivmw::Block{-8, 12, 3, -40, 1.5, 25, 4, 0.5, 0.3}));
 
     // Opening again shows the page last shown, and the total time positive with "Ignore
     // timeouts" ticked.

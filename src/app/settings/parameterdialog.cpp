@@ -154,6 +154,9 @@ void T_kiv_parameterdialog::buildFlowControlPage(QWidget* page) {
     timesForm->addRow(QStringLiteral("Waiting time inside the deadlock bound:"),
                       flow_[DeadlockSojourn]);
     timesForm->addRow(QStringLiteral("Measuring interval:"), flow_[Interval]);
+    // Shorter gaps in the signal are dropouts of the line, not moves of the table.
+    flow_[MinInterruption] = floatField(times, "MinInterruption", 2, 0, 1000);
+    timesForm->addRow(QStringLiteral("Minimum interruption time:"), flow_[MinInterruption]);
 
     flowGroups_ = {bounds, total, times};
     for (QGroupBox* g : flowGroups_)

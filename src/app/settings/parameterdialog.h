@@ -1,4 +1,5 @@
 #pragma once
+#include "acquisition/kivmw.h"
 #include "app/shell/globaldialog.h"
 
 #include "settings/mysound.h"
@@ -36,18 +37,11 @@ public:
         ServicePage,
         PageCount
     };
-    // The flow-control fields, in the order of the parameter block the measurement keeps.
-    enum FlowField {
-        BoundMin = 0,
-        BoundMax,
-        DeadlockBound,
-        TotalTime,
-        WaitTime,
-        BoundSojourn,
-        DeadlockSojourn,
-        Interval,
-        FlowFieldCount
-    };
+    // The flow-control fields are the values of the flow control's parameter block, in its
+    // order, the minimum interruption time included.
+    using FlowField = t_kivmw::BlockIndex;
+    static constexpr int FlowFieldCount = t_kivmw::BlockSize;
+    using enum t_kivmw::BlockIndex;
 
     // The page layout of printing is the program's one unless a test gives its own.
     T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent = nullptr,
