@@ -66,16 +66,18 @@ TEST(ResultPanel, EachLabelShowsItsCharacteristic) {
 // Where a figure does not exist the label says so in grey, never with a 0.
 TEST(ResultPanel, LabelsWithoutAFigure) {
     const std::string none = " --- ";
-    // One cycle: no scatter and no repeatability.
-    auto oneCycle = MeasuredRecord(ChannelTemplate(2, 1),
-                                   [](int, int p, int d) { return std::optional<double>(p + d); });
-    auto vdi = ResultPanelLabels(*oneCycle, 0);
+    // One cycle, as a hand-written file brings it: no scatter and no repeatability. Its
+    // reversal is 1'' at each of the three positions.
+    t_kivdaten oneCycle;
+    ASSERT_TRUE(
+        LoadMeasurement(KIV_FIXTURES "/handwritten-3x1.ASC", oneCycle, t_kivscandaten::VDI3441));
+    auto vdi = ResultPanelLabels(oneCycle, 0);
     ASSERT_EQ(vdi.size(), 8u);
     EXPECT_EQ(vdi[0].caption, "P\\sS min\\x\\t044= " + none);
     EXPECT_EQ(greys(vdi), (std::vector<bool>{true, true, true, false, false, false, false, false}));
     EXPECT_EQ(vdi[4].caption, "U\\s max\\x\\t038= 1.000 ''");
-    oneCycle->SetParameter(t_kivdaten::ParameterKind::Standard, t_kivscandaten::ISO230_2);
-    auto iso = ResultPanelLabels(*oneCycle, 0);
+    oneCycle.SetParameter(t_kivdaten::ParameterKind::Standard, t_kivscandaten::ISO230_2);
+    auto iso = ResultPanelLabels(oneCycle, 0);
     ASSERT_EQ(iso.size(), 10u);
     EXPECT_EQ(iso[4].caption, "\\mR\\x\\t020= " + none);
     EXPECT_EQ(greys(iso),
