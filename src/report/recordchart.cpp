@@ -26,19 +26,19 @@ int readableDivisions(int pixelsPerDivision) {
     return 10;
 }
 
-std::string captionOf(const t_2dgrafikobject& object) {
-    const auto* series = dynamic_cast<const t_mwarraygraph*>(&object);
-    std::string caption = series ? series->caption : object.name;
-    // The band captions name ±2s with the character code written out.
-    return ReplaceAll(caption, "\\177", "\xB1");
-}
-
 bool drawn(const t_2dgrafikobject& object) {
     if (object.IsFlag(t_2dgrafikobject::NeverDrawBit)) return false;
     return object.IsVisible() || object.Mark(1) || object.IsFlag(t_2dgrafikobject::AlwaysDrawBit);
 }
 
 } // namespace
+
+std::string SeriesCaption(const t_2dgrafikobject& object) {
+    const auto* series = dynamic_cast<const t_mwarraygraph*>(&object);
+    std::string caption = series ? series->caption : object.name;
+    // The band captions name ±2s with the character code written out.
+    return ReplaceAll(caption, "\\177", "\xB1");
+}
 
 RecordChart::RecordChart(t_2dgrafik& chart, const t_kivdaten& record, int channel)
     : chart_(chart), record_(record), channel_(channel == 1 ? 1 : 0) {
@@ -116,7 +116,7 @@ std::vector<const t_2dgrafikobject*> RecordChart::LegendEntries() const {
     std::vector<std::string> captions;
     for (const t_2dgrafikobject* object : chart_.Extra()) {
         if (!drawn(*object) || (object->Mark(2) && !object->Mark(1))) continue;
-        const std::string caption = captionOf(*object);
+        const std::string caption = SeriesCaption(*object);
         if (caption.empty() ||
             std::find(captions.begin(), captions.end(), caption) != captions.end())
             continue;
@@ -141,7 +141,7 @@ void RecordChart::Paint(platform::Canvas& canvas, int width, int height) const {
         const int lineHeight = canvas.TextExtent("Xg").height;
         const int mid = y + lineHeight / 2;
         canvas.Line(legendLeft_, mid, legendLeft_ + 24, mid);
-        canvas.Text(legendLeft_ + 30, y, captionOf(*object), platform::TextAlign::Left,
+        canvas.Text(legendLeft_ + 30, y, SeriesCaption(*object), platform::TextAlign::Left,
                     platform::TextBaseline::Top);
         y += lineHeight + 4;
     }

@@ -9,6 +9,10 @@ namespace platform {
 class Canvas;
 }
 
+// The caption a series shows in a legend ("±" written out where a band caption names it by its
+// character code).
+std::string SeriesCaption(const t_2dgrafikobject& object);
+
 // The chart of one channel of a measurement as the document window shows it: the series the
 // record picks for its standard and view, the axis captions and units, the grid, and the
 // record's own scaling. One routine for the window, the printer and `kiv chart`.

@@ -12,7 +12,10 @@ struct ResultLabel {
 };
 
 // The labels of the result panel of `channel` (0 X, 1 Y) for the record's standard: the VDI
-// panel for a VDI standard, the ISO panel for ISO 230-2, in the order they are drawn.
+// panel for a VDI standard, the ISO panel for ISO 230-2, in the order they are drawn. A value
+// that does not exist — scatter and repeatability with one cycle, a reversal without both
+// directions, anything before a position is measured — shows " --- " in grey. None for a
+// channel that is not measured.
 std::vector<ResultLabel> ResultPanelLabels(const t_kivdaten& record, int channel);
 
 // A characteristic value as the panels write it: seconds of arc with 3 decimals and " ''", or

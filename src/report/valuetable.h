@@ -20,8 +20,10 @@ struct ValueTable {
 // The grid of `channel` (0 X, 1 Y) for `count` positions from position `first` (1-based): the
 // header, the real values (option bit 14, or always when `live`), the difference values (option
 // bit 15), the means and, when not live, the characteristic rows of the record's standard.
-// Units and decimals follow option bits 18 and 19. No columns but the captions when the range
-// holds no position.
+// Units and decimals follow option bits 18 and 19. A cell without a figure (a reading not taken,
+// a difference to one, a result the evaluation left empty) shows "-"; the scatter row of a
+// channel with one cycle shows " --- ". No columns but the captions when the range holds no
+// position; no rows at all for a channel that is not measured.
 ValueTable FillValueTable(const t_kivdaten& record, int channel, bool live, int count, int first);
 
 // The whole grid as clipboard text: cells of a row joined by tabs, rows by CR LF, any CR or LF
