@@ -472,8 +472,10 @@ bool ParseCompensationFormat(const std::string& name, CompensationFormat& format
 
 CompensationResult MakeCompensationTable(const t_kivscandaten& channel,
                                          const CompensationRequest& request) {
-    if (request.format == CompensationFormat::Siemens || !request.axis.empty())
-        if (!validAxisName(request.axis)) return failure(CompensationError::InvalidAxisName);
+    if (request.format == CompensationFormat::Siemens && request.axis.empty())
+        return failure(CompensationError::MissingAxisName);
+    if (!request.axis.empty() && !validAxisName(request.axis))
+        return failure(CompensationError::InvalidAxisName);
     if (request.format == CompensationFormat::Fanuc &&
         (!(request.detectionUnit > 0.0 && request.detectionUnit <= 1.0) ||
          request.magnification < 1 || request.magnification > kMaximumCompensationMagnification ||
@@ -541,9 +543,10 @@ std::string CompensationErrorText(const CompensationResult& result, const t_kivs
         return "the format takes at most " + std::to_string(result.limit) + " points";
     case CompensationError::OneTableFormat:
         return "this format takes one table for both directions: use --direction mean";
+    case CompensationError::MissingAxisName:
+        return "this format names the machine axis the table belongs to: give it with --axis";
     case CompensationError::InvalidAxisName:
-        return "the axis name must be letters, digits and underscores, starting with a letter "
-               "(this format needs one)";
+        return "the axis name must be letters, digits and underscores, starting with a letter";
     case CompensationError::InvalidParameter:
         return "the detection unit must lie in (0, 1] deg, the magnification in 1 to " +
                std::to_string(kMaximumCompensationMagnification) +

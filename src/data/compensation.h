@@ -34,6 +34,7 @@ enum class CompensationError {
     RepeatedPosition,    // `position` repeats an earlier nominal position
     TooManyPoints,       // `limit` is the format's largest table
     OneTableFormat,      // the format takes no table per direction
+    MissingAxisName,     // the format names the axis in its table
     InvalidAxisName,
     InvalidParameter, // FANUC detection unit or magnification out of range
 };

@@ -444,7 +444,7 @@ TEST(CompensationTable, RefusesWhatCannotGiveASoundTable) {
         {"both for siemens", turn, allRead, true, request(F::Siemens, D::Both), E::OneTableFormat,
          0},
         {"both for fanuc", turn, allRead, true, request(F::Fanuc, D::Both), E::OneTableFormat, 0},
-        {"siemens without axis", turn, allRead, true, noAxis, E::InvalidAxisName, 0},
+        {"siemens without axis", turn, allRead, true, noAxis, E::MissingAxisName, 0},
         {"axis that writes code", turn, allRead, true, badAxis, E::InvalidAxisName, 0},
         {"magnification 0", turn, allRead, true, noMagnification, E::InvalidParameter, 0},
         {"detection unit 0", turn, allRead, true, noUnit, E::InvalidParameter, 0},
