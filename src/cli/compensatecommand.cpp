@@ -115,11 +115,15 @@ int RunCompensate(const std::vector<std::string>& arguments, std::ostream& out, 
     }
     t_kivdaten record;
     if (const int code = LoadMeasurementFile(o.path, record, err); code != kExitOk) return code;
-    if (o.channel < 0) o.channel = record.Channel(0)->active ? 0 : 1;
+    const bool channelGiven = o.channel >= 0;
+    if (!channelGiven) o.channel = record.Channel(0)->active ? 0 : 1;
     const t_kivscandaten& channel = *record.Channel(o.channel);
     const char* const name = o.channel == 0 ? "X" : "Y";
     if (!channel.active) {
-        err << "kiv compensate: channel " << name << " holds no measurement\n";
+        if (channelGiven)
+            err << "kiv compensate: channel " << name << " holds no measurement\n";
+        else
+            err << "kiv compensate: " << o.path << " holds no measured channel\n";
         return kExitInputRefused;
     }
 

@@ -146,6 +146,14 @@ std::string angleText(double degrees) {
     return text;
 }
 
+// A number exactly as it reads back: a step of 360°/7 written with a few decimals would not
+// add up to a turn in the controller.
+std::string exactText(double value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
 // Comment lines reach a controller's parser: printable ASCII only.
 std::string plainText(const std::string& text) {
     std::string out;
@@ -296,7 +304,7 @@ void writeSiemens(Job& job, const Turn& turn) {
         text += "$AA_ENC_COMP[0," + std::to_string(k) + "," + axis +
                 "]=" + fixed(job.degrees(gridPoint(job, turn, k), Column::Mean), kDegreeDecimals) +
                 "\n";
-    text += "$AA_ENC_COMP_STEP[0," + axis + "]=" + angleText(turn.step) + "\n";
+    text += "$AA_ENC_COMP_STEP[0," + axis + "]=" + exactText(turn.step) + "\n";
     text += "$AA_ENC_COMP_MIN[0," + axis + "]=0\n";
     text += "$AA_ENC_COMP_MAX[0," + axis + "]=360\n";
     text += "$AA_ENC_COMP_IS_MODULO[0," + axis + "]=1\n";

@@ -169,6 +169,7 @@ Applied readSiemens(const std::string& text, D) {
     }
     if (!modulo || minimum != 0 || maximum != 360 || step <= 0) return {{}, "parameters"};
     const int last = static_cast<int>(std::lround(360.0 / step));
+    if (std::fabs(last * step - 360.0) > 1e-9) return {{}, "the steps do not make a turn"};
     if (static_cast<int>(value.size()) != last + 1 || value.rbegin()->first != last)
         return {{}, "points"};
     if (value[last] != value[0]) a.problem = "the value at 360 deg differs from 0 deg";
@@ -384,7 +385,11 @@ TEST(CompensationTable, FullTurnWhateverTheOrderOfThePositions) {
     std::vector<double> closed = steps(13, 30.0);
     std::vector<double> descending = steps(12, -30.0);
     std::vector<double> fromSixty = steps(12, 30.0, 60.0); // 60 … 390
-    const Case cases[] = {{"closed", closed}, {"descending", descending}, {"from 60", fromSixty}};
+    std::vector<double> sevenths = steps(7, 360.0 / 7);    // a step that no decimals write exactly
+    const Case cases[] = {{"closed", closed},
+                          {"descending", descending},
+                          {"from 60", fromSixty},
+                          {"sevenths", sevenths}};
     for (const Case& c : cases) {
         t_kivscandaten channel;
         measureCurve(channel, c.nominal);
@@ -392,7 +397,8 @@ TEST(CompensationTable, FullTurnWhateverTheOrderOfThePositions) {
         ASSERT_TRUE(table.ok()) << c.name << ": " << CompensationErrorText(table, channel);
         const Applied applied = readSiemens(table.text, D::Mean);
         EXPECT_EQ(applied.problem, "") << c.name;
-        ASSERT_EQ(applied.at.size(), 13u) << c.name << "\n" << table.text;
+        const size_t points = c.nominal.size() == 13 ? 13 : c.nominal.size() + 1;
+        ASSERT_EQ(applied.at.size(), points) << c.name << "\n" << table.text;
         // The zero point is position 1, wherever it lies.
         const double zero = curve(c.nominal[0]);
         for (const auto& [angle, correction] : applied.at)
