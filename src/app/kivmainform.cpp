@@ -3,6 +3,7 @@
 #include "acquisition/elcomat.h"
 #include "acquisition/kivmessung.h"
 #include "acquisition/messsensor.h"
+#include "app/documentation.h"
 #include "app/documents/filedialogs.h"
 #include "app/documents/kivdocument.h"
 #include "app/documents/menuhistory.h"
@@ -369,7 +370,8 @@ void T_kiv_mainform::buildMenus() {
     options->addAction(serviceStop_);
     options->addAction(servicePassword_);
 
-    documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, false);
+    documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, true);
+    connect(documentation_, &QAction::triggered, this, [] { OpenDocumentation(); });
     info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, true);
     connect(info_, &QAction::triggered, this, [this] { SendShellCommand(this, scInfoDialog, 2); });
     QMenu* help = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::Help, "&")));

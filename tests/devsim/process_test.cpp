@@ -312,3 +312,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A table started by its operator: a reader on the line does not start it; SIGUSR1 (or "go")
+// does, once.
+TEST(DevsimTable, StartsOnGoNotWhenAReaderConnects) {
+    std::signal(SIGPIPE, SIG_IGN);
+    DevsimProcess sim({"elcomat", "--table", "--start-on-go", "--positions", "3", "--cycles", "1",
+                       "--wait", "0", "--move", "0.2", "--dwell", "0.2"});
+    ASSERT_TRUE(sim.Started());
+    const auto path = sim.ReadLine();
+    ASSERT_TRUE(path.has_value());
+    ASSERT_TRUE(sim.WaitForLine("table: waiting for \"go\""));
+    SlaveLine line(*path, B19200);
+    ASSERT_TRUE(line.Open());
+    ASSERT_TRUE(sim.WaitForLine("line: reader connected"));
+
+    // Asked for its state after the reader came: the table has not moved.
+    sim.Send("status\n");
+    const auto status = sim.WaitForLine("ok: ");
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->find("table moving"), std::string::npos) << *status;
+
+    sim.Signal(SIGUSR1);
+    const auto started = sim.WaitForLine("table: ");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(*started, "table: 6 steps; first move in 0.0 s"); // 3 positions there and back
+    sim.Send("go\n");
+    EXPECT_TRUE(sim.WaitForLine("error: the table's program has already started"));
+    sim.Send("quit\n");
+    EXPECT_EQ(sim.Wait(), 0);
+}

@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kCommandHelp =
     "commands: x V, y V, noise S, beam MS [silent|frames], over x|y|xy|off, garbage N, "
-    "raw HEX..., stop, start, rate HZ, status, help, quit";
+    "raw HEX..., stop, start, go, rate HZ, status, help, quit";
 
 // --- output --------------------------------------------------------------------------------
 
@@ -147,9 +147,13 @@ std::string DescribeLine(const LineSettings& s, const Instrument& instrument) {
 
 int gSignalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+// The loop learns of a signal through a byte: kStartTableByte for SIGUSR1, which starts the
+// table as the command "go" does; anything else ends the run.
+constexpr char kStartTableByte = 2;
+
+void OnSignal(int sig) {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = sig == SIGUSR1 ? kStartTableByte : 1;
     [[maybe_unused]] const auto n = write(gSignalPipe[1], &byte, 1);
     errno = saved;
 }
@@ -193,6 +197,9 @@ private:
     std::string Status(double now) const;
     // The table's phases on the wall clock, for holding them against the reader's log.
     void LogStep(const std::string& tableLine);
+    void StartTable(double now);
+    // The operator's start of the table's program (command "go", SIGUSR1).
+    void Go(double now);
 
     Options options_;
     int master_;
@@ -216,6 +223,20 @@ private:
     FILE* stepLog_ = nullptr;
     int loggedStep_ = 0;
 };
+
+void Simulator::StartTable(double now) {
+    table_->Start(now);
+    Say(Printf("table: %d steps; first move in %.1f s", table_->Steps(), options_.plan.wait));
+}
+
+void Simulator::Go(double now) {
+    if (!table_)
+        Say("error: no table to start (--table)");
+    else if (table_->Started())
+        Say("error: the table's program has already started");
+    else
+        StartTable(now);
+}
 
 void Simulator::LogStep(const std::string& tableLine) {
     if (options_.stepLog.empty()) return;
@@ -261,11 +282,7 @@ void Simulator::CheckReader(double now) {
         line_.reset();
         nextLineCheck_ = now;
         Say("line: reader connected");
-        if (table_ && !everConnected_) {
-            table_->Start(now);
-            Say(Printf("table: %d steps; first move in %.1f s", table_->Steps(),
-                       options_.plan.wait));
-        }
+        if (table_ && !everConnected_ && !options_.tableOnGo) StartTable(now);
         everConnected_ = true;
     } else {
         pending_.clear();
@@ -439,6 +456,8 @@ bool Simulator::Execute(const std::string& line, double now) {
         if (!connected_) return fail("no reader on the line; nothing sent"), true;
         if (!Queue(bytes)) return fail("the reader does not read; the line is full"), true;
         Say("ok: sent " + DescribeBytes(bytes));
+    } else if (verb == "go" && argc == 0) {
+        Go(now);
     } else if ((verb == "stop" || verb == "start") && argc == 0) {
         instrument_.SetOutput(verb == "start");
         Say(std::string("ok: output ") + (verb == "start" ? "on" : "off"));
@@ -492,7 +511,8 @@ int Simulator::Run() {
         (model_.X() == 0 || model_.Y() == 0))
         Say("da400: note: a field of exactly 0 is no reading to the program; give --noise or "
             "a value other than 0 to see both channels");
-    if (table_) Say("table: waiting for a reader");
+    if (table_)
+        Say(options_.tableOnGo ? "table: waiting for \"go\"" : "table: waiting for a reader");
 
     for (;;) {
         double now = Now();
@@ -533,9 +553,18 @@ int Simulator::Run() {
         now = Now();
         if (fds[0].revents & POLLIN) {
             char drain[16];
-            [[maybe_unused]] const auto n = read(gSignalPipe[0], drain, sizeof drain);
-            Say("signal received; quitting");
-            return 0;
+            const auto n = read(gSignalPipe[0], drain, sizeof drain);
+            bool quit = false;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (drain[i] == kStartTableByte)
+                    Go(now);
+                else
+                    quit = true;
+            }
+            if (quit) {
+                Say("signal received; quitting");
+                return 0;
+            }
         }
         if (stdinIndex != 99 && (fds[stdinIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
             if (!ReadCommands(now)) return 0;
@@ -571,7 +600,7 @@ int Main(int argc, char** argv) {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1})
         sigaction(sig, &action, nullptr);
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);

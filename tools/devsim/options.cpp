@@ -300,6 +300,11 @@ terminal. Deviations in seconds of arc.)"},
      },
      R"(
   --procedure linear|pilgrim|pendulum    (default linear))"},
+    {"--start-on-go", Argument::None, Scope::Table,
+     [](const Given&, Parse& p) { return Set(p.options.tableOnGo, true); },
+     R"(
+  --start-on-go       the table waits for the command "go" (or SIGUSR1) instead of a reader,
+                      as a table waits for its operator to start the program)"},
     {"--wait", Argument::NonNegative, Scope::Table,
      [](const Given& g, Parse& p) { return Set(p.options.plan.wait, g.number); },
      R"(

@@ -27,6 +27,7 @@ struct Options {
     bool ignoreStdin = false;
     std::string stepLog; // file for the table's steps on the wall clock; empty: none
     bool table = false;
+    bool tableOnGo = false; // the table starts on "go" (or SIGUSR1), not when a reader connects
     TablePlan plan;
     DeviationModel deviation;
 };

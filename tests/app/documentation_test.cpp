@@ -1,0 +1,31 @@
+#include "app/documentation.h"
+
+#include "support/testfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+// The Help menu's manual: the configured file first, then the installation's own kiv.PDF, then
+// the manual that ships beside the program's bin folder.
+TEST(Documentation, ChoosesConfiguredThenProgramFolderThenShippedManual) {
+    TestFolder folder;
+    const std::string bin = folder.File("bin");
+    const std::string shipped = folder.File("share/doc/kiv/kiv-manual.pdf");
+    const std::string own = folder.File("home/kiv.PDF");
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(folder.File("share/doc/kiv"));
+    std::filesystem::create_directories(folder.File("home"));
+
+    // Nothing there yet.
+    EXPECT_EQ(DocumentationFile("", own, bin), "");
+
+    WriteBytes(shipped, "%PDF");
+    EXPECT_EQ(DocumentationFile("  ", own, bin), shipped);
+
+    WriteBytes(own, "%PDF");
+    EXPECT_EQ(DocumentationFile("", own, bin), own);
+
+    // A configured name wins even when missing, so the message names the file the settings say.
+    EXPECT_EQ(DocumentationFile(" /srv/manuals/table.pdf ", own, bin), "/srv/manuals/table.pdf");
+}
