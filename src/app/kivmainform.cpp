@@ -12,10 +12,12 @@
 #include "app/settings/parameterdialog.h"
 #include "app/settings/sensorform.h"
 #include "app/shell/logform.h"
+#include "app/shell/welcomeform.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
+#include "controls/printservice.h"
 #include "data/filehistory.h"
 #include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
@@ -31,8 +33,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +52,8 @@ using platform::qt::toQString;
 
 namespace {
 constexpr char kApplicationSection[] = "Application";
+constexpr int kSmallScreenText = 125;
+constexpr int kMinimumScreenWidth = 800, kMinimumScreenHeight = 600;
 
 // SIGTERM (shutdown, logout, `kill`) reaches the window thread through this pair, so that the
 // program closes as if the operator had closed it: with the save questions, never silently.
@@ -73,6 +79,7 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     buildMenus();
     buildToolBar();
     buildClientArea();
+    warnOfSmallScreen();
     InstallQtFileChooser();
     closeOnTermination();
     connect(this, &T_NUVMainForm::startupFinished, this, [this] {
@@ -174,9 +181,12 @@ t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> 
     return window;
 }
 
-void T_kiv_mainform::EditSettings() {
-    if (!global_ || ModalDialogCount() > 0) return;
-    for (bool sensorsFailed = false;; sensorsFailed = true) {
+bool T_kiv_mainform::SettingsDialog(int startMode) {
+    if (!global_ || ModalDialogCount() > 0) return false;
+    // A first start proposes the usual set-up: the ELCOMAT on the first port gives X and Y.
+    if (startMode == SettingsStart::FirstStart) global_->ResetSensorConfiguration();
+    bool accepted = false;
+    for (bool sensorsFailed = startMode == SettingsStart::SensorsFailed;; sensorsFailed = true) {
         T_kiv_parameterdialog dialog(*global_, this);
         dialog.sensorsFailed = sensorsFailed;
         dialog.setWindowTitle(toQString(application_.Name()));
@@ -205,6 +215,7 @@ void T_kiv_mainform::EditSettings() {
             if (searched) measurement_->InitSensors();
             break;
         }
+        accepted = true;
         if (measurement_) measurement_->StoreElcomatModel(dialog.elcomatModel);
         global_->SaveWithEvents(0, "", 0);
         if (templates_) templates_->Save(StoreKind::IniFile, 0);
@@ -215,9 +226,54 @@ void T_kiv_mainform::EditSettings() {
     }
     global_->SaveWithEvents(0, "", 0);
     PrintLayout().SavePrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
-    if (documents_)
+    if (documents_ && startMode == SettingsStart::Command)
         for (int i = 0; i < documents_->Count(); ++i)
             documents_->Item(i)->Notify(t_nuvfilecontrol::kSettingsChanged, 0);
+    return accepted;
+}
+
+void T_kiv_mainform::StartSensors() {
+    // Scripts and tests of the whole program run without an operator: they get the messages
+    // on stderr, but no modal dialog waits for them.
+    const bool unattended = qEnvironmentVariableIsSet("KIV_UNATTENDED");
+    if (!InitSensors()) {
+        ShowError(t_kiv_messung::kInitFailedMessage);
+        // After the start-up, so that the main window is there behind the dialog.
+        if (!unattended)
+            QTimer::singleShot(0, this, [this] {
+                if (SettingsDialog(SettingsStart::SensorsFailed) && measurement_)
+                    measurement_->AssignChannels();
+            });
+        return;
+    }
+    if (application_.startCount != 0) return;
+    // The greeting does not hold up the start: the window is usable behind it, and the
+    // operator may answer it whenever.
+    auto* welcome = new T_kiv_welcomeform(application_.Name(), this);
+    welcome->setAttribute(Qt::WA_DeleteOnClose);
+    auto modal = std::make_shared<ModalDialogScope>();
+    connect(welcome, &QDialog::finished, this, [this, modal](int choice) mutable {
+        modal.reset();
+        if (choice == T_kiv_welcomeform::ConfigureSensors &&
+            SettingsDialog(SettingsStart::FirstStart) && measurement_)
+            measurement_->AssignChannels();
+        UpdateCommands();
+    });
+    welcome->open();
+}
+
+void T_kiv_mainform::warnOfSmallScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const QSize size = screen->size();
+    if (size.width() >= kMinimumScreenWidth && size.height() >= kMinimumScreenHeight) return;
+    const std::string needed = FormatString("%d x %d", {kMinimumScreenWidth, kMinimumScreenHeight});
+    ShowWarning(0, FormatText(kSmallScreenText, needed, application_.Name(), needed));
+}
+
+void T_kiv_mainform::SetupPrinter() {
+    ModalDialogScope modal;
+    ChoosePrinter(this);
 }
 
 void T_kiv_mainform::DocumentEvent(t_nuvfilecontrol& control, unsigned flags) {
@@ -319,7 +375,8 @@ void T_kiv_mainform::buildMenus() {
     connect(open_, &QAction::triggered, this, [this] { OpenDocument(); });
     closeAll_ = command("CMDateiCloseAll", QStringLiteral("Close &all"), TagAlways, true);
     connect(closeAll_, &QAction::triggered, this, [this] { CloseAllDocuments(); });
-    printSetup_ = command("CMDateiPrintSetup", QStringLiteral("Setup printer"), TagAlways, false);
+    printSetup_ = command("CMDateiPrintSetup", QStringLiteral("Setup printer"), TagAlways, true);
+    connect(printSetup_, &QAction::triggered, this, &T_kiv_mainform::SetupPrinter);
     exit_ = command("CMDateiExit", QStringLiteral("&Exit"), TagAlways, true);
     connect(exit_, &QAction::triggered, this, &QWidget::close);
 
@@ -351,7 +408,8 @@ void T_kiv_mainform::buildMenus() {
 
     settings_ = command("CMOptions1", toQString(CommonWord(CommonWordCode::Settings)),
                         TagServiceMode, true, Qt::Key_F9);
-    connect(settings_, &QAction::triggered, this, &T_kiv_mainform::EditSettings);
+    connect(settings_, &QAction::triggered, this,
+            [this] { SettingsDialog(SettingsStart::Command); });
     serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
                             TagStandardMode, true);
     connect(serviceStart_, &QAction::triggered, this, &T_NUVMainForm::StartServiceMode);

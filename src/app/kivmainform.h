@@ -45,7 +45,15 @@ public:
     // Gives a document its window, shows it and takes over the events of its controller.
     t_nuvfilewindow* ShowDocument(std::unique_ptr<t_nuvfilecontrol> control, int mode);
     // "Settings": the settings dialog until its settings are taken or cancelled.
-    void EditSettings();
+    // How it is opened: by its command, after the sensors failed at the
+    // start (leaving without Ok then asks), or from the greeting of the first start (which
+    // proposes the usual sensor set-up first).
+    struct SettingsStart {
+        enum : int { Command = 0, SensorsFailed = 1, FirstStart = 2 };
+    };
+    // True when the operator left it with Ok.
+    bool SettingsDialog(int startMode);
+    void SetupPrinter();
 
 protected:
     void CreateDocumentList() override;
@@ -57,6 +65,8 @@ protected:
     void LoadSettings() override;
     void SaveSettings() override;
     void ReleaseObjects() override;
+    void StartSensors() override;
+    void warnOfSmallScreen();
 
 private:
     QAction* command(const char* name, const QString& caption, int tag, bool available,

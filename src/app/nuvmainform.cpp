@@ -104,13 +104,17 @@ void T_NUVMainForm::StartupPhase(int phase) {
         if (splash_) platform::waitDispatching(splashPauseMs_);
         SendShellCommand(this, scSplash, 0);
         QApplication::restoreOverrideCursor();
-        if (!InitSensors()) ShowError(t_kiv_messung::kInitFailedMessage);
+        StartSensors();
         CreateStatusWindow();
         break;
     }
     default:
         break;
     }
+}
+
+void T_NUVMainForm::StartSensors() {
+    if (!InitSensors()) ShowError(t_kiv_messung::kInitFailedMessage);
 }
 
 void T_NUVMainForm::CreateObjects() {

@@ -87,6 +87,8 @@ protected:
     virtual void SaveSettings();
     // Sensor initialisation at start-up; false shows the channel-problem message.
     virtual bool InitSensors() { return true; }
+    // The sensors at the end of the start-up; a failure is told to the operator.
+    virtual void StartSensors();
     virtual void CreateStatusWindow() {}
     // Asks every open document to close; false keeps the program running.
     virtual bool CloseAllDocuments() { return true; }

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QWidget>
@@ -128,8 +129,35 @@ bool ExportPdf(const std::string& path, const Printable& printable, const t_prin
     return false;
 }
 
+namespace {
+// The printer and paper chosen with ChoosePrinter; empty names the system's default.
+struct PrinterChoice {
+    QString name;
+    QPageSize paper{QPageSize::A4};
+};
+PrinterChoice& printerChoice() {
+    static PrinterChoice choice;
+    return choice;
+}
+} // namespace
+
+bool ChoosePrinter(QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerChoice().name.isEmpty()) printer.setPrinterName(printerChoice().name);
+    printer.setPageSize(printerChoice().paper);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QObject::tr("Setup printer"));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    printerChoice().name =
+        printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
+    printerChoice().paper = printer.pageLayout().pageSize();
+    return true;
+}
+
 bool PrintWithPreview(QWidget* parent, const t_printparam& layout, const PagePainter& pages) {
     QPrinter printer(QPrinter::HighResolution);
+    if (!printerChoice().name.isEmpty()) printer.setPrinterName(printerChoice().name);
+    printer.setPageSize(printerChoice().paper);
     printer.setFullPage(true);
     applyOrientation(printer, layout);
     QPrintPreviewDialog preview(&printer, parent);

@@ -48,6 +48,10 @@ bool ExportPdf(const std::string& path, const Printable& printable, const t_prin
 // Paints pages onto a printer; `pages` starts further pages itself with QPrinter::newPage.
 using PagePainter = std::function<void(QPrinter& printer, QPainter& painter)>;
 
+// "Setup printer": the system's print dialog chooses the printer and paper that every later
+// print of this session starts with. False when cancelled.
+bool ChoosePrinter(QWidget* parent);
+
 // Shows the print preview; its Print button asks for the printer in the system's print dialog.
 // The layout's orientation applies. False when nothing was printed (cancelled or failed; a
 // failure is reported with the numbered message).

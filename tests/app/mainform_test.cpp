@@ -2,6 +2,7 @@
 #include "app/kivmainform.h"
 #include "app/shell/passwordform.h"
 #include "app/shell/progressform.h"
+#include "app/shell/welcomeform.h"
 #include "app/startupconfiguration.h"
 #include "base/programfile.h"
 #include "base/progress.h"
@@ -370,4 +371,43 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The first start greets the operator without holding up the start; "Configurate meas.
+// sensors" proposes the usual set-up (the ELCOMAT gives X and Y) in the settings dialog. Later
+// starts do not greet.
+TEST_F(MainForm, FirstStartGreetsAndOffersTheSensorSetUp) {
+    configure();
+    ASSERT_EQ(application.startCount, 0);
+    auto form = startWindow();
+    EXPECT_EQ(form->startupState(), T_NUVMainForm::Ready);
+    auto* welcome = form->findChild<T_kiv_welcomeform*>();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    auto* configureButton = welcome->findChild<QPushButton*>(QStringLiteral("Button2"));
+    ASSERT_TRUE(configureButton && welcome->findChild<QPushButton*>(QStringLiteral("Button1")));
+    EXPECT_TRUE(configureButton->isDefault());
+    EXPECT_EQ(configureButton->text(), "Configurate meas. sensors");
+    EXPECT_EQ(form->globalSettings()->ChannelCode(1), 21); // a new installation: manual input
+
+    // The settings dialog opens over the greeting; the test closes it with Cancel.
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != welcome) {
+            dialogSeen = true;
+            dialog->close();
+        }
+    });
+    configureButton->click();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(form->globalSettings()->ChannelCode(1), 1); // X on the ELCOMAT's first channel
+    EXPECT_EQ(form->globalSettings()->ChannelCode(2), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(form->findChild<T_kiv_welcomeform*>(), nullptr);
+    form.reset();
+
+    configure();
+    ASSERT_GT(application.startCount, 0);
+    form = startWindow();
+    EXPECT_EQ(form->findChild<T_kiv_welcomeform*>(), nullptr);
 }

@@ -338,7 +338,7 @@ TEST(DevsimTable, StartsOnGoNotWhenAReaderConnects) {
     ASSERT_TRUE(started);
     EXPECT_EQ(*started, "table: 6 steps; first move in 0.0 s"); // 3 positions there and back
     sim.Send("go\n");
-    EXPECT_TRUE(sim.WaitForLine("error: the table's program has already started"));
+    EXPECT_TRUE(sim.WaitForLine("error: the table's program is running"));
     sim.Send("quit\n");
     EXPECT_EQ(sim.Wait(), 0);
 }

@@ -198,7 +198,8 @@ private:
     // The table's phases on the wall clock, for holding them against the reader's log.
     void LogStep(const std::string& tableLine);
     void StartTable(double now);
-    // The operator's start of the table's program (command "go", SIGUSR1).
+    // The operator's start of the table's program (command "go", SIGUSR1); once it has run
+    // through, "go" runs it again from the first position.
     void Go(double now);
 
     Options options_;
@@ -232,8 +233,8 @@ void Simulator::StartTable(double now) {
 void Simulator::Go(double now) {
     if (!table_)
         Say("error: no table to start (--table)");
-    else if (table_->Started())
-        Say("error: the table's program has already started");
+    else if (table_->Started() && !table_->Finished())
+        Say("error: the table's program is running");
     else
         StartTable(now);
 }
