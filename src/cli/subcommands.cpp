@@ -2,6 +2,7 @@
 
 #include "base/programfile.h"
 #include "cli/chartcommand.h"
+#include "cli/compensatecommand.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
 #include "cli/measurecommand.h"
@@ -13,6 +14,7 @@
 #include <ostream>
 
 bool IsCommandLineCommand(const std::string& command) {
+    if (command == "compensate") return true;
     return command == "chart" || command == "evaluate" || command == "measure" ||
            command == "record";
 }
@@ -39,5 +41,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
     if (arguments[0] == "measure") return RunMeasure(rest, out, err);
     if (arguments[0] == "record") return RunRecord(rest, out, err);
     if (arguments[0] == "chart") return RunChart(rest, out, err);
+    if (arguments[0] == "compensate") return RunCompensate(rest, out, err);
     return RunEvaluate(rest, out, err);
 }
