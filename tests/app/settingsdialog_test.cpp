@@ -138,6 +138,8 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
         ASSERT_TRUE(dialog.SetActivePage(Dialog::ProcessPage));
         child<QCheckBox>(dialog, "InvertY")->setChecked(true);
         child<T_FloatEdit>(dialog, "WaitNext")->SetValue(7);
+        child<T_FloatEdit>(dialog, "MinimumGap")->SetValue(2.5);
+        child<QCheckBox>(dialog, "Backward")->setChecked(true);
         dialog.button(Dialog::ResultOk)->click();
         EXPECT_FALSE(dialog.isVisible());
         saveSettings(*settings);
@@ -160,6 +162,8 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_EQ(settings->applicationLayout[9], 1);
     EXPECT_EQ(settings->channelInversion[1], 1);
     EXPECT_DOUBLE_EQ(settings->waitingTimes[1].Value(), 7);
+    EXPECT_DOUBLE_EQ(settings->minimumInterval.Value(), 2.5);
+    EXPECT_EQ(settings->measuringDirection[0], 0); // backward
     EXPECT_EQ(settings->acousticSignals[0], t_mysound{}); // the other event is untouched
     EXPECT_EQ(settings->acousticSignals[1].mode, 1);
     EXPECT_EQ(settings->acousticSignals[1].frequency1, 1200);
