@@ -344,7 +344,9 @@ void T_kiv_mspezdialog::fillViews(int standard, int view) {
 }
 
 void T_kiv_mspezdialog::loadEvaluation() {
-    standard_->button(record_.Standard())->setChecked(true);
+    QAbstractButton* standard = standard_->button(record_.Standard());
+    if (!standard) standard = standard_->button(t_kivscandaten::VDI3441);
+    standard->setChecked(true);
     fillViews(record_.Standard(), record_.ChartView());
 }
 
