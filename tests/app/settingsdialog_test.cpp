@@ -163,7 +163,7 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_EQ(settings->channelInversion[1], 1);
     EXPECT_DOUBLE_EQ(settings->waitingTimes[1].Value(), 7);
     EXPECT_DOUBLE_EQ(settings->minimumInterval.Value(), 2.5);
-    EXPECT_EQ(settings->measuringDirection[0], 0); // backward
+    EXPECT_EQ(settings->measuringDirection[0], 0);        // backward
     EXPECT_EQ(settings->acousticSignals[0], t_mysound{}); // the other event is untouched
     EXPECT_EQ(settings->acousticSignals[1].mode, 1);
     EXPECT_EQ(settings->acousticSignals[1].frequency1, 1200);
@@ -613,10 +613,13 @@ TEST_F(FileSettings, LiveLinesAndTheDefaultsOfNewMeasurements) {
         auto dialog = openDialog();
         dialog->liveUpdate = [&] { ++redrawn; };
         chooseCurve(*dialog, FileDialog::ChartX, 6); // mean value
+        child<T_LongEdit>(*dialog, "ChartWidth")->SetValue(4);
+        EXPECT_NE(series(kX, Result::MeanAll).GetStyle(Style::PenWidth), 4);
         child<QCheckBox>(*dialog, "LiveUpdate")->setChecked(true);
+        EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenWidth), 4);
         pickColour(*dialog, 0x008000);
         EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenColour), 0x008000);
-        EXPECT_EQ(redrawn, 1);
+        EXPECT_EQ(redrawn, 2);
 
         fake.queueAnswer(mrCancel);
         child<QPushButton>(*dialog, "SaveDefaults")->click();
@@ -633,7 +636,8 @@ TEST_F(FileSettings, LiveLinesAndTheDefaultsOfNewMeasurements) {
         dialog->button(FileDialog::ResultCancel)->click();
     }
     EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenColour), before);
-    EXPECT_EQ(redrawn, 2);
+    EXPECT_NE(series(kX, Result::MeanAll).GetStyle(Style::PenWidth), 4);
+    EXPECT_EQ(redrawn, 3);
 
     settings->chartGroups[0].Entry(6)->color = 0x800080;
     auto dialog = openDialog();

@@ -246,6 +246,8 @@ void T_kiv_mspezdialog::OnControlChange(QObject* control) {
     } else if (control == chartShown_ || control == chartStyle_ || control == chartWidth_ ||
                control == chartColour_) {
         takeChartField(control);
+    } else if (control == liveUpdate_) {
+        showLive(); // what was edited before shows at once, too
     } else if (control == saveDefaults_) {
         saveChartDefaults();
     } else if (control == loadDefaults_) {
@@ -424,6 +426,7 @@ void T_kiv_mspezdialog::buildChartPage(QWidget* page) {
     connect(chartChannel_, &QComboBox::currentIndexChanged, this, changed(chartChannel_));
     connect(chartFunctions_, &QListWidget::currentRowChanged, this, changed(chartFunctions_));
     connect(chartShown_, &QCheckBox::toggled, this, changed(chartShown_));
+    connect(liveUpdate_, &QCheckBox::toggled, this, changed(liveUpdate_));
     connect(chartStyle_, &QComboBox::currentIndexChanged, this, changed(chartStyle_));
     connect(chartWidth_, &T_LongEdit::valueChanged, this, changed(chartWidth_));
     connect(chartColour_, &QComboBox::currentIndexChanged, this, changed(chartColour_));
