@@ -20,12 +20,14 @@ namespace {
 
 using Kind = ReportBlock::Kind;
 
-// The page in report units: every element at x = 8; charts 600 wide, tables 748.
+// The page in report units: every element at x = 8; tables 748 wide. The charts leave room for
+// the legend between their right edge and the frame, which the longest captions of the series
+// ("Mean value positive ±2s") need.
 constexpr int kPageWidth = 768;
 constexpr int kFrameBottom = 1084; // the header's frame ends at 1080
 constexpr int kHeaderBottom = 70;  // below the title boxes
 constexpr int kLeft = 8;
-constexpr int kChartWidth = 600;
+constexpr int kChartWidth = 560;
 constexpr int kChartHeight = 300;
 constexpr int kTableWidth = 748;
 constexpr int kGap = 4; // between two elements
@@ -272,8 +274,10 @@ std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight) {
             pageTop = cut;
         }
     }
-    if (contentBottom > pageTop)
-        pages.push_back({pageTop, std::min(contentBottom, pageTop + pageHeight)});
+    // The last page takes the frame's bottom line too, when it has room for it.
+    int end = contentBottom;
+    if (layout.height > end && layout.height <= pageTop + pageHeight) end = layout.height;
+    if (end > pageTop) pages.push_back({pageTop, std::min(end, pageTop + pageHeight)});
     return pages;
 }
 
@@ -396,6 +400,11 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
     ReportHeaderFields fields = ReportHeaderFieldsOf(record_, settings_.version);
     fields.separators = layout_.separators;
     header_ = BuildReportHeader(ReportHeaderTemplate(), fields, legends[0], legends[1]);
+    // The frame goes round the whole page when the page is longer than the frame.
+    const std::string frame = "R 4 4 764 1080";
+    for (std::string& line : header_)
+        if (line == frame && layout_.height > kFrameBottom)
+            line = "R 4 4 764 " + std::to_string(layout_.height - 4);
     pages_.clear();
 }
 
