@@ -164,56 +164,89 @@ CaptionFonts captionFonts(int points, std::uint32_t colour) {
     return fonts;
 }
 
+// The grid is painted in layers — backgrounds, lines, values, headers, captions — so that each
+// tool is set once for the whole table rather than once a cell: a page of long tables holds
+// thousands of cells.
 void paintTable(platform::Canvas& canvas, const ValueTable& table, const Columns& columns,
                 int points, const platform::CanvasRect& rect) {
     const platform::CanvasToolsSaver saved(canvas);
     const int rh = rowHeight(points);
+    const int rows = table.Rows();
+    const int shownColumns = [&] {
+        int c = 0;
+        while (c < table.columns && rect.left + columns.Left(c) < rect.right)
+            ++c;
+        return c;
+    }();
+    const int right = std::min(rect.right - 1, rect.left + columns.Left(shownColumns));
+    std::vector<int> tops(static_cast<size_t>(rows) + 1, rect.top);
+    for (int r = 0; r < rows; ++r) {
+        const bool header = table.rowKinds[static_cast<size_t>(r)] == ValueTable::RowKind::Header;
+        tops[static_cast<size_t>(r) + 1] =
+            tops[static_cast<size_t>(r)] + (header ? 2 * rh - 2 : rh);
+    }
+    const auto top = [&](int r) { return tops[static_cast<size_t>(r)]; };
+    const int firstValueColumn = rect.left + columns.Left(1);
+
+    // Backgrounds: header row and caption column in the fixed colour, the rows alternately.
+    for (int r = 0; r < rows; ++r) {
+        const bool header = table.rowKinds[static_cast<size_t>(r)] == ValueTable::RowKind::Header;
+        canvas.FillRect({rect.left, top(r), firstValueColumn, top(r + 1)}, kHeaderCell);
+        canvas.FillRect({firstValueColumn, top(r), right, top(r + 1)},
+                        header ? kHeaderCell : kRowColours[static_cast<size_t>(r % 2)]);
+    }
+    // Lines between the rows and between the columns.
+    canvas.SetPen({platform::PenStyle::Solid, 1, kGridLine});
+    for (int r = 0; r <= rows; ++r)
+        canvas.Line(rect.left, top(r), right + 1, top(r));
+    for (int c = 0; c <= shownColumns; ++c) {
+        const int x = std::min(right, rect.left + columns.Left(c));
+        canvas.Line(x, top(0), x, top(rows) + 1);
+    }
+
     platform::CanvasFont font;
     font.points = points;
-    const CaptionFonts captions = captionFonts(points + 1, 0x000000);
-    canvas.SetPen({platform::PenStyle::Solid, 1, kGridLine});
-    int y = rect.top;
-    for (int r = 0; r < table.Rows(); ++r) {
-        const bool header = table.rowKinds[static_cast<size_t>(r)] == ValueTable::RowKind::Header;
-        const int height = header ? 2 * rh - 2 : rh;
+    canvas.SetFont(font);
+    for (int r = 0; r < rows; ++r) {
         const auto& row = table.cells[static_cast<size_t>(r)];
-        for (int c = 0; c < table.columns && c < static_cast<int>(row.size()); ++c) {
+        const bool header = table.rowKinds[static_cast<size_t>(r)] == ValueTable::RowKind::Header;
+        const int mid = (top(r) + top(r + 1)) / 2;
+        for (int c = 1; c < shownColumns && c < static_cast<int>(row.size()); ++c) {
             const int left = rect.left + columns.Left(c);
-            const platform::CanvasRect cell{left, y, left + columns.Width(c) + 1, y + height + 1};
-            if (cell.left >= rect.right) break;
-            canvas.FillRect({cell.left, cell.top, cell.right - 1, cell.bottom - 1},
-                            header || c == 0 ? kHeaderCell : kRowColours[r % 2]);
-            canvas.SetBrush({false, 0});
-            canvas.Rectangle(cell);
             const std::string& text = row[static_cast<size_t>(c)];
-            if (header) {
-                // The caption of the first column stands on two lines.
-                canvas.SetFont(font);
-                const size_t split = text.find('\n');
-                const int mid = cell.left + columns.Width(c) / 2;
-                if (split == std::string::npos) {
-                    canvas.Text(mid, y + height / 2, text, platform::TextAlign::Centre,
-                                platform::TextBaseline::Middle);
-                } else {
-                    canvas.Text(mid, y + height / 4, text.substr(0, split),
-                                platform::TextAlign::Centre, platform::TextBaseline::Middle);
-                    canvas.Text(mid, y + 3 * height / 4, text.substr(split + 1),
-                                platform::TextAlign::Centre, platform::TextBaseline::Middle);
-                }
-            } else if (c == 0) {
-                const platform::CanvasSize box =
-                    DrawCaption(canvas, captions, text, 0, 0, 3, false);
-                const int x =
-                    cell.left + std::max(kCellPadding, (columns.Width(0) - box.width) / 2);
-                const int top = y + (height - box.height / 2) / 2;
-                DrawCaption(canvas, captions, text, x, top, 3);
-            } else {
-                canvas.SetFont(font);
-                canvas.Text(cell.right - 1 - kCellPadding, y + height / 2, text,
+            if (header)
+                canvas.Text(left + columns.Width(c) / 2, mid, text, platform::TextAlign::Centre,
+                            platform::TextBaseline::Middle);
+            else
+                canvas.Text(left + columns.Width(c) - kCellPadding, mid, text,
                             platform::TextAlign::Right, platform::TextBaseline::Middle);
+        }
+        if (header && !row.empty()) {
+            // The caption of the first column stands on two lines.
+            const std::string& text = row[0];
+            const size_t split = text.find('\n');
+            const int x = rect.left + columns.Width(0) / 2;
+            const int height = top(r + 1) - top(r);
+            if (split == std::string::npos) {
+                canvas.Text(x, mid, text, platform::TextAlign::Centre,
+                            platform::TextBaseline::Middle);
+            } else {
+                canvas.Text(x, top(r) + height / 4, text.substr(0, split),
+                            platform::TextAlign::Centre, platform::TextBaseline::Middle);
+                canvas.Text(x, top(r) + 3 * height / 4, text.substr(split + 1),
+                            platform::TextAlign::Centre, platform::TextBaseline::Middle);
             }
         }
-        y += height;
+    }
+    // Row captions in their markup, centred in the first column.
+    const CaptionFonts captions = captionFonts(points + 1, 0x000000);
+    for (int r = 0; r < rows; ++r) {
+        const auto& row = table.cells[static_cast<size_t>(r)];
+        if (table.rowKinds[static_cast<size_t>(r)] == ValueTable::RowKind::Header || row.empty())
+            continue;
+        const platform::CanvasSize box = DrawCaption(canvas, captions, row[0], 0, 0, 3, false);
+        const int x = rect.left + std::max(kCellPadding, (columns.Width(0) - box.width) / 2);
+        DrawCaption(canvas, captions, row[0], x, top(r) + (rh - box.height / 2) / 2, 3);
     }
 }
 
