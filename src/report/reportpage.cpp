@@ -397,7 +397,10 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
             const int n = settings_.maxColumns;
             const Columns columns = columnsFor(settings_, channel, n);
             const int rh = rowHeight(settings_.tableFontPoints);
-            for (int t = 0; t < 3 && t * n < positions; ++t) {
+            // The window's third grid scrolls through all the remaining positions; paper cannot
+            // scroll, so the page goes on in tables of the column count until every position
+            // is shown.
+            for (int t = 0; t * n < positions; ++t) {
                 const int first = t * n + 1;
                 const int count = std::min(n, positions - t * n);
                 const ValueTable table = FillValueTable(record_, channel, false, count, first);

@@ -88,6 +88,8 @@ TEST(ReportPage, ComposesThePartsTheRecordAndItsFlagsAskFor) {
         {"pitch-40x2.ASC", 20, false, false, "H TX:1-20 TX:21-40 RX"},
         // … and a column count out of its range counts as 16.
         {"pitch-40x2.ASC", 3, false, false, "H TX:1-16 TX:17-32 TX:33-40 RX"},
+        // Paper does not scroll: positions beyond three tables go on in further tables.
+        {"pitch-40x2.ASC", 12, false, false, "H TX:1-12 TX:13-24 TX:25-36 TX:37-40 RX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " columns " + std::to_string(c.maxColumns));
