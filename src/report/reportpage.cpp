@@ -377,7 +377,11 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
         if (!record_.IsShown(shownKind)) continue;
         const t_kivscandaten* data = record_.Channel(channel);
         const int positions = data->Count(t_kivscandaten::CountKind::Positions);
-        layout_.separators[static_cast<size_t>(3 * channel)] = y + kGap / 2;
+        // The lines between the parts run in the middle of the gaps; right below the title
+        // boxes the boxes' own line is the top of the part. The bottom of X and the top of Y
+        // are one line.
+        layout_.separators[static_cast<size_t>(3 * channel)] =
+            y == kHeaderBottom ? kHeaderBottom : y + kGap / 2;
         if (record_.Flag(t_kivdaten::ShowGraphics)) {
             const platform::CanvasRect rect{kLeft, y + kGap, kLeft + kChartWidth,
                                             y + kGap + kChartHeight};
@@ -429,9 +433,8 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
             y = rect.bottom;
         }
         layout_.separators[static_cast<size_t>(3 * channel + 2)] = y + kGap / 2;
-        y += kGap;
     }
-    layout_.height = std::max(kFrameBottom, y + kGap);
+    layout_.height = std::max(kFrameBottom, y + 2 * kGap);
 
     ReportHeaderFields fields = ReportHeaderFieldsOf(record_, settings_.version);
     fields.separators = layout_.separators;
