@@ -458,8 +458,15 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
 }
 
 void ReportPage::Paint(platform::Canvas& canvas) const {
-    ShiftedCanvas whole(canvas, 0, 0, {0, 0, layout_.width, layout_.height});
-    paintBlocks(whole, 0, layout_.height);
+    Paint(canvas, 0, layout_.height);
+}
+
+void ReportPage::Paint(platform::Canvas& canvas, int top, int bottom) const {
+    top = std::max(0, top);
+    bottom = std::min(bottom, layout_.height);
+    if (bottom <= top) return;
+    ShiftedCanvas stretch(canvas, 0, 0, {0, top, layout_.width, bottom});
+    paintBlocks(stretch, top, bottom);
 }
 
 void ReportPage::Paginate(int pageHeight) {

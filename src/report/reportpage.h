@@ -97,6 +97,9 @@ public:
 
     // The whole page at the origin, as the window shows it.
     void Paint(platform::Canvas& canvas) const;
+    // Only the stretch [top, bottom) of it, in the same place: what a window needs to paint
+    // where it is scrolled to.
+    void Paint(platform::Canvas& canvas, int top, int bottom) const;
 
     // Pagination for sheets `pageHeight` units high; PaintPage paints page 0 … PageCount() - 1
     // with the page's top at y = 0.

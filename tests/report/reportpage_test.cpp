@@ -332,6 +332,16 @@ TEST(ReportPage, PaginationOfALongReport) {
                     << "page " << k << " ends inside a block at " << cut;
             }
         }
+        // The window's stretch of the page paints what lies in it, clipped to it.
+        {
+            RecordingCanvas canvas;
+            page.Paint(canvas, pages[0].bottom, pages[0].bottom + 200);
+            for (const RecordingCanvas::Call& call : canvas.Calls()) {
+                ASSERT_TRUE(call.clip.has_value());
+                EXPECT_GE(call.clip->top, pages[0].bottom);
+                EXPECT_LE(call.clip->bottom, pages[0].bottom + 200);
+            }
+        }
         // Each page paints only inside its own stretch.
         for (int k = 0; k < page.PageCount(); ++k) {
             RecordingCanvas canvas;
