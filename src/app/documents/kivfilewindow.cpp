@@ -132,6 +132,23 @@ private:
     int channel_;
 };
 
+// Where each chart page keeps its axes and grid between sessions.
+const char* chartSection(int channel) {
+    return channel == 0 ? "Auswertung\\X-Grafik" : "Auswertung\\Y-Grafik";
+}
+
+void loadChartSettings(t_2dgrafik& chart, int channel) {
+    const t_reginifile store(StoreKind::Default, chartSection(channel));
+    // Nothing stored yet: the chart keeps the record's look rather than a blank one.
+    if (store.ReadText("Gitter").empty()) return;
+    chart.Load(store, 0);
+}
+
+void saveChartSettings(const t_2dgrafik& chart, int channel) {
+    t_reginifile store(StoreKind::Default, chartSection(channel));
+    chart.Save(store, 0);
+}
+
 T_nuvprotocolfilewindow2::Record recordOf(t_kivfilecontrol* control) {
     return {[control] { return control->Editor(); }, [control] { control->ReloadRecord(); },
             [control] { return control->RecordsFolder(); }};
@@ -153,7 +170,23 @@ T_kivfilewindow::T_kivfilewindow(std::unique_ptr<t_kivfilecontrol> control, QWid
     parameters_->onReadBack = [this](const T_kiv_filerptparamwindow::Values&) {
         Update(UpdateCode::ReportConfirmed);
     };
-    FileControl()->onSettingsChanged = [this] { applyChartColours(); };
+    // The settings also give the report its fonts and column count: it is laid out again so
+    // that it never shows the old ones.
+    FileControl()->onSettingsChanged = [this] {
+        applyChartColours();
+        layOutReport();
+    };
+    // A record made anew from another template reaches the report page at once.
+    connect(Editor(), &QPlainTextEdit::textChanged, this, [this] {
+        t_kivfilecontrol* control = FileControl();
+        t_protocoleditor* editor = control ? control->Editor() : nullptr;
+        if (!editor || editor->TemplateMode() || relayoutPending_) return;
+        relayoutPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            relayoutPending_ = false;
+            layOutReport();
+        });
+    });
     resize(900, 700);
     Update(UpdateCode::Loaded);
 }
@@ -297,6 +330,7 @@ void T_kivfilewindow::setUpChart(int channel) {
     t_2dgrafikpanel& panel = *charts_[channel];
     recordCharts_[channel] = std::make_unique<RecordChart>(panel.Chart(), *record, channel);
     t_2dgrafik& chart = panel.Chart();
+    loadChartSettings(chart, channel);
     chart.SetTexts(t_2dgrafikdaten::ChartTitle, LoadText(kChartCaptions, channel + 1));
     // The chart pages call the deviation Y whatever the channel; the report charts name it.
     chart.SetTexts(t_2dgrafikdaten::YName, "Y [%ME%]");
@@ -370,9 +404,22 @@ ReportSettings T_kivfilewindow::CurrentReportSettings() const {
     const t_elcglobalobject* settings = FileControl() ? FileControl()->Settings() : nullptr;
     ReportSettings s = settings ? ReportSettingsOf(*settings) : ReportSettings{};
     s.version = versionText();
-    const QString text = Editor()->toPlainText();
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        s.recordText.push_back(platform::qt::fromQString(line));
+    // The record made from the template, never the template the operator is editing.
+    t_protocoleditor* editor = FileControl() ? FileControl()->Editor() : nullptr;
+    if (editor && !editor->TemplateMode()) {
+        recordText_.clear();
+        std::string_view text = editor->Shown();
+        while (!text.empty()) {
+            const size_t end = text.find('\n');
+            std::string line(text.substr(0, end));
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            recordText_.push_back(std::move(line));
+            if (end == std::string_view::npos) break;
+            text.remove_prefix(end + 1);
+        }
+    }
+    // While the template is edited the report keeps the record made last.
+    s.recordText = recordText_;
     return s;
 }
 
@@ -687,6 +734,8 @@ void T_kivfilewindow::openChartParameters(t_2dgrafikpanel& panel) {
     }
     other.grid.Assign(source.grid);
     charts_[1 - channel]->update();
+    saveChartSettings(source, channel);
+    saveChartSettings(other, 1 - channel);
     Update(5);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QScrollArea;
@@ -110,6 +111,8 @@ private:
     QAction* optimize_ = nullptr;
     QToolBar* evaluationBar_ = nullptr;
     bool updating_ = false;
+    bool relayoutPending_ = false;
+    mutable std::vector<std::string> recordText_; // the record text the report shows
 };
 
 // Makes the window of a measurement document and shows nothing yet: the main window's
