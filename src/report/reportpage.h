@@ -44,7 +44,7 @@ struct ReportBlock {
     enum class Kind { Title, TextLine, Chart, Table, Results };
     Kind kind = Kind::Title;
     int channel = -1;                     // 0 X, 1 Y for charts, tables and results
-    int table = 0;                        // tables: 0 … 2
+    int table = 0;                        // tables: 0, 1, … in order
     int firstPosition = 0, positions = 0; // tables: the block of positions (1-based)
     int line = 0;                         // text lines: the index into the record text
     platform::CanvasRect rect;
