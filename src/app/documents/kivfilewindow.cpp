@@ -5,6 +5,7 @@
 #include "app/settings/mspezdialog.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "base/safefile.h"
 #include "base/shellcommand.h"
 #include "charts/grafik.h"
 #include "controls/grafikpanel.h"
@@ -28,9 +29,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -53,6 +56,7 @@ constexpr int kStandardNames = 242;
 constexpr int kUnitText = 107;
 constexpr int kEvaluationWord = 77;
 constexpr int kLegendWidth = 200;
+constexpr int kScreenSliceHeight = 600;
 
 QString item(int number, int index) {
     return toQString(LoadText(number, index));
@@ -86,11 +90,28 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    // Only the stretches of the page that are exposed: a long report is tens of thousands of
+    // units high, and painting all of it for every scroll step makes the window sluggish.
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
-        platform::qt::QtCanvas canvas(painter);
-        page_.Paint(canvas);
+        const QRect exposed = event->rect();
+        if (page_.Pages().empty()) {
+            platform::qt::QtCanvas canvas(painter);
+            page_.Paint(canvas);
+            return;
+        }
+        for (int k = 0; k < page_.PageCount(); ++k) {
+            const ReportSlice& slice = page_.Pages()[static_cast<size_t>(k)];
+            if (slice.bottom <= exposed.top() || slice.top > exposed.bottom()) continue;
+            painter.save();
+            painter.translate(0, slice.top);
+            {
+                platform::qt::QtCanvas canvas(painter);
+                page_.PaintPage(canvas, k);
+            }
+            painter.restore();
+        }
     }
 
 private:
@@ -180,7 +201,7 @@ T_kivfilewindow::T_kivfilewindow(std::unique_ptr<t_kivfilecontrol> control, QWid
     connect(Editor(), &QPlainTextEdit::textChanged, this, [this] {
         t_kivfilecontrol* control = FileControl();
         t_protocoleditor* editor = control ? control->Editor() : nullptr;
-        if (!editor || editor->TemplateMode() || relayoutPending_) return;
+        if (!editor || editor->TemplateMode() || relayoutPending_ || updating_) return;
         relayoutPending_ = true;
         QTimer::singleShot(0, this, [this] {
             relayoutPending_ = false;
@@ -437,6 +458,8 @@ void T_kivfilewindow::layOutReport() {
         reportView_ = view;
     }
     report_->Layout(CurrentReportSettings());
+    // The stretches the window paints separately.
+    report_->Paginate(kScreenSliceHeight);
     static_cast<ReportViewWidget*>(reportView_)->Resize();
     reportView_->update();
 }
@@ -506,9 +529,14 @@ int T_kivfilewindow::Update(int code, int value) {
 }
 
 void T_kivfilewindow::UpdateView(unsigned flags) {
-    T_nuvprotocolfilewindow2::UpdateView(flags);
-    if (!pages_ || updating_) return;
+    if (updating_) return;
     updating_ = true;
+    // The record text shown anew below is laid out with the rest, not once more on its own.
+    T_nuvprotocolfilewindow2::UpdateView(flags);
+    if (!pages_) {
+        updating_ = false;
+        return;
+    }
     // Everything shown is made again from the record: series, legends, report, commands.
     selectChartSeries();
     layOutReport();
@@ -658,35 +686,33 @@ void paintReportPages(ReportPage& report, QPagedPaintDevice& device, QPainter& p
 
 bool T_kivfilewindow::ExportPdf(const std::string& path) {
     layOutReport();
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".part";
-    bool written = false;
+    QByteArray bytes;
+    bool painted = false;
     {
-        QPdfWriter writer(QString::fromStdString(temporary.string()));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(300);
+        writer.setResolution(1200);
         writer.setTitle(toQString(Control() ? Control()->Caption() : std::string()));
-        writer.setCreator(toQString(std::string("KIV ") + versionText()));
+        writer.setCreator(QStringLiteral("kiv"));
         QPainter painter;
         if (painter.begin(&writer)) {
             painter.setRenderHint(QPainter::TextAntialiasing, true);
             paintReportPages(*report_, writer, painter, PrintLayout(),
                              [&writer] { return writer.newPage(); });
-            written = painter.end();
+            painted = painter.end();
         }
-    }
-    std::error_code error;
-    if (written) std::filesystem::rename(temporary, target, error);
-    if (!written || error) {
-        std::filesystem::remove(temporary, error);
-        ShowError(0, FormatText(MessageText::WriteFileError, path));
-        layOutReport();
-        return false;
     }
     // The window shows the whole page again, not the last printed slice.
     layOutReport();
+    if (!painted ||
+        !WriteFileReplacing(
+            path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        ShowError(0, FormatText(MessageText::WriteFileError, path));
+        return false;
+    }
     return true;
 }
 
