@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -135,6 +136,42 @@ TEST_F(FileWindow, OpensAMeasuredValueFileWithItsRecordAndReport) {
         header += line + "\n";
     EXPECT_NE(header.find(w.Record()->ParameterText(t_kivdaten::ParameterTextKind::StandardName)),
               std::string::npos);
+}
+
+// A record made from another template and a changed sample name reach the report at once.
+TEST_F(FileWindow, ReportFollowsTheRecordTextAndTheFileSettings) {
+    T_kivfilewindow& w = open(fixture("rotary-4x2.ASC"));
+    t_kivdaten& record = *w.Record();
+    record.SetFlag(t_kivdaten::ShowText, true);
+    const std::string custom = folder.File("CUSTOM.PVL");
+    std::ofstream(custom) << "Custom record for @NAME@\r\nSecond line\r\n";
+    SetFileChooser([&custom](const FileDialogRequest&, std::string& name) {
+        name = custom;
+        return true;
+    });
+    trigger(w, "CMRecordLoadTemplate");
+    SetFileChooser({});
+    QCoreApplication::processEvents();
+    auto textLines = [&w] {
+        std::vector<std::string> lines;
+        for (const ReportBlock& b : w.Report().PageLayout().blocks)
+            if (b.kind == ReportBlock::Kind::TextLine)
+                lines.push_back(w.CurrentReportSettings().recordText.at(size_t(b.line)));
+        return lines;
+    };
+    ASSERT_FALSE(textLines().empty());
+    EXPECT_EQ(textLines().front(), "Custom record for " + record.sample.Text(t_xycomment::Name));
+
+    // As the file settings dialog leaves it: the name changed, then update code 1.
+    record.sample.SetText(t_xycomment::Name, "Table 7");
+    w.Update(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textLines().front(), "Custom record for Table 7");
+    std::string header;
+    for (const std::string& line : w.Report().HeaderCommands())
+        header += line;
+    EXPECT_NE(header.find("Table 7"), std::string::npos);
+    EXPECT_TRUE(w.Control()->IsChanged());
 }
 
 // Each command of the evaluation menu re-evaluates under its standard and view; afterwards only
