@@ -94,6 +94,8 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, const QStringList& hea
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The columns share the width: no horizontal scrolling to reach the Y errors.
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     return grid;
 }
 
@@ -163,6 +165,7 @@ void T_kiv_vldialog::buildLayout() {
     content->setContentsMargins(0, 0, 0, 0);
     objGrid_ = makeGrid(pageContent_, "ObjGrid", {});
     objGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    objGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     objGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     objGrid_->setMinimumHeight(130);
     content->addWidget(objGrid_, 1);
@@ -177,6 +180,7 @@ void T_kiv_vldialog::buildLayout() {
     vlName_->setMaxLength(kNameLength);
     autoNameButton_ = new QPushButton(QStringLiteral("Auto-Name"), objBox_);
     autoNameButton_->setObjectName(QStringLiteral("AutoNameButton"));
+    autoNameButton_->setAutoDefault(false);
     nameRow->addWidget(label(QStringLiteral(" Name:"), objBox_));
     nameRow->addWidget(vlName_, 1);
     nameRow->addWidget(autoNameButton_);
@@ -586,7 +590,9 @@ void T_kiv_vldialog::loadColumnWidths() {
         store.ReadIntegerList("Dialog-TabWidth" + std::to_string(page_), kStoredWidths, widths);
     // A list of fewer than eight widths is not one this dialog wrote; the default stays.
     if (found <= 7) {
-        objGrid_->setColumnWidth(0, 200);
+        objGrid_->resizeColumnsToContents();
+        const int nameWidth = objGrid_->fontMetrics().averageCharWidth() * 30;
+        objGrid_->setColumnWidth(0, std::max(objGrid_->columnWidth(0), nameWidth));
         return;
     }
     for (int c = 0; c < objGrid_->columnCount() && c < kStoredWidths; ++c)
