@@ -361,6 +361,13 @@ TEST_F(TemplateEditor, SelectModeHandsOverTheChosenTemplate) {
     templates->ItemAt(0)->comment = "changed in memory only";
     {
         auto dialog = open(Dialog::SelectMode);
+        selectRecord(*dialog, "Manual");
+        dialog->reject(); // Escape
+        EXPECT_EQ(dialog->result(), Dialog::ResultCancel);
+        EXPECT_EQ(ReadBytes(ProgramFile("MVL")), stored);
+    }
+    {
+        auto dialog = open(Dialog::SelectMode);
         EXPECT_FALSE(child<QTabWidget>(*dialog, "MainPages")->isTabVisible(Dialog::PolygonsPage));
         EXPECT_FALSE(child<QWidget>(*dialog, "CtrlButtons")->isVisible());
         EXPECT_FALSE(child<QWidget>(*dialog, "MPZykl")->isEnabled());
@@ -368,6 +375,7 @@ TEST_F(TemplateEditor, SelectModeHandsOverTheChosenTemplate) {
         selectRecord(*dialog, "Pitch");
         click(*dialog, "ResultAccept");
         EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), Dialog::ResultAccept);
     }
     const auto& chosenTemplate = static_cast<const t_kivvorlage&>(templates->WorkCopy(1));
     EXPECT_EQ(chosenTemplate.name, "Pitch");

@@ -78,6 +78,8 @@ public:
     void onnameexit();
 
     void done(int result) override;
+    // Escape and the close box count as Cancel.
+    void reject() override { done(ResultCancel); }
 
     // The template sub-page shown first at the next opening.
     static int lastSubPage;
