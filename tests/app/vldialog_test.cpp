@@ -1,3 +1,4 @@
+#include "app/templates/numericcell.h"
 #include "app/templates/vldialog.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +397,54 @@ TEST_F(TemplateEditor, SelectModeHandsOverTheChosenTemplate) {
     show->reject();
     EXPECT_FALSE(show->isVisible());
     EXPECT_EQ(ReadBytes(ProgramFile("MVL")), after);
+}
+
+// What the operator types into a cell of the number grids: a comma is the decimal point, a
+// second separator is refused, a lone sign signs the number the cell held. Polygon errors
+// read "." or "," alike, but never two of them.
+TEST_F(TemplateEditor, NumberCellsTakeOneSeparatorAndSigns) {
+    struct Typed {
+        const char* held;
+        const char* keys;
+        const char* shown;
+    };
+    const Typed typed[] = {
+        {"0", "1,5", "1.5"},    {"0", "1.5,2", "1.52"}, {"1.25", "-", "-1.25"},
+        {"-1.25", "+", "1.25"}, {"0", "2a", "2"},
+    };
+    QTableWidget grid(1, 1);
+    grid.setItemDelegate(new NumericCellDelegate(NumericCellDelegate::PointOnly, &grid));
+    grid.show();
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.keys);
+        grid.setItem(0, 0, new QTableWidgetItem(QString::fromLatin1(t.held)));
+        grid.setCurrentCell(0, 0);
+        grid.editItem(grid.item(0, 0));
+        auto* editor = grid.findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->clear();
+        QTest::keyClicks(editor, QString::fromLatin1(t.keys));
+        EXPECT_EQ(editor->text(), QString::fromLatin1(t.shown));
+        grid.closePersistentEditor(grid.item(0, 0));
+        delete editor;
+    }
+
+    const struct {
+        const char* text;
+        bool valid;
+        double value;
+    } read[] = {{"1.5", true, 1.5}, {"-0,25", true, -0.25}, {"1,2.3", false, 0},
+                {"1..2", false, 0}, {"", false, 0},         {"x", false, 0}};
+    for (const auto& r : read) {
+        SCOPED_TRACE(r.text);
+        bool valid = !r.valid;
+        const double value =
+            ParseCellNumber(QString::fromLatin1(r.text), NumericCellDelegate::PointOrComma, &valid);
+        EXPECT_EQ(valid, r.valid);
+        if (r.valid) {
+            EXPECT_EQ(value, r.value);
+        }
+    }
 }
 
 } // namespace
