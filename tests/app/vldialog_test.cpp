@@ -339,6 +339,10 @@ TEST_F(TemplateEditor, PendingEditsAreAcceptedAddedOrReset) {
     EXPECT_TRUE(manual->HasFlag(t_kivvorlage::LogY));
     EXPECT_FALSE(manual->HasFlag(t_kivvorlage::LogX));
     EXPECT_TRUE(enabled("ResultClose"));
+    click(*dialog, "AutoNameButton");
+    EXPECT_EQ(child<QLineEdit>(*dialog, "VlName")->text(),
+              QString::fromUtf8("Full circle - KOR=[Man] ZYK=7 N=6 CH=Y\u00B0"));
+    click(*dialog, "CtrlReset");
 
     // A polygon that templates use changes only when the operator confirms.
     ASSERT_TRUE(dialog->SetPage(Dialog::PolygonsPage));
@@ -397,6 +401,36 @@ TEST_F(TemplateEditor, SelectModeHandsOverTheChosenTemplate) {
     show->reject();
     EXPECT_FALSE(show->isVisible());
     EXPECT_EQ(ReadBytes(ProgramFile("MVL")), after);
+}
+
+// The list's column widths are remembered per page; a stored list this dialog did not write
+// (fewer than eight items) is ignored, and each width is kept to 3 … 600 pixels.
+TEST_F(TemplateEditor, ColumnWidthsAreRememberedWithinBounds) {
+    const struct {
+        const char* stored;
+        int first, second; // widths of the first two columns, 0: not the stored ones
+    } cases[] = {{"1000,2,50,50,50,50,50,50", 600, 3}, {"120,80", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteBytes(ProgramFile("INI"),
+                   std::string("[Main\\Messablauf\\Messvorlagen]\r\nDialog-TabWidth0=") + c.stored +
+                       "\r\n");
+        auto dialog = open(Dialog::EditMode);
+        auto* grid = child<QTableWidget>(*dialog, "ObjGrid");
+        if (c.first) {
+            EXPECT_EQ(grid->columnWidth(0), c.first);
+            EXPECT_EQ(grid->columnWidth(1), c.second);
+        } else {
+            EXPECT_NE(grid->columnWidth(1), 80);
+        }
+        grid->setColumnWidth(1, 77);
+        dialog->reject();
+        t_reginifile store(StoreKind::Default, "Main", ProgramFile("INI"));
+        store.SetPath(t_reginifile::PathLevel::Subsection, "Messablauf\\Messvorlagen");
+        std::array<std::int32_t, 16> widths{};
+        EXPECT_EQ(store.ReadIntegerList("Dialog-TabWidth0", 16, widths), 16);
+        EXPECT_EQ(widths[1], 77);
+    }
 }
 
 // What the operator types into a cell of the number grids: a comma is the decimal point, a

@@ -51,6 +51,8 @@ constexpr int kHistoryEntries = 20;
 constexpr int kNameLength = 80;
 constexpr int kRecordTemplateLength = 100;
 constexpr int kStoredWidths = 16;
+constexpr int kMinColumnWidth = 3;
+constexpr int kMaxColumnWidth = 600;
 constexpr double kSameNumber = 1e-12;
 const char* const kWidthSection = "Messablauf\\Messvorlagen";
 
@@ -166,6 +168,7 @@ void T_kiv_vldialog::buildLayout() {
     objGrid_ = makeGrid(pageContent_, "ObjGrid", {});
     objGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     objGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    objGrid_->horizontalHeader()->setMinimumSectionSize(kMinColumnWidth);
     objGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     objGrid_->setMinimumHeight(130);
     content->addWidget(objGrid_, 1);
@@ -596,7 +599,8 @@ void T_kiv_vldialog::loadColumnWidths() {
         return;
     }
     for (int c = 0; c < objGrid_->columnCount() && c < kStoredWidths; ++c)
-        objGrid_->setColumnWidth(c, std::clamp<int>(widths[static_cast<size_t>(c)], 3, 600));
+        objGrid_->setColumnWidth(
+            c, std::clamp<int>(widths[static_cast<size_t>(c)], kMinColumnWidth, kMaxColumnWidth));
 }
 
 void T_kiv_vldialog::storeColumnWidths() const {
