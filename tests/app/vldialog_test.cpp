@@ -359,6 +359,29 @@ TEST_F(TemplateEditor, PendingEditsAreAcceptedAddedOrReset) {
     EXPECT_EQ(templates->FindByName("Full")->GetInt(TV::Positions), 11);
 }
 
+// The last template of a polygon deleted, then the polygon: the template page, which shows the
+// work copy of the deleted template while the list is empty, no longer links that polygon.
+TEST_F(TemplateEditor, DeletedPolygonIsNotLeftInAWorkCopy) {
+    writeLists();
+    auto dialog = open(Dialog::EditMode);
+    for (const char* name : {"Manual", "Pitch", "Full"}) {
+        selectRecord(*dialog, name);
+        fake.queueAnswer(mrYes);
+        click(*dialog, "CtrlDelete");
+    }
+    ASSERT_EQ(templates->Count(), 0);
+    ASSERT_TRUE(dialog->SetPage(Dialog::PolygonsPage));
+    selectRecord(*dialog, "P8");
+    fake.queueAnswer(mrYes);
+    click(*dialog, "CtrlDelete");
+    ASSERT_EQ(polygons->FindByName("P8"), nullptr);
+    ASSERT_TRUE(dialog->SetPage(Dialog::TemplatesPage));
+    const auto& work = static_cast<const t_kivvorlage&>(templates->WorkCopy(1));
+    EXPECT_EQ(work.Polygon(), nullptr);
+    EXPECT_EQ(child<T_LongEdit>(*dialog, "MPAnz")->text(), QStringLiteral("6"));
+    EXPECT_EQ(child<QComboBox>(*dialog, "MSCorrlist")->currentIndex(), Dialog::ManualCorrections);
+}
+
 // Selecting for a new measurement: read only, without polygons; "Accept" hands over the
 // chosen template and remembers only the selection, "Cancel" nothing.
 TEST_F(TemplateEditor, SelectModeHandsOverTheChosenTemplate) {

@@ -531,8 +531,12 @@ void T_kiv_vldialog::LoadPage(int loadMode) {
     sheet->layout()->addWidget(pageContent_);
     pageContent_->show();
     if (page_ == TemplatesPage) {
-        // A polygon added under the name a template keeps links that template again.
+        // A polygon added under the name a template keeps links that template again, and a
+        // work copy (shown while the list is empty) must not keep a deleted polygon.
         templates_.ResolvePolygons(polygons_);
+        for (int which : {1, 2})
+            static_cast<t_kivvorlage&>(templates_.WorkCopy(which))
+                .ResolvePolygon(std::nullopt, polygons_);
         fillCorrectionList();
     }
     makeHandling();
