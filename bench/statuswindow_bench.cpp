@@ -4,6 +4,7 @@
 // Offscreen, on the fake clock.
 #include "acquisition/kivmessung.h"
 #include "app/measurement/messwertstatusform.h"
+#include "controls/numericedit.h"
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
 #include "settings/elcglobalobject.h"
@@ -12,9 +13,12 @@
 #include "templates/kivvorlage.h"
 
 #include <QApplication>
+#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -73,26 +77,58 @@ struct Rig {
     std::unique_ptr<T_kiv_messwertstatusform> window;
 };
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Wall time of the timed part only (the preparation of each round, such as storing the
+// reading with the window detached, is left out), and the window thread's processor time of
+// it as the counter "cpu_ms": on a loaded machine the wall time also counts the waits for a
+// core.
+template <typename Body> void timed(benchmark::State& state, double& cpu, Body body) {
+    const double cpuBegin = threadCpuSeconds();
+    const auto begin = std::chrono::steady_clock::now();
+    body();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    cpu += threadCpuSeconds() - cpuBegin;
+}
+
+void report(benchmark::State& state, double cpu) {
+    state.counters["cpu_ms"] =
+        benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
+}
+
 // The window alone: the reading is stored (and the record evaluated) with the window detached,
 // then the refreshes the process sends after a reading, and the repaint they cause.
+// Argument: the page of the live panel shown, 0 table X, 2 the chart.
 void BM_RefreshAfterReading(benchmark::State& state) {
     Rig rig;
+    rig.window->findChild<QTabWidget*>(QStringLiteral("MVLivePanel"))
+        ->setCurrentIndex(static_cast<int>(state.range(0)));
     const int step = rig.process->Step();
     int n = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         rig.process->AttachView(nullptr);
-        rig.process->SetStep(step);
-        rig.take(step + n++ % 7);
+        rig.process->SetStep(step + n % 7);
+        rig.take(step + n++);
         rig.process->AttachView(rig.window.get());
-        state.ResumeTiming();
-        rig.window->Refresh(t_kivmessung_view::RefreshCode::State, 0);
-        rig.window->Refresh(t_kivmessung_view::RefreshCode::Readings, 0);
-        QApplication::processEvents();
+        timed(state, cpu, [&] {
+            rig.window->Refresh(t_kivmessung_view::RefreshCode::State, 0);
+            rig.window->Refresh(t_kivmessung_view::RefreshCode::Readings, 0);
+            QApplication::processEvents();
+        });
     }
+    report(state, cpu);
 }
 BENCHMARK(BM_RefreshAfterReading)
+    ->Arg(0)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
@@ -100,18 +136,26 @@ BENCHMARK(BM_RefreshAfterReading)
 void BM_KeyF5ThroughTheWindow(benchmark::State& state) {
     Rig rig;
     const int step = rig.process->Step();
+    auto* x = rig.window->findChild<T_FloatEdit*>(QStringLiteral("XManuell"));
+    auto* y = rig.window->findChild<T_FloatEdit*>(QStringLiteral("YManuell"));
     int n = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        rig.process->SetStep(step + n++ % 7);
+        rig.process->SetStep(step + n % 7);
         rig.fake.advance(1000);
-        state.ResumeTiming();
-        rig.window->PressKey(t_kiv_messung::KeyF5);
-        QApplication::processEvents();
+        // Typed into the fields, as the operator does: F5 takes what they show.
+        x->SetValue(0.1 * (n % 50));
+        y->SetValue(-0.1 * (n++ % 30));
+        timed(state, cpu, [&] {
+            rig.window->PressKey(t_kiv_messung::KeyF5);
+            QApplication::processEvents();
+        });
     }
+    report(state, cpu);
 }
 BENCHMARK(BM_KeyF5ThroughTheWindow)
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

@@ -190,6 +190,11 @@ TEST_F(StatusWindow, RefreshesShowTheProcessState) {
     ASSERT_GE(table->rowCount(), 5);
     EXPECT_EQ(table->columnCount(), 4);
     EXPECT_EQ(fromQString(table->item(1, 1)->text()), "0.5");
+    // A page not shown catches up when it is shown.
+    live->setCurrentIndex(1);
+    auto* tableY = child<QTableWidget>("MVTableY");
+    ASSERT_GE(tableY->rowCount(), 5);
+    EXPECT_EQ(fromQString(tableY->item(1, 1)->text()), "-1.0");
     click("MVButton3");
     EXPECT_EQ(log.ended, std::vector<int>{t_kiv_messung::FinishCode::Completed});
 }

@@ -429,6 +429,7 @@ T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
     chart_->setMinimumHeight(220);
     livePanel_->setMinimumHeight(260);
     livePanel_->hide();
+    connect(livePanel_, &QTabWidget::currentChanged, this, [this] { fillLive(); });
     layout()->addWidget(processGroup_);
     layout()->addWidget(livePanel_);
     process_.AttachView(this);
@@ -893,20 +894,24 @@ void T_kiv_messwertstatusform::setupLive() {
     }
     chart_->Relayout();
     liveRecord_ = record;
-    liveFilled_ = false;
+    liveFilled_ = {};
     fillLive();
 }
 
 void T_kiv_messwertstatusform::fillLive() {
     const t_kivdaten* record = process_.Record();
     if (!record || record != liveRecord_) return;
+    QWidget* page = livePanel_->currentWidget();
+    const int shown = page == tables_[0] ? 0 : page == tables_[1] ? 1 : page == chart_ ? 2 : -1;
+    if (shown < 0) return;
     const std::uint64_t fingerprint = readingsFingerprint(*record);
-    if (liveFilled_ && fingerprint == liveFingerprint_) return;
-    liveFilled_ = true;
-    liveFingerprint_ = fingerprint;
-    for (int c = 0; c < 2; ++c)
-        fillTable(c);
-    scaleChart();
+    auto& filled = liveFilled_[static_cast<size_t>(shown)];
+    if (filled && *filled == fingerprint) return;
+    filled = fingerprint;
+    if (shown < 2)
+        fillTable(shown);
+    else
+        scaleChart();
 }
 
 void T_kiv_messwertstatusform::fillTable(int channel) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -207,9 +208,9 @@ private:
     t_2dgrafikpanel* chart_ = nullptr;
     // The record the live panel was set up for.
     const t_kivdaten* liveRecord_ = nullptr;
-    // What the tables and the chart were last filled from (see readingsFingerprint).
-    bool liveFilled_ = false;
-    std::uint64_t liveFingerprint_ = 0;
+    // What each page (table X, table Y, chart) was last filled from (see readingsFingerprint);
+    // only the page shown is kept current, the others catch up when they are shown.
+    std::array<std::optional<std::uint64_t>, 3> liveFilled_{};
     bool liveShown_ = false;
     int shownPage_ = 0;
     bool handlingKey_ = false;
