@@ -36,6 +36,8 @@ class TemplateEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         SetProgramLocation(folder.Path(), "kiv");
+        // The column widths and the record-template history go to this test's folder.
+        SetStoreDefaults(StoreKind::IniFile, "kiv", ProgramFile("INI"), folder.File("VAZEZUV.INI"));
         platform::install(&fake);
         polygons = std::make_unique<t_kivpolygonliste>(ProgramFile("POL"));
         templates = std::make_unique<t_kivvorlagenliste>(ProgramFile("MVL"));
