@@ -306,6 +306,7 @@ QWidget* T_kiv_vldialog::buildPositionSheet() {
                            static_cast<QWidget*>(mpStart_), static_cast<QWidget*>(mpDist_)})
         field->setFixedWidth(fontMetrics().averageCharWidth() * 12 + T_CountEdit::kSpinWidth);
     layout->addLayout(form);
+    layout->addSpacing(fontMetrics().averageCharWidth());
 
     msGrid_ = makeGrid(sheet, "MSGrid", headings(165, 3));
     msGrid_->horizontalHeader()->setMinimumHeight(32);
