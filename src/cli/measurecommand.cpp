@@ -135,6 +135,11 @@ int takeUpJournal(Options& o, const std::string& journalPath,
         return kExitInputRefused;
     }
     if (o.out.empty()) o.out = resumed->header.outFile;
+    if (o.out.empty()) {
+        // Started in the windows, where the file is named only when it is saved.
+        err << "kiv: the interrupted measurement names no file to write: give it with --out\n";
+        return kExitUsage;
+    }
     return kExitOk;
 }
 
@@ -247,7 +252,7 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
             << "\n";
         return kExitUsage;
     }
-    const std::string journalPath = ProgramFile("JRN");
+    const std::string journalPath = MeasurementJournalPath();
     std::optional<MeasurementJournal::Contents> resumed;
     if (const int code = takeUpJournal(o, journalPath, resumed, err); code != kExitOk) return code;
 
