@@ -119,6 +119,11 @@ void T_wek_vztestform::build() {
     steps->setObjectName(QStringLiteral("Procedure"));
     steps->setReadOnly(true);
     steps->setEnabled(false);
+    // Out of the operator's way, but to be read: not greyed like a disabled field.
+    QPalette readable = steps->palette();
+    readable.setColor(QPalette::Disabled, QPalette::Text,
+                      readable.color(QPalette::Active, QPalette::Text));
+    steps->setPalette(readable);
     steps->setLineWrapMode(QPlainTextEdit::NoWrap);
     steps->setMinimumSize(steps->fontMetrics().horizontalAdvance(QString(84, QLatin1Char('x'))),
                           steps->fontMetrics().lineSpacing() * 15);
@@ -128,16 +133,18 @@ void T_wek_vztestform::build() {
     auto* bottom = new QHBoxLayout();
     setting_ = new QGroupBox(text(kPanelTexts, 3), this);
     setting_->setObjectName(QStringLiteral("CurrentSetting"));
-    setting_->setAutoFillBackground(true);
-    positive_ = new QCheckBox(text(kSettingTexts, 1), setting_);
+    settingArea_ = new QFrame(setting_);
+    settingArea_->setAutoFillBackground(true);
+    positive_ = new QCheckBox(text(kSettingTexts, 1), settingArea_);
     positive_->setObjectName(QStringLiteral("Positive"));
     colourText(positive_, kPositiveText);
-    negativeBox_ = new QCheckBox(text(kSettingTexts, 2), setting_);
+    negativeBox_ = new QCheckBox(text(kSettingTexts, 2), settingArea_);
     negativeBox_->setObjectName(QStringLiteral("Negative"));
     colourText(negativeBox_, kNegativeText);
-    auto* settingLayout = new QVBoxLayout(setting_);
+    auto* settingLayout = new QVBoxLayout(settingArea_);
     settingLayout->addWidget(positive_);
     settingLayout->addWidget(negativeBox_);
+    (new QVBoxLayout(setting_))->addWidget(settingArea_);
     bottom->addWidget(setting_);
 
     auto* right = new QVBoxLayout();
@@ -192,9 +199,10 @@ void T_wek_vztestform::controlChanged(QObject* control) {
     // on its own.
     const bool byHand = testing_ && !automaticDetection;
     setting_->setEnabled(byHand);
-    QPalette palette = setting_->palette();
-    palette.setColor(QPalette::Window, byHand ? palette.color(QPalette::Button) : QColor(kSilver));
-    setting_->setPalette(palette);
+    QPalette palette = settingArea_->palette();
+    palette.setColor(QPalette::Window,
+                     byHand ? palette.color(QPalette::Active, QPalette::Button) : QColor(kSilver));
+    settingArea_->setPalette(palette);
     negative_ = negativeBox_->isChecked();
     start_->setEnabled(!testing_);
     close_->setEnabled(!testing_);

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -56,6 +57,7 @@ private:
     QLabel* reading_ = nullptr;
     QLabel* arrow_ = nullptr;
     QGroupBox* setting_ = nullptr;
+    QFrame* settingArea_ = nullptr; // silver while the operator cannot change the setting
     QCheckBox* positive_ = nullptr;
     QCheckBox* negativeBox_ = nullptr;
     QCheckBox* automatic_ = nullptr;
