@@ -268,6 +268,55 @@ TEST_F(MeasurementWindows, ParameterDialogOffersTheSurfacesOfThePolygon) {
     }
 }
 
+// Only the titled data are offered. Saved as default, the name, comment and data are what the
+// next measurement starts with; a default that cannot be written keeps the dialog open and the
+// record as it was.
+TEST_F(MeasurementWindows, RecordDataUnderTheirTitlesSavedAsDefault) {
+    additional.titleCount = 3;
+    additional.titles = {"Customer", " Machine ", "Inspector"};
+    const t_kivvorlage t = overPolygon();
+    t_kivdaten record;
+    record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
+    record.recordData = {"a", "b", "c", "d", "e"};
+    for (const bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "writable" : "not writable");
+        const std::string file = folder.File(writable ? "kiv.DAT" : "missing/kiv.DAT");
+        additional.fileName = file;
+        T_kiv_messoptionsdialog dialog(record, additional, *process, settings);
+        dialog.show();
+        EXPECT_EQ(child<QComboBox>(dialog, "Data3")->currentText(), QStringLiteral("c"));
+        EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("Data4")), nullptr);
+        QComboBox* first = child<QComboBox>(dialog, "Data1");
+        EXPECT_TRUE(dialog.focusWidget() == first || first->isAncestorOf(dialog.focusWidget()))
+            << "the first datum to fill";
+        child<QComboBox>(dialog, "Name")->setEditText(QStringLiteral("RT 400"));
+        child<QComboBox>(dialog, "Comment")->setEditText(QStringLiteral("after repair"));
+        child<QComboBox>(dialog, "Data1")->setEditText(QStringLiteral("ACME"));
+        child<QCheckBox>(dialog, "SaveAsDefault")->setChecked(true);
+        dialog.okButton()->click();
+        if (!writable) {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(fake.shownBoxes().back().number, 7991);
+            EXPECT_EQ(record.sample.Text(t_xycomment::Name), "");
+            EXPECT_EQ(record.recordData[0], "a");
+            EXPECT_FALSE(T_wek_kiv_messoptionsdialog::SaveAsDefault());
+            continue;
+        }
+        EXPECT_EQ(dialog.result(), T_kiv_messoptionsdialog::ResultOk);
+        EXPECT_EQ(record.sample.Text(t_xycomment::Name), "RT 400");
+        EXPECT_EQ(record.recordData[0], "ACME");
+        EXPECT_EQ(record.recordData[3], "d") << "a datum not shown is kept";
+        EXPECT_TRUE(T_wek_kiv_messoptionsdialog::SaveAsDefault());
+    }
+    t_protokollzusatz reread;
+    reread.ReadData(folder.File("kiv.DAT"));
+    const AdditionalRecordData next = reread.ForNewMeasurement();
+    EXPECT_EQ(next.name, "RT 400");
+    EXPECT_EQ(next.comment, "after repair");
+    EXPECT_EQ(next.data[0], "ACME");
+    EXPECT_EQ(next.data[2], "c");
+}
+
 // Ok hands the name and the surface choice to the record and opens the measurement with its
 // journal: the readings are corrected by the surfaces chosen. Cancel starts nothing.
 TEST_F(MeasurementWindows, OnlyOkStartsTheMeasurementWithTheChosenSurfaces) {

@@ -233,7 +233,9 @@ bool T_wek_kiv_messoptionsdialog::StoreData() {
         t_protokollzusatz defaults = additional_;
         defaults.standardData[0] = name;
         defaults.standardData[1] = comment;
-        std::copy(data.begin(), data.end(), defaults.data.begin());
+        // The record's data, with what was typed in place of the data shown.
+        for (size_t k = 0; k < defaults.data.size() && k < record_.recordData.size(); ++k)
+            defaults.data[k] = k < data.size() ? data[k] : record_.recordData[k];
         if (!defaults.WriteData(defaults.fileName)) {
             ShowNumberedError(MessageText::WriteFileError,
                               FormatText(MessageText::WriteFileError, defaults.fileName));
