@@ -268,6 +268,32 @@ TEST_F(MeasurementWindows, ParameterDialogOffersTheSurfacesOfThePolygon) {
     }
 }
 
+// The dialog's button tests the channel the template logs (X before Y) and keeps what was
+// found as that channel's sign rule.
+TEST_F(MeasurementWindows, SignTestButtonTestsTheLoggedChannel) {
+    for (const bool logsX : {true, false}) {
+        SCOPED_TRACE(logsX ? "X logged" : "Y only");
+        settings.SetSignRule(1, t_elcglobalobject::SignRuleCode::AsDelivered);
+        settings.SetSignRule(2, t_elcglobalobject::SignRuleCode::AsDelivered);
+        const t_kivvorlage t = TemplateBuilder::PitchCircle(3, 1).LogX(logsX).LogY(!logsX);
+        t_kivdaten record;
+        record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
+        T_kiv_messoptionsdialog dialog(record, additional, *process, settings);
+        dialog.show();
+        whenOpen<T_wek_vztestform>([&](T_wek_vztestform& window) {
+            EXPECT_EQ(child<QLabel>(window, "MWChannel")->text(),
+                      logsX ? QStringLiteral("X:") : QStringLiteral("Y:"));
+            child<QPushButton>(window, "Start")->click();
+            child<QCheckBox>(window, "Negative")->click();
+            child<QPushButton>(window, "Stop")->click();
+            child<QPushButton>(window, "Close")->click();
+        });
+        dialog.signTestButton()->click();
+        EXPECT_EQ(settings.SignRule(logsX ? 1 : 2), t_elcglobalobject::SignRuleCode::Inverted);
+        EXPECT_EQ(settings.SignRule(logsX ? 2 : 1), t_elcglobalobject::SignRuleCode::AsDelivered);
+    }
+}
+
 // Only the titled data are offered. Saved as default, the name, comment and data are what the
 // next measurement starts with; a default that cannot be written keeps the dialog open and the
 // record as it was.
