@@ -57,6 +57,11 @@ template <typename W> void whenOpen(std::function<void(W&)> act) {
     });
 }
 
+// A reading as the windows show it in seconds of arc with one decimal.
+std::string seconds(double value) {
+    return QString::number(value, 'f', 1).toStdString() + "''";
+}
+
 template <typename T> T* child(QWidget& window, const char* name) {
     T* found = window.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
@@ -155,23 +160,22 @@ TEST_F(MeasurementWindows, SignTestStoresTheDirectionTheReadingTook) {
         whenOpen<T_wek_vztestform>([&](T_wek_vztestform& window) {
             QLabel* reading = child<QLabel>(window, "MWReading");
             QLabel* arrow = child<QLabel>(window, "MWArrow");
-            EXPECT_EQ(reading->text().toStdString(), QString::number(c.start, 'f', 1).toStdString())
+            EXPECT_EQ(reading->text().toStdString(), seconds(c.start))
                 << "before the start the plain reading";
             EXPECT_FALSE(arrow->isVisible());
             child<QPushButton>(window, "Start")->click();
             EXPECT_FALSE(child<QPushButton>(window, "Close")->isEnabled());
             process->EnterValue(1, c.start);
-            EXPECT_EQ(reading->text(), QStringLiteral("0.0"));
+            EXPECT_EQ(reading->text().toStdString(), seconds(0.0));
             process->EnterValue(1, c.turned);
-            EXPECT_EQ(reading->text().toStdString(), c.shown);
+            EXPECT_EQ(reading->text().toStdString(), std::string(c.shown) + "''");
             EXPECT_TRUE(arrow->isVisible());
             EXPECT_EQ(arrow->text().toStdString(), c.arrow);
             QGroupBox* setting = child<QGroupBox>(window, "CurrentSetting");
             EXPECT_EQ(setting->isEnabled(), !c.automatic) << "set by hand only without detection";
             if (c.tickNegative) child<QCheckBox>(window, "Negative")->click();
             child<QPushButton>(window, "Stop")->click();
-            EXPECT_EQ(reading->text().toStdString(),
-                      QString::number(c.turned, 'f', 1).toStdString())
+            EXPECT_EQ(reading->text().toStdString(), seconds(c.turned))
                 << "after Stop the plain reading again";
             EXPECT_FALSE(arrow->isVisible());
             EXPECT_NE(child<QCheckBox>(window, "Positive")->isChecked(),

@@ -1,9 +1,9 @@
 #include "app/measurement/signtestform.h"
 
+#include "acquisition/readingformat.h"
 #include "acquisition/sensordaten.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
-#include "base/numbertext.h"
 #include "platform/qt/textcodec.h"
 #include "settings/elcglobalobject.h"
 #include "templates/kivvorlage.h"
@@ -227,10 +227,9 @@ void T_wek_vztestform::Refresh(int, int) {
                 showResult();
             }
         }
-        // The channel's display unit comes with the status window's reading format; until
-        // then the reading is shown in seconds of arc with the channel's decimals.
-        const size_t index = static_cast<size_t>(std::clamp(channel_, 1, 3));
-        reading_->setText(toQString(FormatNumber(settings_.displayDecimals[index], v)));
+        const auto c = static_cast<size_t>(std::clamp(channel_, 1, 3));
+        reading_->setText(toQString(
+            FormatReading(v, settings_.displayUnits[c - 1], settings_.displayDecimals[c])));
     } else {
         reading_->setText(channel ? toQString(channel->Text(0, 1.0)) : QStringLiteral("-----"));
     }
