@@ -326,7 +326,7 @@ TEST_F(MeasurementWindows, RecordDataUnderTheirTitlesSavedAsDefault) {
         dialog.okButton()->click();
         if (!writable) {
             EXPECT_TRUE(dialog.isVisible());
-            EXPECT_EQ(fake.shownBoxes().back().number, 7991);
+            EXPECT_EQ(fake.shownBoxes().back().number, 8150);
             EXPECT_EQ(record.sample.Text(t_xycomment::Name), "");
             EXPECT_EQ(record.recordData[0], "a");
             EXPECT_FALSE(T_wek_kiv_messoptionsdialog::SaveAsDefault());

@@ -42,6 +42,7 @@ constexpr int kSignTestText = 204;
 constexpr int kSaveAsDefaultText = 385;
 constexpr int kInvalidDateText = 7280;
 constexpr int kInvalidTimeText = 7281;
+constexpr int kDefaultsNotSavedText = 8150;
 // Common words.
 constexpr int kOk = 1, kCancel = 2, kName = 42, kDate = 43, kTime = 44, kComment = 45;
 constexpr int kMeasuringRecord = 75;
@@ -237,8 +238,8 @@ bool T_wek_kiv_messoptionsdialog::StoreData() {
         for (size_t k = 0; k < defaults.data.size() && k < record_.recordData.size(); ++k)
             defaults.data[k] = k < data.size() ? data[k] : record_.recordData[k];
         if (!defaults.WriteData(defaults.fileName)) {
-            ShowNumberedError(MessageText::WriteFileError,
-                              FormatText(MessageText::WriteFileError, defaults.fileName));
+            ShowNumberedError(kDefaultsNotSavedText,
+                              FormatText(kDefaultsNotSavedText, defaults.fileName));
             saveAsDefault_->setFocus();
             return false;
         }
