@@ -361,7 +361,7 @@ TEST_F(MeasurementWindows, OnlyOkStartsTheMeasurementWithTheChosenSurfaces) {
             dialog.cancelButton()->click();
         });
         EXPECT_EQ(StartNewMeasurement(nullptr, *process, settings, additional, t, record, journal,
-                                      measurement),
+                                      "", measurement),
                   WindowMeasurement::Started::Cancelled);
         EXPECT_FALSE(measurement);
         EXPECT_FALSE(process->Query(t_kiv_messung::QueryCode::Active));
@@ -377,8 +377,9 @@ TEST_F(MeasurementWindows, OnlyOkStartsTheMeasurementWithTheChosenSurfaces) {
         dialog.firstSurfaceField()->SetValue(12);
         dialog.okButton()->click();
     });
+    const std::string proposed = folder.File("Proposed.ASC");
     ASSERT_EQ(StartNewMeasurement(nullptr, *process, settings, additional, t, record, journal,
-                                  measurement),
+                                  proposed, measurement),
               WindowMeasurement::Started::Ok);
     ASSERT_TRUE(measurement);
     EXPECT_TRUE(process->Query(t_kiv_messung::QueryCode::Running));
@@ -408,16 +409,24 @@ TEST_F(MeasurementWindows, OnlyOkStartsTheMeasurementWithTheChosenSurfaces) {
     EXPECT_TRUE(std::filesystem::exists(journal));
     t_kivdaten another;
     std::unique_ptr<WindowMeasurement> refused;
-    EXPECT_EQ(
-        StartNewMeasurement(nullptr, *process, settings, additional, t, another, journal, refused),
-        WindowMeasurement::Started::InterruptedWaiting);
+    EXPECT_EQ(StartNewMeasurement(nullptr, *process, settings, additional, t, another, journal,
+                                  proposed, refused),
+              WindowMeasurement::Started::InterruptedWaiting);
     EXPECT_EQ(fake.shownBoxes().back().number, 8186);
-    // `kiv measure --resume` finds it too; the windows named no file for it yet.
+    // Should the program die now, `kiv measure --resume` takes the journal up and writes the
+    // file the windows proposed.
+    const std::string left = ReadBytes(journal);
+    const std::string keys = folder.File("keys.txt");
+    std::ofstream(keys, std::ios::binary) << "F8\n";
     const ProgramOutput resumed = RunProgram("\"" KIV_PROGRAM "\" measure --resume --home " +
-                                             folder.Path() + " --keys < /dev/null");
-    EXPECT_EQ(resumed.exitCode, 2) << resumed.out << resumed.err;
-    EXPECT_NE(resumed.err.find("--out"), std::string::npos) << resumed.err;
-    EXPECT_TRUE(std::filesystem::exists(journal));
+                                             folder.Path() + " --keys < " + keys);
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    t_kivdaten written;
+    ASSERT_TRUE(LoadMeasurement(proposed, written));
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_EQ(stored(written, p), stored(record, p)) << "position " << p;
+    // As the windows left it: saving the document releases it.
+    std::ofstream(journal, std::ios::binary) << left;
     measurement->Release();
     EXPECT_FALSE(std::filesystem::exists(journal));
 }

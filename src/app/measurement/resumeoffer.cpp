@@ -104,6 +104,7 @@ void WindowMeasurement::restoreDirection() {
 
 void WindowMeasurement::Ended(int code) {
     restoreDirection();
+    ended_ = true;
     if (released_) return;
     if (code == t_kiv_messung::FinishCode::Completed) {
         session_->Suspend();
@@ -115,8 +116,14 @@ void WindowMeasurement::Ended(int code) {
 
 void WindowMeasurement::Release() {
     if (released_) return;
-    session_->Discard(t_kiv_messung::FinishCode::Cancelled);
     released_ = true;
+    if (!ended_) {
+        // Given up while it runs: cancelled.
+        session_->Discard(t_kiv_messung::FinishCode::Cancelled);
+        return;
+    }
+    if (!process_.Query(t_kiv_messung::QueryCode::Active))
+        MeasurementSession::DiscardInterrupted(session_->JournalPath());
 }
 
 WindowMeasurement::Started StartNewMeasurement(QWidget* parent, t_kiv_messung& process,
@@ -124,6 +131,7 @@ WindowMeasurement::Started StartNewMeasurement(QWidget* parent, t_kiv_messung& p
                                                t_protokollzusatz& additional,
                                                const t_kivvorlage& measurementTemplate,
                                                t_kivdaten& record, const std::string& journalPath,
+                                               const std::string& proposedFile,
                                                std::unique_ptr<WindowMeasurement>& measurement) {
     // Its readings would be overwritten by the new journal.
     if (MeasurementSession::InterruptedWaiting(journalPath)) {
@@ -132,6 +140,7 @@ WindowMeasurement::Started StartNewMeasurement(QWidget* parent, t_kiv_messung& p
     }
     auto started = std::make_unique<WindowMeasurement>(process, record, journalPath);
     MeasurementSession::Start start;
+    start.outFile = proposedFile;
     start.templateName = measurementTemplate.name;
     start.additional = additional.ForNewMeasurement();
     // The remembered order and first surface are the dialog's to offer and to set.

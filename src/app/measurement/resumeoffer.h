@@ -49,7 +49,7 @@ public:
     // cancelled one leaves nothing behind, a finished one keeps its journal until Release.
     void Ended(int code);
     // The readings are safe in a saved file, or the operator gave the document up: the
-    // journal goes.
+    // journal goes (unless a later measurement already runs on it: then it is that one's).
     void Release();
 
     // Continues the interrupted measurement in `record` (which must be the one given to the
@@ -65,19 +65,21 @@ private:
     t_elcglobalobject* settings_ = nullptr; // while a continued one borrows the direction
     std::uint8_t ownDirection_ = 1;
     std::unique_ptr<MeasurementSession> session_;
-    bool released_ = false;
+    bool ended_ = false, released_ = false;
 };
 
 // "New measurement", once the record is made from `measurementTemplate` for its document: the
 // record is prepared as a new measurement with the additional record data, the parameter
 // dialog is shown, and only on its Ok is the process prepared on the record and the journal
-// begun. The operator is told what went wrong; `measurement` receives the running
-// measurement on Ok.
+// begun. `proposedFile` is where `kiv measure --resume` writes the measurement should the
+// program die before the operator saves it (empty: --resume then needs --out). The operator
+// is told what went wrong; `measurement` receives the running measurement on Ok.
 WindowMeasurement::Started StartNewMeasurement(QWidget* parent, t_kiv_messung& process,
                                                t_elcglobalobject& settings,
                                                t_protokollzusatz& additional,
                                                const t_kivvorlage& measurementTemplate,
                                                t_kivdaten& record, const std::string& journalPath,
+                                               const std::string& proposedFile,
                                                std::unique_ptr<WindowMeasurement>& measurement);
 
 // What the operator made of an interrupted measurement found at the start.
