@@ -475,6 +475,20 @@ TEST_F(InterruptedMeasurement, OfferedChoicesKeepOrEndTheJournal) {
         return true;
     });
     const std::string left = ReadBytes(journal);
+    // Begun without a proposed file: the command line has to be told where to write it.
+    const ProgramOutput noFile = RunProgram("\"" KIV_PROGRAM "\" measure --resume --home " +
+                                            folder.Path() + " --keys < /dev/null");
+    EXPECT_EQ(noFile.exitCode, 2) << noFile.out << noFile.err;
+    EXPECT_NE(noFile.err.find("--out"), std::string::npos) << noFile.err;
+    EXPECT_EQ(ReadBytes(journal), left);
+    // Taken up there, keys that end before the measurement does leave its readings waiting.
+    const ProgramOutput ended =
+        RunProgram("\"" KIV_PROGRAM "\" measure --resume --home " + folder.Path() + " --out " +
+                   folder.File("Out.ASC") + " --keys < /dev/null");
+    EXPECT_EQ(ended.exitCode, 5) << ended.out << ended.err;
+    const auto waiting = MeasurementSession::ReadInterrupted(journal);
+    ASSERT_TRUE(waiting) << ended.err;
+    EXPECT_EQ(waiting->readings.size(), 2u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(journal, std::ios::binary | std::ios::trunc) << left;
