@@ -2,6 +2,7 @@
 #include "app/documents/filerptparamwindow.h"
 #include "app/documents/kivfilecontrol.h"
 #include "app/documents/kivfilewindow.h"
+#include "base/messageboxes.h"
 #include "base/programfile.h"
 #include "cli/compensatecommand.h"
 #include "controls/grafikpanel.h"
@@ -80,7 +81,9 @@ protected:
                         for (int p = 0; p < 5; ++p)
                             record.Channel(channel)->CycleColumn(k, d)[p].Store(0.5 * p + k - d);
         record.Update();
+        t_kivfilecontrol* c = control.get();
         window.reset(NewMeasurementWindow(std::move(control), nullptr));
+        c->WindowOpened(t_nuvfilecontrol::kAfterOpen);
         window->show();
         return *window;
     }
@@ -280,8 +283,12 @@ TEST_F(FileWindow, ReportParametersReadBackOnlyWhatIsEnabled) {
     // The window took the values over into the settings the report is laid out with.
     EXPECT_EQ(w.CurrentReportSettings().maxColumns, 20);
     EXPECT_EQ(w.CurrentReportSettings().tableFontPoints, 9);
-    EXPECT_FALSE(w.Control()->IsChanged()); // a report choice is no change of the readings…
-    EXPECT_NE(record.OptionWord(), w.FileControl()->KeptOptionWord()); // …but asked at closing
+    // A report choice is no change of the readings, but closing asks before it is lost.
+    EXPECT_FALSE(w.Control()->IsChanged());
+    fake.queueAnswer(mrCancel);
+    EXPECT_FALSE(w.FileControl()->CanClose());
+    EXPECT_TRUE(w.Control()->IsChanged());
+    ASSERT_EQ(fake.shownBoxes().size(), 1u);
 }
 
 // The unit radio switches the tables to degrees at once.
