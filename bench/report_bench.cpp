@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kPositions = 100, kCycles = 20;
 
-// 100 positions, 20 cycles both ways, channels X and Y, every part of the page shown with the
-// real values in the tables.
-std::unique_ptr<t_kivdaten> largeRecord() {
+// 100 positions, 20 cycles both ways, channels X and Y, every part of the page shown as the
+// program's default report flags show it; with `realValues` the tables also list every reading.
+std::unique_ptr<t_kivdaten> largeRecord(bool realValues) {
     auto record = MeasuredRecord(
         ChannelTemplate(kPositions, kCycles).Step(3.6).LogY(true),
         [](int k, int p, int d) -> std::optional<double> {
@@ -27,9 +27,9 @@ std::unique_ptr<t_kivdaten> largeRecord() {
         },
         t_kivscandaten::ISO230_2);
     for (int bit : {t_kivdaten::ShowX, t_kivdaten::ShowY, t_kivdaten::ShowText,
-                    t_kivdaten::ShowGraphics, t_kivdaten::ShowLegend, t_kivdaten::ShowTable,
-                    t_kivdaten::TableRealValues, t_kivdaten::ShowUnit})
+                    t_kivdaten::ShowGraphics, t_kivdaten::ShowLegend, t_kivdaten::ShowTable})
         record->SetFlag(bit, true);
+    record->SetFlag(t_kivdaten::TableRealValues, realValues);
     return record;
 }
 
@@ -39,8 +39,9 @@ ReportSettings settings() {
     return s;
 }
 
+// Argument 1: the tables list every reading as well (2 × 20 rows more per table).
 void BM_ReportLayoutAndPaint_100x20x2(benchmark::State& state) {
-    auto record = largeRecord();
+    auto record = largeRecord(state.range(0) != 0);
     ReportPage page(*record);
     page.Layout(settings());
     QImage image(page.Size().width, page.Size().height, QImage::Format_RGB32);
@@ -56,12 +57,35 @@ void BM_ReportLayoutAndPaint_100x20x2(benchmark::State& state) {
         image.save(QString::fromLocal8Bit(picture));
 }
 BENCHMARK(BM_ReportLayoutAndPaint_100x20x2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// What the window repaints when scrolled: one screen of the page.
+void BM_ReportPaintScreen_100x20x2(benchmark::State& state) {
+    auto record = largeRecord(true);
+    ReportPage page(*record);
+    page.Layout(settings());
+    constexpr int kScreen = 1000;
+    QImage image(page.Size().width, kScreen, QImage::Format_RGB32);
+    int top = 0;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.translate(0, -top);
+        platform::qt::QtCanvas canvas(painter);
+        page.Paint(canvas, top, top + kScreen);
+        top = (top + 700) % (page.Size().height - kScreen);
+    }
+}
+BENCHMARK(BM_ReportPaintScreen_100x20x2)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
 void BM_ReportLayout_100x20x2(benchmark::State& state) {
-    auto record = largeRecord();
+    auto record = largeRecord(true);
     ReportPage page(*record);
     for (auto _ : state) {
         page.Layout(settings());

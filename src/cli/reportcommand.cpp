@@ -5,6 +5,7 @@
 #include "base/safefile.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
+#include "cli/picturecommand.h"
 #include "cli/recordcommand.h"
 #include "data/kivdaten.h"
 #include "platform/qt/qtcanvas.h"
@@ -28,82 +29,20 @@ namespace {
 
 constexpr char kUsage[] = "usage: kiv report FILE.ASC --out FILE.pdf|FILE.png [--standard 1|2|3] "
                           "[--view 0..5] [--size WxH] [--home DIR]\n";
-constexpr int kMinimumSide = 100, kMaximumSide = 10000;
 // Dots per inch of the PDF: fine enough that lines and text land where the layout puts them.
 constexpr int kPdfResolution = 1200;
 
 enum class Format { Png, Pdf };
 
-struct Options {
-    std::string path;
-    std::string out;
-    int standard = 0;          // the file's own
-    int view = -1;             // the file's own
-    int width = 0, height = 0; // the picture: 0 the page's own size
-    Format format = Format::Png;
+struct Options : PictureOptions {
+    Format format = Format::Png; // a picture of the page's own size without --size
 };
 
-bool endsWithIgnoringCase(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) return false;
-    for (size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
-            return false;
-    return true;
-}
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    try {
-        size_t used = 0;
-        const int w = std::stoi(text.substr(0, x), &used);
-        if (used != x) return false;
-        const int h = std::stoi(text.substr(x + 1), &used);
-        if (used != text.size() - x - 1) return false;
-        if (w < kMinimumSide || h < kMinimumSide || w > kMaximumSide || h > kMaximumSide)
-            return false;
-        width = w;
-        height = h;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 bool parse(const std::vector<std::string>& arguments, Options& o, std::ostream& err) {
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--home" || a == "--out" || a == "--standard" || a == "--view" || a == "--size") {
-            if (i + 1 >= arguments.size()) return false;
-            const std::string& v = arguments[++i];
-            if (a == "--out") {
-                o.out = v;
-            } else if (a == "--standard") {
-                o.standard = ParseStandard(v);
-                if (o.standard == 0) {
-                    err << "kiv report: unknown standard " << v << "\n";
-                    return false;
-                }
-            } else if (a == "--view") {
-                if (v.size() != 1 || v[0] < '0' || v[0] > '5') return false;
-                o.view = v[0] - '0';
-            } else if (a == "--size") {
-                if (!parseSize(v, o.width, o.height)) {
-                    err << "kiv report: the size is WIDTHxHEIGHT, each " << kMinimumSide << " to "
-                        << kMaximumSide << "\n";
-                    return false;
-                }
-            }
-        } else if (!a.empty() && a[0] != '-' && o.path.empty()) {
-            o.path = a;
-        } else {
-            return false;
-        }
-    }
-    if (o.path.empty() || o.out.empty()) return false;
-    if (endsWithIgnoringCase(o.out, ".png"))
+    if (!ParsePictureOptions(arguments, "kiv report", o, err)) return false;
+    if (EndsWithIgnoringCase(o.out, ".png"))
         o.format = Format::Png;
-    else if (endsWithIgnoringCase(o.out, ".pdf"))
+    else if (EndsWithIgnoringCase(o.out, ".pdf"))
         o.format = Format::Pdf;
     else
         return false;
@@ -163,16 +102,7 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream&, std::ost
         err << kUsage;
         return kExitUsage;
     }
-    // Fonts need a GUI application; the page is painted without a display unless the caller
-    // chose a platform.
-    std::unique_ptr<QGuiApplication> application;
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kiv";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    const std::unique_ptr<QGuiApplication> application = StartPaintingApplication();
     const std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
     settings->LoadWithEvents(StoreKind::Default, "", 0);
     t_kivdaten record(RecordDefaultsOf(*settings));
@@ -205,11 +135,5 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream&, std::ost
     const bool painted = o.format == Format::Png ? paintPicture(buffer, page, o.width, o.height)
                                                  : paintPdf(buffer, page, layout);
     buffer.close();
-    if (!painted ||
-        !WriteFileReplacing(
-            o.out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        err << FormatText(MessageText::WriteFileError, o.out) << "\n";
-        return kExitOutputFailed;
-    }
-    return kExitOk;
+    return WritePictureFile(o.out, painted, bytes, err);
 }

@@ -11,6 +11,7 @@
 #include "report/resultpanel.h"
 #include "report/valuetable.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,15 @@ int ValidColumnCount(int columns) {
 
 ReportSettings ReportSettingsOf(const t_elcglobalobject& settings) {
     ReportSettings s;
+    // The widths of the table columns are kept per channel beside the chart settings.
+    const t_reginifile store(StoreKind::Default, "Auswertung\\Report");
+    for (int channel : {0, 1}) {
+        std::array<std::int32_t, 2> widths{};
+        const std::string key = channel == 0 ? "Tabelle-TabWidth-X" : "Tabelle-TabWidth-Y";
+        if (store.ReadIntegerList(key, 2, widths) == 2)
+            for (size_t k = 0; k < 2; ++k)
+                s.columnWidths[static_cast<size_t>(channel)][k] = std::clamp(widths[k], 3, 200);
+    }
     s.textFontPoints = clampPoints(settings.reportParameters[0]);
     s.tableFontPoints = clampPoints(settings.reportParameters[3]);
     // The column count lives in the ninth report parameter, which the settings write but do not
@@ -448,8 +458,15 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
 }
 
 void ReportPage::Paint(platform::Canvas& canvas) const {
-    ShiftedCanvas whole(canvas, 0, 0, {0, 0, layout_.width, layout_.height});
-    paintBlocks(whole, 0, layout_.height);
+    Paint(canvas, 0, layout_.height);
+}
+
+void ReportPage::Paint(platform::Canvas& canvas, int top, int bottom) const {
+    top = std::max(0, top);
+    bottom = std::min(bottom, layout_.height);
+    if (bottom <= top) return;
+    ShiftedCanvas stretch(canvas, 0, 0, {0, top, layout_.width, bottom});
+    paintBlocks(stretch, top, bottom);
 }
 
 void ReportPage::Paginate(int pageHeight) {

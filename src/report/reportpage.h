@@ -33,7 +33,8 @@ struct ReportSettings {
     std::vector<std::string> recordText; // the filled-in record text, one entry a line
 };
 
-// The report settings the global settings give: font sizes and column count.
+// The report settings the program's settings give: font sizes and column count from the global
+// settings, the table column widths from the settings store ("Auswertung\Report").
 ReportSettings ReportSettingsOf(const t_elcglobalobject& settings);
 // The column count as the tables use it: 4 … 100, anything else 16.
 int ValidColumnCount(int columns);
@@ -96,6 +97,9 @@ public:
 
     // The whole page at the origin, as the window shows it.
     void Paint(platform::Canvas& canvas) const;
+    // Only the stretch [top, bottom) of it, in the same place: what a window needs to paint
+    // where it is scrolled to.
+    void Paint(platform::Canvas& canvas, int top, int bottom) const;
 
     // Pagination for sheets `pageHeight` units high; PaintPage paints page 0 … PageCount() - 1
     // with the page's top at y = 0.

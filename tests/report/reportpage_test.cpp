@@ -1,9 +1,12 @@
 #include "report/reportpage.h"
 
+#include "base/programfile.h"
 #include "platform/fake/recordingcanvas.h"
 #include "records/printparam.h"
 #include "report/resultpanel.h"
 #include "reportrecord.h"
+#include "settings/elcglobalobject.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +332,16 @@ TEST(ReportPage, PaginationOfALongReport) {
                     << "page " << k << " ends inside a block at " << cut;
             }
         }
+        // The window's stretch of the page paints what lies in it, clipped to it.
+        {
+            RecordingCanvas canvas;
+            page.Paint(canvas, pages[0].bottom, pages[0].bottom + 200);
+            for (const RecordingCanvas::Call& call : canvas.Calls()) {
+                ASSERT_TRUE(call.clip.has_value());
+                EXPECT_GE(call.clip->top, pages[0].bottom);
+                EXPECT_LE(call.clip->bottom, pages[0].bottom + 200);
+            }
+        }
         // Each page paints only inside its own stretch.
         for (int k = 0; k < page.PageCount(); ++k) {
             RecordingCanvas canvas;
@@ -342,6 +355,38 @@ TEST(ReportPage, PaginationOfALongReport) {
             }
         }
     }
+}
+
+// Fonts and column count come from the global settings, the column widths of each channel's
+// tables from the settings store, each clamped to 3 … 200.
+TEST(ReportPage, SettingsOfTheProgram) {
+    TestFolder home;
+    SetProgramLocation(home.Path(), "kiv");
+    WriteBytes(home.File("kiv.INI"), "[Auswertung\\Report]\r\nTabelle-TabWidth-X=150,30\r\n"
+                                     "Tabelle-TabWidth-Y=1,999\r\n");
+    t_elcglobalobject globals(home.Path());
+    globals.reportParameters[0] = 12;
+    globals.reportParameters[3] = 30; // out of range: 20
+    globals.reportParameters[8] = 20;
+    const ReportSettings settings = ReportSettingsOf(globals);
+    EXPECT_EQ(settings.textFontPoints, 12);
+    EXPECT_EQ(settings.tableFontPoints, 20);
+    EXPECT_EQ(settings.maxColumns, 20);
+    EXPECT_EQ(settings.columnWidths[0], (std::array<int, 2>{150, 30}));
+    EXPECT_EQ(settings.columnWidths[1], (std::array<int, 2>{3, 200}));
+    SetProgramLocation("", "kiv");
+
+    // The widths shape the tables: the first column, then one a position.
+    t_kivdaten record;
+    ASSERT_TRUE(LoadMeasurement(kFixtures + "/rotary-4x2.ASC", record));
+    ShowEverything(record);
+    ReportPage page(record);
+    page.Layout(settings);
+    const auto& blocks = page.PageLayout().blocks;
+    const auto table = std::find_if(blocks.begin(), blocks.end(),
+                                    [](const ReportBlock& b) { return b.kind == Kind::Table; });
+    ASSERT_NE(table, blocks.end());
+    EXPECT_EQ(table->rect.Width(), 150 + 4 * 30 + 1);
 }
 
 // The report units sit on the sheet at 96 to the inch, smaller where the page would not fit
