@@ -2,6 +2,8 @@
 #include "app/documents/filerptparamwindow.h"
 #include "app/documents/kivfilecontrol.h"
 #include "app/documents/kivfilewindow.h"
+#include "app/kivmainform.h"
+#include "app/startupconfiguration.h"
 #include "base/messageboxes.h"
 #include "base/programfile.h"
 #include "cli/compensatecommand.h"
@@ -24,7 +26,9 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +392,32 @@ TEST_F(FileWindow, CompensationExportWritesWhatTheCommandWrites) {
         ASSERT_TRUE(dialog.WriteTo(mine));
         EXPECT_EQ(readFile(mine), readFile(theirs));
     }
+}
+
+// The main window opens a measured-value file in the measurement window.
+TEST(MeasurementWindowFromMainWindow, OpenDocumentShowsTheMeasurementWindow) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    SetProgramLocation(home.path().toStdString(), "kiv");
+    platform::fake::FakeServices fake;
+    platform::install(&fake);
+    t_nuvapplication application{"KIV", "2.31; 03/2024", "Linux"};
+    t_startupconfiguration configuration;
+    configuration.Apply({}, application);
+    {
+        T_kiv_mainform form(application, ProgramArguments{});
+        form.setStatusPumpMs(0);
+        form.setSplashPauseMs(0);
+        QSignalSpy ready(&form, &T_NUVMainForm::startupFinished);
+        ASSERT_TRUE(ready.wait(5000));
+        auto* window = dynamic_cast<T_kivfilewindow*>(form.OpenDocument(fixture("rotary-4x2.ASC")));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->Pages()->count(), 4);
+        EXPECT_EQ(form.documents()->Count(), 1);
+        window->close();
+        EXPECT_EQ(form.documents()->Count(), 0);
+    }
+    platform::install(nullptr);
 }
 
 } // namespace
