@@ -5,10 +5,10 @@
 #include "base/messagetext.h"
 #include "base/textutil.h"
 #include "controls/numericedit.h"
+#include "controls/recorddatafields.h"
 #include "data/kivdaten.h"
 #include "platform/qt/textcodec.h"
 #include "records/protokollzusatz.h"
-#include "settings/extstringlist.h"
 #include "settings/reginifile.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivvorlage.h"
@@ -30,7 +30,6 @@
 
 #include <algorithm>
 
-using platform::qt::fromQString;
 using platform::qt::toQString;
 
 namespace {
@@ -40,15 +39,10 @@ constexpr int kTemplateTexts = 201; // group, no polygon, current template, curr
 constexpr int kSurfaceTexts = 203;  // group, ascending, descending, first surface
 constexpr int kSignTestText = 204;
 constexpr int kSaveAsDefaultText = 385;
-constexpr int kInvalidDateText = 7280;
-constexpr int kInvalidTimeText = 7281;
 constexpr int kDefaultsNotSavedText = 8150;
 // Common words.
 constexpr int kOk = 1, kCancel = 2, kName = 42, kDate = 43, kTime = 44, kComment = 45;
 constexpr int kMeasuringRecord = 75;
-
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
 bool saveAsDefault = false;
 int lastSurfaceOrder = T_kiv_messoptionsdialog::Ascending;
@@ -60,24 +54,6 @@ QString text(int number, int item = 0) {
 
 QString caption(int commonWord) {
     return toQString(CommonWord(commonWord, " ", ":"));
-}
-
-// An editable box that offers what was typed before.
-QComboBox* historyBox(QWidget* parent, const QString& name, int maxLength) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->lineEdit()->setMaxLength(maxLength);
-    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 48);
-    return box;
-}
-
-void fill(QComboBox* box, const t_extstringlist& history, const std::string& current) {
-    box->clear();
-    for (const std::string& entry : history.Texts())
-        box->addItem(toQString(entry));
-    box->setEditText(toQString(current));
 }
 
 QLineEdit* readOnlyField(QWidget* parent, const QString& name) {
@@ -110,17 +86,6 @@ T_wek_kiv_messoptionsdialog::T_wek_kiv_messoptionsdialog(t_kivdaten& record,
     : QDialog(parent), record_(record), additional_(additional) {
     setObjectName(QStringLiteral("T_kiv_messoptionsdialog"));
     setWindowTitle(text(kCaptionText, 1));
-    const std::string historyFile = HistorySettingsFile();
-    auto history = [&](const std::string& name) {
-        return std::make_unique<t_extstringlist>(1, t_extstringlist::kRemoveOldest, kHistoryEntries,
-                                                 "", historyFile, HistorySection(name));
-    };
-    nameHistory_ = history("History_Messreihe-Namen");
-    commentHistory_ = history("History_Messreihe-Kommentare");
-    const int titles = std::clamp(additional_.titleCount, 0, t_protokollzusatz::kMaxTitles);
-    for (int k = 1; k <= titles; ++k)
-        dataHistories_.push_back(history("History_Messreihe-Daten" + std::to_string(k)));
-
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     upper_ = new QVBoxLayout();
@@ -142,32 +107,32 @@ T_wek_kiv_messoptionsdialog::T_wek_kiv_messoptionsdialog(t_kivdaten& record,
 
 T_wek_kiv_messoptionsdialog::~T_wek_kiv_messoptionsdialog() = default;
 
+QDateEdit* T_wek_kiv_messoptionsdialog::datePicker() const {
+    return fields_->date;
+}
+
+QTimeEdit* T_wek_kiv_messoptionsdialog::timePicker() const {
+    return fields_->time;
+}
+
 void T_wek_kiv_messoptionsdialog::buildRecordGroup() {
     auto* group = new QGroupBox(toQString(CommonWord(kMeasuringRecord, "  ", ":  ")), this);
     group->setObjectName(QStringLiteral("RecordGroup"));
     auto* form = new QFormLayout(group);
-    name_ = historyBox(group, QStringLiteral("Name"), kNameLength);
-    comment_ = historyBox(group, QStringLiteral("Comment"), kCommentLength);
-    date_ = new QDateEdit(group);
-    date_->setObjectName(QStringLiteral("Date"));
-    date_->setDisplayFormat(kDateFormat);
-    date_->setCalendarPopup(true);
-    time_ = new QTimeEdit(group);
-    time_->setObjectName(QStringLiteral("Time"));
-    time_->setDisplayFormat(kTimeFormat);
-    form->addRow(caption(kName), name_);
-    form->addRow(caption(kComment), comment_);
+    const int titles = std::clamp(additional_.titleCount, 0, t_protokollzusatz::kMaxTitles);
+    fields_ = std::make_unique<RecordDataFields>(group, titles, HistorySettingsFile(),
+                                                 group->fontMetrics().averageCharWidth() * 48);
+    form->addRow(caption(kName), fields_->name);
+    form->addRow(caption(kComment), fields_->comment);
     auto* when = new QHBoxLayout();
-    when->addWidget(date_);
+    when->addWidget(fields_->date);
     when->addWidget(new QLabel(caption(kTime), group));
-    when->addWidget(time_);
+    when->addWidget(fields_->time);
     when->addStretch(1);
     form->addRow(caption(kDate), when);
-    for (size_t k = 0; k < dataHistories_.size(); ++k) {
-        QComboBox* box = historyBox(group, QStringLiteral("Data%1").arg(k + 1), kDataLength);
-        data_.push_back(box);
-        form->addRow(toQString(" " + std::string(TrimBlanks(additional_.titles[k])) + ":"), box);
-    }
+    for (size_t k = 0; k < fields_->data.size(); ++k)
+        form->addRow(toQString(" " + std::string(TrimBlanks(additional_.titles[k])) + ":"),
+                     fields_->data[k]);
     saveAsDefault_ = new QCheckBox(text(kSaveAsDefaultText), group);
     saveAsDefault_->setObjectName(QStringLiteral("SaveAsDefault"));
     form->addRow(QString(), saveAsDefault_);
@@ -184,22 +149,13 @@ void T_wek_kiv_messoptionsdialog::showEvent(QShowEvent* event) {
 }
 
 void T_wek_kiv_messoptionsdialog::LoadData() {
-    fill(name_, *nameHistory_, record_.sample.Text(t_xycomment::Name));
-    fill(comment_, *commentHistory_, record_.sample.Text(t_xycomment::Comment));
-    for (size_t k = 0; k < data_.size(); ++k)
-        fill(data_[k], *dataHistories_[k], record_.recordData[k]);
-    const QDate date =
-        QDate::fromString(toQString(record_.sample.Text(t_xycomment::Date)), kDateFormat);
-    const QTime time =
-        QTime::fromString(toQString(record_.sample.Text(t_xycomment::Time)), kTimeFormat);
-    date_->setDate(date.isValid() ? date : QDate::currentDate());
-    time_->setTime(time.isValid() ? time : QTime::currentTime());
+    fields_->Load(record_);
     saveAsDefault_->setChecked(saveAsDefault);
 }
 
 void T_wek_kiv_messoptionsdialog::FitToContents() {
     adjustSize();
-    QWidget* first = data_.empty() ? static_cast<QWidget*>(name_) : data_.front();
+    QWidget* first = fields_->data.empty() ? fields_->name : fields_->data.front();
     first->setFocus();
 }
 
@@ -212,31 +168,18 @@ void T_wek_kiv_messoptionsdialog::reject() {
 }
 
 bool T_wek_kiv_messoptionsdialog::StoreData() {
-    if (!date_->date().isValid()) {
-        ShowError(kInvalidDateText);
-        date_->setFocus();
-        return false;
-    }
-    if (!time_->time().isValid()) {
-        ShowError(kInvalidTimeText);
-        time_->setFocus();
-        return false;
-    }
-    const std::string name = fromQString(name_->currentText().left(kNameLength));
-    const std::string comment = fromQString(comment_->currentText().left(kCommentLength));
-    std::vector<std::string> data;
-    for (QComboBox* box : data_)
-        data.push_back(fromQString(box->currentText().left(kDataLength)));
+    if (!fields_->CheckDateTime()) return false;
+    const RecordDataFields::Input input = fields_->Read();
 
     // The defaults are written first: when the file refuses them, nothing has been taken yet
     // and the operator can untick the box or free the file.
     if (saveAsDefault_->isChecked()) {
         t_protokollzusatz defaults = additional_;
-        defaults.standardData[0] = name;
-        defaults.standardData[1] = comment;
+        defaults.standardData[0] = input.name;
+        defaults.standardData[1] = input.comment;
         // The record's data, with what was typed in place of the data shown.
         for (size_t k = 0; k < defaults.data.size() && k < record_.recordData.size(); ++k)
-            defaults.data[k] = k < data.size() ? data[k] : record_.recordData[k];
+            defaults.data[k] = k < input.data.size() ? input.data[k] : record_.recordData[k];
         if (!defaults.WriteData(defaults.fileName)) {
             ShowNumberedError(kDefaultsNotSavedText,
                               FormatText(kDefaultsNotSavedText, defaults.fileName));
@@ -246,15 +189,7 @@ bool T_wek_kiv_messoptionsdialog::StoreData() {
         additional_.Assign(defaults);
     }
     saveAsDefault = saveAsDefault_->isChecked();
-    record_.sample.SetText(t_xycomment::Name, name);
-    record_.sample.SetText(t_xycomment::Date, fromQString(date_->date().toString(kDateFormat)));
-    record_.sample.SetText(t_xycomment::Time, fromQString(time_->time().toString(kTimeFormat)));
-    record_.sample.SetText(t_xycomment::Comment, comment);
-    std::copy(data.begin(), data.end(), record_.recordData.begin());
-    nameHistory_->Add(name);
-    commentHistory_->Add(comment);
-    for (size_t k = 0; k < data.size(); ++k)
-        dataHistories_[k]->Add(data[k]);
+    fields_->Store(record_, input);
     return true;
 }
 

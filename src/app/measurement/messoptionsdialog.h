@@ -7,7 +7,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -15,9 +14,9 @@ class QPushButton;
 class QRadioButton;
 class QTimeEdit;
 class QVBoxLayout;
+class RecordDataFields;
 class T_LongEdit;
 class t_elcglobalobject;
-class t_extstringlist;
 class t_kiv_messung;
 class t_kivdaten;
 class t_protokollzusatz;
@@ -30,11 +29,6 @@ class T_wek_kiv_messoptionsdialog : public QDialog {
     Q_OBJECT
 public:
     enum Result { ResultOk = 1, ResultCancel = 2 };
-    static constexpr int kNameLength = 32;
-    static constexpr int kCommentLength = 255;
-    static constexpr int kDataLength = 80;
-    static constexpr int kHistoryEntries = 20;
-
     // `additional` gives the titles and takes the data when they are saved as default.
     T_wek_kiv_messoptionsdialog(t_kivdaten& record, t_protokollzusatz& additional,
                                 QWidget* parent = nullptr);
@@ -44,8 +38,8 @@ public:
     static bool SaveAsDefault();
     static void SetSaveAsDefault(bool on);
 
-    QDateEdit* datePicker() const { return date_; }
-    QTimeEdit* timePicker() const { return time_; }
+    QDateEdit* datePicker() const;
+    QTimeEdit* timePicker() const;
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -72,14 +66,8 @@ private:
     void buildRecordGroup();
 
     t_protokollzusatz& additional_;
-    std::unique_ptr<t_extstringlist> nameHistory_, commentHistory_;
-    std::vector<std::unique_ptr<t_extstringlist>> dataHistories_;
+    std::unique_ptr<RecordDataFields> fields_;
     QVBoxLayout* upper_ = nullptr;
-    QComboBox* name_ = nullptr;
-    QComboBox* comment_ = nullptr;
-    QDateEdit* date_ = nullptr;
-    QTimeEdit* time_ = nullptr;
-    std::vector<QComboBox*> data_;
     QCheckBox* saveAsDefault_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -5,13 +5,12 @@
 #include "base/shellcommand.h"
 #include "controls/numericedit.h"
 #include "controls/penboxes.h"
+#include "controls/recorddatafields.h"
 #include "data/kivdaten.h"
 #include "platform/qt/textcodec.h"
 #include "records/protokollzusatz.h"
 #include "settings/elcglobalobject.h"
-#include "settings/extstringlist.h"
 #include "settings/global2dgrafikparameter.h"
-#include "settings/reginifile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,7 +21,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,13 +29,10 @@
 
 #include <algorithm>
 
-using platform::qt::fromQString;
 using platform::qt::toQString;
 
 namespace {
 
-constexpr int kInvalidDateText = 7280;
-constexpr int kInvalidTimeText = 7281;
 constexpr int kStandardNotSavedText = 8150;
 constexpr int kSaveChartDefaultsText = 364;
 constexpr int kLoadChartDefaultsText = 365;
@@ -71,8 +66,6 @@ constexpr ChartView kChartViews[] = {
     {5, "Backlash", true},
     {0, "User defined", false},
 };
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
-const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
 // The lines of the curves the dialog styles, from one set of chart parameters into another;
 // the captions stay with their owner.
@@ -85,16 +78,6 @@ void copyCurveLines(const t_global2dgrafikparameter& from, t_global2dgrafikparam
     }
 }
 
-QComboBox* historyBox(QWidget* parent, const QString& name, int maxLength) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->lineEdit()->setMaxLength(maxLength);
-    box->setMinimumWidth(260);
-    return box;
-}
-
 } // namespace
 
 T_kiv_mspezdialog::T_kiv_mspezdialog(t_kivdaten& record, t_protokollzusatz& additional,
@@ -103,18 +86,9 @@ T_kiv_mspezdialog::T_kiv_mspezdialog(t_kivdaten& record, t_protokollzusatz& addi
     : T_nuv_globaldialog1(parent), record_(record), additional_(additional), settings_(settings) {
     setObjectName(QStringLiteral("T_kiv_mspezdialog"));
     setWindowTitle(QStringLiteral("Settings for the measured value file"));
-    auto history = [&](const std::string& name) {
-        return std::make_unique<t_extstringlist>(
-            1, t_extstringlist::kRemoveOldest, kHistoryEntries, "", historyFile,
-            historyFile.empty() ? std::string() : HistorySection(name));
-    };
-    nameHistory_ = history("History_Messreihe-Namen");
-    commentHistory_ = history("History_Messreihe-Kommentare");
-    const int titles = std::clamp(additional_.titleCount, 0, t_protokollzusatz::kMaxTitles);
-    for (int t = 1; t <= titles; ++t)
-        dataHistories_.push_back(history("History_Messreihe-Daten" + std::to_string(t)));
     buildGeneralPage(AddPage(QStringLiteral("General data"),
-                             QStringLiteral("Name, comment, date and record data of the file.")));
+                             QStringLiteral("Name, comment, date and record data of the file.")),
+                     historyFile);
     buildEvaluationPage(AddPage(QStringLiteral("Evaluation"),
                                 QStringLiteral("The standard and the curves the charts show.")));
     buildChartPage(AddPage(QStringLiteral("Graphical presentation"),
@@ -132,31 +106,30 @@ void T_kiv_mspezdialog::ForNewMeasurement() {
 
 T_kiv_mspezdialog::~T_kiv_mspezdialog() = default;
 
-void T_kiv_mspezdialog::buildGeneralPage(QWidget* page) {
+QDateEdit* T_kiv_mspezdialog::datePicker() const {
+    return fields_->date;
+}
+
+QTimeEdit* T_kiv_mspezdialog::timePicker() const {
+    return fields_->time;
+}
+
+void T_kiv_mspezdialog::buildGeneralPage(QWidget* page, const std::string& historyFile) {
     auto* layout = new QVBoxLayout(page);
     auto* form = new QFormLayout();
-    name_ = historyBox(page, QStringLiteral("Name"), kNameLength);
-    comment_ = historyBox(page, QStringLiteral("Comment"), kCommentLength);
-    date_ = new QDateEdit(page);
-    date_->setObjectName(QStringLiteral("Date"));
-    date_->setDisplayFormat(kDateFormat);
-    date_->setCalendarPopup(true);
-    date_->setMinimumWidth(date_->sizeHint().width() + fontMetrics().averageCharWidth() * 2);
-    time_ = new QTimeEdit(page);
-    time_->setObjectName(QStringLiteral("Time"));
-    time_->setDisplayFormat(kTimeFormat);
+    const int titles = std::clamp(additional_.titleCount, 0, t_protokollzusatz::kMaxTitles);
+    fields_ = std::make_unique<RecordDataFields>(page, titles, historyFile, 260);
+    QDateEdit* date = fields_->date;
+    date->setMinimumWidth(date->sizeHint().width() + fontMetrics().averageCharWidth() * 2);
     auto* when = new QHBoxLayout();
-    when->addWidget(date_);
-    when->addWidget(time_);
+    when->addWidget(date);
+    when->addWidget(fields_->time);
     when->addStretch(1);
-    form->addRow(QStringLiteral("Name:"), name_);
-    form->addRow(QStringLiteral("Comment:"), comment_);
+    form->addRow(QStringLiteral("Name:"), fields_->name);
+    form->addRow(QStringLiteral("Comment:"), fields_->comment);
     form->addRow(QStringLiteral("Date, time:"), when);
-    for (size_t t = 0; t < dataHistories_.size(); ++t) {
-        auto* box = historyBox(page, QStringLiteral("Data%1").arg(t + 1), kDataLength);
-        data_.push_back(box);
-        form->addRow(toQString(additional_.titles[t]) + QLatin1Char(':'), box);
-    }
+    for (size_t t = 0; t < fields_->data.size(); ++t)
+        form->addRow(toQString(additional_.titles[t]) + QLatin1Char(':'), fields_->data[t]);
     layout->addLayout(form);
 
     // Which datum names the record in its title: the name, the comment or an additional one.
@@ -172,7 +145,7 @@ void T_kiv_mspezdialog::buildGeneralPage(QWidget* page) {
     };
     radio(QStringLiteral("Name"), RecordDataIndex::SampleName);
     radio(QStringLiteral("Comment"), RecordDataIndex::Comment);
-    for (size_t t = 0; t < data_.size(); ++t)
+    for (size_t t = 0; t < fields_->data.size(); ++t)
         radio(toQString(additional_.titles[t]), static_cast<int>(t) + 1);
     layout->addWidget(choice);
 
@@ -183,28 +156,11 @@ void T_kiv_mspezdialog::buildGeneralPage(QWidget* page) {
     layout->addStretch(1);
 }
 
-void T_kiv_mspezdialog::fillHistory(QComboBox* box, const t_extstringlist& history,
-                                    const std::string& text) {
-    box->clear();
-    for (const std::string& entry : history.Texts())
-        box->addItem(toQString(entry));
-    box->setEditText(toQString(text));
-}
-
 void T_kiv_mspezdialog::loadGeneral() {
-    fillHistory(name_, *nameHistory_, record_.sample.Text(t_xycomment::Name));
-    fillHistory(comment_, *commentHistory_, record_.sample.Text(t_xycomment::Comment));
-    for (size_t t = 0; t < data_.size(); ++t)
-        fillHistory(data_[t], *dataHistories_[t], record_.recordData[t]);
-    const QDate date =
-        QDate::fromString(toQString(record_.sample.Text(t_xycomment::Date)), kDateFormat);
-    const QTime time =
-        QTime::fromString(toQString(record_.sample.Text(t_xycomment::Time)), kTimeFormat);
-    date_->setDate(date.isValid() ? date : QDate::currentDate());
-    time_->setTime(time.isValid() ? time : QTime::currentTime());
+    fields_->Load(record_);
     // A title datum the record cannot show (a title no longer there) falls back to the name.
     int index = record_.recordDataIndex;
-    const bool known = (index >= 1 && index <= static_cast<int>(data_.size())) ||
+    const bool known = (index >= 1 && index <= static_cast<int>(fields_->data.size())) ||
                        index == RecordDataIndex::Comment;
     if (!known) index = RecordDataIndex::SampleName;
     titleChoice_->button(index)->setChecked(true);
@@ -266,21 +222,8 @@ void T_kiv_mspezdialog::done(int result) {
 }
 
 bool T_kiv_mspezdialog::storeGeneral(int mode) {
-    if (!date_->date().isValid()) {
-        ShowError(kInvalidDateText);
-        date_->setFocus();
-        return false;
-    }
-    if (!time_->time().isValid()) {
-        ShowError(kInvalidTimeText);
-        time_->setFocus();
-        return false;
-    }
-    const std::string name = fromQString(name_->currentText().left(kNameLength));
-    const std::string comment = fromQString(comment_->currentText().left(kCommentLength));
-    std::vector<std::string> data;
-    for (QComboBox* box : data_)
-        data.push_back(fromQString(box->currentText().left(kDataLength)));
+    if (!fields_->CheckDateTime()) return false;
+    const RecordDataFields::Input input = fields_->Read();
     const int checked = titleChoice_->checkedId();
     const int dataIndex = checked > 0 ? checked : RecordDataIndex::SampleName;
 
@@ -288,9 +231,9 @@ bool T_kiv_mspezdialog::storeGeneral(int mode) {
     // first: when that fails, nothing of the page has been taken yet.
     if (mode != StoreLeaving && saveAsStandard_->isChecked()) {
         t_protokollzusatz standard = additional_;
-        standard.standardData[0] = name;
-        standard.standardData[1] = comment;
-        std::copy(data.begin(), data.end(), standard.data.begin());
+        standard.standardData[0] = input.name;
+        standard.standardData[1] = input.comment;
+        std::copy(input.data.begin(), input.data.end(), standard.data.begin());
         standard.dataIndex = dataIndex;
         if (!standard.WriteData(standard.fileName)) {
             ShowNumberedError(kStandardNotSavedText,
@@ -299,26 +242,10 @@ bool T_kiv_mspezdialog::storeGeneral(int mode) {
         }
         additional_.Assign(standard);
     }
-    const std::array<std::pair<int, std::string>, 4> texts = {{
-        {t_xycomment::Name, name},
-        {t_xycomment::Comment, comment},
-        {t_xycomment::Date, fromQString(date_->date().toString(kDateFormat))},
-        {t_xycomment::Time, fromQString(time_->time().toString(kTimeFormat))},
-    }};
-    for (const auto& [which, text] : texts) {
-        if (record_.sample.Text(which) != text) recordChanged_ = true;
-        record_.sample.SetText(which, text);
-    }
-    if (!std::equal(data.begin(), data.end(), record_.recordData.begin()) ||
-        record_.recordDataIndex != dataIndex)
-        recordChanged_ = true;
-    std::copy(data.begin(), data.end(), record_.recordData.begin());
+    if (record_.recordDataIndex != dataIndex) recordChanged_ = true;
     record_.recordDataIndex = dataIndex;
+    if (fields_->Store(record_, input)) recordChanged_ = true;
     settings_.SetFlag(GlobalFlag::SaveAsStandard, saveAsStandard_->isChecked());
-    nameHistory_->Add(name);
-    commentHistory_->Add(comment);
-    for (size_t t = 0; t < data.size(); ++t)
-        dataHistories_[t]->Add(data[t]);
     return true;
 }
 

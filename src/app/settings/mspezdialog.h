@@ -14,9 +14,9 @@ class QDateEdit;
 class QListWidget;
 class QPushButton;
 class QTimeEdit;
+class RecordDataFields;
 class T_LongEdit;
 class t_elcglobalobject;
-class t_extstringlist;
 class t_global2dgrafikparameter;
 class t_kivdaten;
 class t_protokollzusatz;
@@ -35,11 +35,6 @@ public:
     enum PageIndex { GeneralPage = 0, EvaluationPage, ChartPage, PageCount };
     // What the chart page edits: the item data of its channel box.
     enum ChartChannels { ChartX = 1, ChartY = 2, ChartBoth = 3 };
-    static constexpr int kNameLength = 32;
-    static constexpr int kCommentLength = 255;
-    static constexpr int kDataLength = 80;
-    static constexpr int kHistoryEntries = 20;
-
     T_kiv_mspezdialog(t_kivdaten& record, t_protokollzusatz& additional,
                       t_elcglobalobject& settings, const std::string& historyFile,
                       QWidget* parent = nullptr);
@@ -58,20 +53,19 @@ public:
     // too, so this can be true when the dialog ends with Cancel.
     bool RecordChanged() const { return recordChanged_; }
 
-    QDateEdit* datePicker() const { return date_; }
-    QTimeEdit* timePicker() const { return time_; }
+    QDateEdit* datePicker() const;
+    QTimeEdit* timePicker() const;
 
     // Called whenever the record's chart lines changed while the dialog is open ("Live
     // update", and their return on Cancel), so that the document can draw them at once.
     std::function<void()> liveUpdate;
 
 private:
-    void buildGeneralPage(QWidget* page);
+    void buildGeneralPage(QWidget* page, const std::string& historyFile);
     void buildEvaluationPage(QWidget* page);
     void buildChartPage(QWidget* page);
     void loadGeneral();
     bool storeGeneral(int mode);
-    void fillHistory(QComboBox* box, const t_extstringlist& history, const std::string& text);
     void loadEvaluation();
     void fillViews(int standard, int view);
     void storeEvaluation();
@@ -91,14 +85,7 @@ private:
     t_kivdaten& record_;
     t_protokollzusatz& additional_;
     t_elcglobalobject& settings_;
-    std::unique_ptr<t_extstringlist> nameHistory_;
-    std::unique_ptr<t_extstringlist> commentHistory_;
-    std::vector<std::unique_ptr<t_extstringlist>> dataHistories_;
-    QComboBox* name_ = nullptr;
-    QComboBox* comment_ = nullptr;
-    QDateEdit* date_ = nullptr;
-    QTimeEdit* time_ = nullptr;
-    std::vector<QComboBox*> data_;
+    std::unique_ptr<RecordDataFields> fields_;
     QButtonGroup* titleChoice_ = nullptr; // button id: the data index it selects
     QCheckBox* saveAsStandard_ = nullptr;
     // Evaluation.
