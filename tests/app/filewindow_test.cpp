@@ -3,6 +3,7 @@
 #include "app/documents/kivfilecontrol.h"
 #include "app/documents/kivfilewindow.h"
 #include "app/kivmainform.h"
+#include "app/settings/mspezdialog.h"
 #include "app/startupconfiguration.h"
 #include "base/messageboxes.h"
 #include "base/programfile.h"
@@ -19,26 +20,44 @@
 #include "support/testfolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
 
 std::string fixture(const char* name) {
     return std::string(KIV_FIXTURES) + "/" + name;
+}
+
+// Runs `act` on the modal window of type W as soon as it is open; `act` must close it.
+template <typename W> void whenOpen(std::function<void(W&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!window) {
+            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
+            if (QWidget* other = QApplication::activeModalWidget()) other->close();
+            return;
+        }
+        act(*window);
+    });
 }
 
 std::string readFile(const std::string& path) {
@@ -179,6 +198,99 @@ TEST_F(FileWindow, ReportFollowsTheRecordTextAndTheFileSettings) {
         header += line;
     EXPECT_NE(header.find("Table 7"), std::string::npos);
     EXPECT_TRUE(w.Control()->IsChanged());
+}
+
+// File → Settings: what a page stored before Cancel stays in the measurement, so every page
+// shows it and closing asks to save it; what was only typed goes with Cancel.
+TEST_F(FileWindow, FileSettingsStoredBeforeCancelAreKeptAndOfferedForSaving) {
+    using Dialog = T_kiv_mspezdialog;
+    struct Case {
+        const char* what;
+        const char* name; // typed on the general page
+        bool leavePage;   // the page is left, which stores it
+        bool pressOk;     // else Cancel
+        bool kept;        // the name reaches the report and the document is changed
+    };
+    const Case cases[] = {
+        {"typed, then cancelled", "Typed only", false, false, false},
+        {"stored by leaving the page, then cancelled", "Left page", true, false, true},
+        {"confirmed", "Confirmed", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        T_kivfilewindow& w = open(fixture("rotary-4x2.ASC"));
+        const std::string before = w.Record()->sample.Text(t_xycomment::Name);
+        whenOpen<Dialog>([&](Dialog& dialog) {
+            child<QComboBox>(dialog, "Name")->setEditText(QString::fromLatin1(c.name));
+            if (c.leavePage) EXPECT_TRUE(dialog.SetActivePage(Dialog::EvaluationPage));
+            dialog.button(c.pressOk ? Dialog::ResultOk : Dialog::ResultCancel)->click();
+        });
+        w.FileSettings();
+        const std::string expected = c.kept ? c.name : before;
+        EXPECT_EQ(w.Record()->sample.Text(t_xycomment::Name), expected);
+        std::string header;
+        for (const std::string& line : w.Report().HeaderCommands())
+            header += line;
+        EXPECT_NE(header.find(expected), std::string::npos) << header;
+        EXPECT_EQ(w.Control()->IsChanged(), c.kept);
+        const size_t boxes = fake.shownBoxes().size();
+        if (c.kept) fake.queueAnswer(mrNo); // close without saving
+        EXPECT_TRUE(w.Control()->CanClose());
+        ASSERT_EQ(fake.shownBoxes().size(), boxes + (c.kept ? 1 : 0));
+        if (c.kept)
+            EXPECT_NE(fake.shownBoxes().back().text.find("rotary-4x2.ASC"), std::string::npos);
+    }
+}
+
+// Lines shown live while File → Settings is open are drawn at once, on the chart pages and in
+// the report's legend, but leave the document unchanged; Cancel draws the lines it had again.
+TEST_F(FileWindow, FileSettingsDrawLiveLinesAtOnceAndTakeThemBackOnCancel) {
+    using Dialog = T_kiv_mspezdialog;
+    settings->SetFlag2(GlobalFlag2::MayEditCharts, true);
+    T_kivfilewindow& w = open(fixture("rotary-4x2.ASC"));
+    t_kivdaten& record = *w.Record();
+    // The file names no title datum; the dialog would take the name as one, a change of its own.
+    record.recordDataIndex = RecordDataIndex::SampleName;
+    record.SetFlag(t_kivdaten::ShowGraphics, true);
+    record.SetFlag(t_kivdaten::ShowLegend, true);
+    w.Update(T_kivfilewindow::UpdateCode::ReportLayout);
+    // The colours of the legend's lines: "L x1 y1 x2 y2 S<style> W<width> C<colour>".
+    auto legendColours = [&w] {
+        static const std::regex legendLine("^L( -?[0-9]+){4} S[0-9]+ W[0-9]+( C[0-9]+)$");
+        std::vector<std::string> colours;
+        std::smatch match;
+        for (const std::string& line : w.Report().HeaderCommands())
+            if (std::regex_match(line, match, legendLine)) colours.push_back(match[2]);
+        return colours;
+    };
+    const std::vector<std::string> drawn = legendColours();
+    ASSERT_FALSE(drawn.empty());
+    constexpr int kGreen = 0x008000;
+    const std::string green = " C" + std::to_string(kGreen);
+    ASSERT_EQ(std::count(drawn.begin(), drawn.end(), green), 0);
+    whenOpen<Dialog>([&](Dialog& dialog) {
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ChartPage));
+        child<QCheckBox>(dialog, "LiveUpdate")->setChecked(true);
+        // Every curve of every channel offered green: whichever the legend shows turn green.
+        auto* channels = child<QComboBox>(dialog, "ChartChannel");
+        auto* curves = child<QListWidget>(dialog, "ChartFunctions");
+        auto* colour = child<QComboBox>(dialog, "ChartColour");
+        for (int channel = 0; channel < channels->count(); ++channel) {
+            channels->setCurrentIndex(channel);
+            for (int row = 0; row < curves->count(); ++row) {
+                curves->setCurrentRow(row);
+                colour->setCurrentIndex(colour->findData(kGreen));
+            }
+        }
+        const std::vector<std::string> live = legendColours();
+        EXPECT_EQ(live.size(), drawn.size());
+        EXPECT_EQ(std::count(live.begin(), live.end(), green), std::ssize(live));
+        EXPECT_FALSE(w.Control()->IsChanged());
+        dialog.button(Dialog::ResultCancel)->click();
+    });
+    w.FileSettings();
+    EXPECT_EQ(legendColours(), drawn);
+    EXPECT_FALSE(w.Control()->IsChanged());
 }
 
 // Each command of the evaluation menu re-evaluates under its standard and view; afterwards only

@@ -782,7 +782,13 @@ void T_kivfilewindow::FileSettings() {
     ModalDialogScope modal;
     T_kiv_mspezdialog dialog(*record, *additional, *control->Settings(), HistorySettingsFile(),
                              this);
-    if (dialog.exec() != T_nuv_globaldialog1::ResultOk) return;
+    // The lines shown live are no decision yet: drawn at once, but the document stays as it
+    // was until a page stores them.
+    dialog.liveUpdate = [control] { control->Notify(t_nuvfilecontrol::kKeepUnchanged, 0); };
+    const bool ok = dialog.exec() == T_nuv_globaldialog1::ResultOk;
+    // A page left with a change has stored it into the record, so Cancel does not take it back:
+    // the document must still ask to save it, and every page show it.
+    if (!ok && !dialog.RecordChanged()) return;
     control->SetChanged(true);
     Update(1);
 }
