@@ -221,6 +221,14 @@ void SetStoreDefaults(int defaultKind, std::string_view applicationName,
     d.historyLocation = std::string(historyLocation);
 }
 
+void ResetStoreDefaults() {
+    StoreDefaults& d = defaults();
+    d.kind = StoreKind::IniFile;
+    d.applicationName.reset();
+    d.mainLocation.reset();
+    d.historyLocation.reset();
+}
+
 int DefaultStoreKind() {
     return defaults().kind;
 }

@@ -170,6 +170,11 @@ template <typename... Parts> std::string JoinPath(const Parts&... parts) {
 // ProgramFolder() + "VAZEZUV.INI".
 void SetStoreDefaults(int defaultKind, std::string_view applicationName,
                       std::string_view mainLocation, std::string_view historyLocation);
+// Back to the state before SetStoreDefaults: the INI file, and the main and history files
+// following ProgramFile and ProgramFolder wherever the program location is set. Whatever set
+// them for a while (a test, a second start-up configuration) calls this when it is done, so
+// that nothing after it writes to files that belonged to it.
+void ResetStoreDefaults();
 int DefaultStoreKind();
 std::string MainSettingsFile();
 std::string HistorySettingsFile();

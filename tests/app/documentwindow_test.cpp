@@ -10,6 +10,7 @@
 #include "controls/numericedit.h"
 #include "data/kivdaten.h"
 #include "platform/qt/qtservices.h"
+#include "settings/reginifile.h"
 #include "support/channelfixture.h"
 #include "support/testfolder.h"
 
@@ -74,6 +75,8 @@ protected:
         services.answers.assign(8, mrNo);
         form.reset();
         SetFileChooser({});
+        // The start-up configuration pointed the settings files into this test's folder.
+        ResetStoreDefaults();
         platform::install(nullptr);
     }
 

@@ -16,6 +16,7 @@
 #include "report/reportpage.h"
 #include "report/valuetable.h"
 #include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 #include "support/channelfixture.h"
 #include "support/testfolder.h"
 
@@ -529,6 +530,7 @@ TEST(MeasurementWindowFromMainWindow, OpenDocumentShowsTheMeasurementWindow) {
         window->close();
         EXPECT_EQ(form.documents()->Count(), 0);
     }
+    ResetStoreDefaults();
     platform::install(nullptr);
 }
 

@@ -50,7 +50,11 @@ protected:
         SetProgramLocation(home.path().toStdString(), "kiv");
         platform::install(&services);
     }
-    void TearDown() override { platform::install(nullptr); }
+    void TearDown() override {
+        // The start-up configuration pointed the settings files into this test's folder.
+        ResetStoreDefaults();
+        platform::install(nullptr);
+    }
 
     std::string ini() const { return ProgramFile("INI"); }
 

@@ -97,7 +97,7 @@ protected:
     ~MeasurementWindows() override {
         SetFileChooser({});
         process.reset();
-        SetStoreDefaults(StoreKind::IniFile, "", "", "");
+        ResetStoreDefaults();
         platform::install(nullptr);
     }
 

@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override {
         SetFileChooser({});
+        ResetStoreDefaults();
         platform::install(nullptr);
     }
 

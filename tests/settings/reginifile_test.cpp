@@ -1,5 +1,6 @@
 #include "settings/reginifile.h"
 
+#include "base/programfile.h"
 #include "settings/inifile.h"
 #include "support/testfolder.h"
 
@@ -22,7 +23,10 @@ protected:
         SetStoreDefaults(StoreKind::IniFile, "kiv", mainFile, folder.File("VAZEZUV.INI"));
         SetRegistryStoreFile(folder.File("config/kiv/registry.ini"));
     }
-    void TearDown() override { SetRegistryStoreFile(""); }
+    void TearDown() override {
+        SetRegistryStoreFile("");
+        ResetStoreDefaults();
+    }
 
     // A store on `content` in section S.
     std::unique_ptr<t_reginifile> StoreWith(const std::string& content) {
@@ -286,6 +290,22 @@ TEST_F(SettingsStore, AnEmptyBaseMeansTheMainSettingsFile) {
     EXPECT_EQ(HistorySettingsFile(), folder.File("VAZEZUV.INI"));
     EXPECT_EQ(ApplicationName(), "kiv");
     EXPECT_EQ(HistorySection("Files"), "History\\Files");
+}
+
+// Once reset, the files follow the program location again instead of staying where a finished
+// configuration put them.
+TEST_F(SettingsStore, ResetDefaultsFollowTheProgramLocationAgain) {
+    const std::string home = folder.File("home");
+    fs::create_directories(home);
+    SetProgramLocation(home, "kiv");
+    ResetStoreDefaults();
+    EXPECT_EQ(DefaultStoreKind(), StoreKind::IniFile);
+    EXPECT_EQ(MainSettingsFile(), ProgramFile("INI"));
+    EXPECT_EQ(HistorySettingsFile(), ProgramFolder() + "VAZEZUV.INI");
+    EXPECT_NE(MainSettingsFile(), mainFile);
+    EXPECT_EQ(ApplicationName(), "");
+    t_reginifile(StoreKind::Default, "Main").WriteInteger("I", 4);
+    EXPECT_EQ(ReadBytes(ProgramFile("INI")), "[Main]\r\nI=4\r\n");
 }
 
 TEST_F(SettingsStore, SetPathOfTheBaseSwitchesFiles) {
