@@ -1,6 +1,5 @@
 #include "report/reportpage.h"
 
-#include "base/messagetext.h"
 #include "charts/grafik.h"
 #include "data/kivdaten.h"
 #include "records/printparam.h"
@@ -61,15 +60,16 @@ int clampPoints(int points) {
     return std::clamp(points, 6, 20);
 }
 
-// The labels of the panels in rows: the scatter or repeatability figures, the reversal, the
-// deviations — the same order the panels list them in.
+// The labels of a panel (indices into its list) in rows of related figures: scatter or
+// repeatability, reversal, the deviations; in ISO 230-2 the figures of the positive direction
+// share a row with the bidirectional repeatability.
 const std::vector<std::vector<int>>& panelRows(bool iso) {
     static const std::vector<std::vector<int>> vdi = {{0, 1, 2}, {3, 4, 5}, {6, 7}};
     static const std::vector<std::vector<int>> isoRows = {{0, 1, 4}, {2, 3}, {5, 6}, {7, 8, 9}};
     return iso ? isoRows : vdi;
 }
 
-// Column widths of a table of `positions` position columns.
+// The widths of a table's columns: the captions, then one column a position.
 struct Columns {
     int first = kFirstColumnWidth;
     int other = 40;
@@ -81,8 +81,10 @@ Columns columnsFor(const ReportSettings& settings, int channel, int maxColumns) 
     const auto& given = settings.columnWidths[static_cast<size_t>(channel)];
     Columns c;
     if (given[0] > 0) c.first = std::clamp(given[0], 3, 200);
-    c.other = given[1] > 0 ? std::clamp(given[1], 3, 200)
-                           : std::clamp((kTableWidth - c.first) / maxColumns, 3, 200);
+    // Paper does not scroll either way: widths chosen for the window that would carry a table
+    // past the page's width are narrowed until its columns fit.
+    const int fitting = std::clamp((kTableWidth - c.first) / maxColumns, 3, 200);
+    c.other = given[1] > 0 ? std::min(std::clamp(given[1], 3, 200), fitting) : fitting;
     return c;
 }
 

@@ -367,11 +367,11 @@ TEST(ReportPage, SettingsOfTheProgram) {
     t_elcglobalobject globals(home.Path());
     globals.reportParameters[0] = 12;
     globals.reportParameters[3] = 30; // out of range: 20
-    globals.reportParameters[8] = 20;
+    globals.reportParameters[8] = 12;
     const ReportSettings settings = ReportSettingsOf(globals);
     EXPECT_EQ(settings.textFontPoints, 12);
     EXPECT_EQ(settings.tableFontPoints, 20);
-    EXPECT_EQ(settings.maxColumns, 20);
+    EXPECT_EQ(settings.maxColumns, 12);
     EXPECT_EQ(settings.columnWidths[0], (std::array<int, 2>{150, 30}));
     EXPECT_EQ(settings.columnWidths[1], (std::array<int, 2>{3, 200}));
     SetProgramLocation("", "kiv");
@@ -387,6 +387,15 @@ TEST(ReportPage, SettingsOfTheProgram) {
                                     [](const ReportBlock& b) { return b.kind == Kind::Table; });
     ASSERT_NE(table, blocks.end());
     EXPECT_EQ(table->rect.Width(), 150 + 4 * 30 + 1);
+
+    // Widths too wide for the page are narrowed so that the columns of 16 positions still fit.
+    ReportSettings wide = settings;
+    wide.maxColumns = 16;
+    wide.columnWidths[0] = {200, 200};
+    page.Layout(wide);
+    const ReportBlock& narrowed = page.PageLayout().blocks[2];
+    ASSERT_EQ(narrowed.kind, Kind::Table);
+    EXPECT_EQ(narrowed.rect.Width(), 200 + 4 * ((748 - 200) / 16) + 1);
 }
 
 // The report units sit on the sheet at 96 to the inch, smaller where the page would not fit
