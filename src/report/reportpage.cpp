@@ -303,9 +303,11 @@ std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight) {
     contentBottom += kGap;
     if (pageHeight <= 0) return {{0, contentBottom}};
     int pageTop = 0;
-    for (const ReportBlock& b : layout.blocks) {
-        while (b.rect.bottom > pageTop + pageHeight) {
-            const int limit = pageTop + pageHeight;
+    int head = 0, headBlock = -1; // of the page being filled
+    for (size_t i = 0; i < layout.blocks.size(); ++i) {
+        const ReportBlock& b = layout.blocks[i];
+        while (b.rect.bottom > pageTop + pageHeight - head) {
+            const int limit = pageTop + pageHeight - head;
             int cut = 0;
             if (b.rect.top > pageTop && b.rect.Height() <= pageHeight) {
                 cut = b.rect.top; // the whole block on the next page
@@ -315,14 +317,19 @@ std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight) {
                         cut = b.rect.top + br;
                 if (cut == 0) cut = b.rect.top > pageTop ? b.rect.top : limit;
             }
-            pages.push_back({pageTop, cut});
+            pages.push_back({pageTop, cut, head, headBlock});
             pageTop = cut;
+            // A table cut between its rows goes on below its header row, where there is room.
+            const bool goesOn = cut > b.rect.top && b.head > 0 && 2 * b.head < pageHeight;
+            head = goesOn ? b.head : 0;
+            headBlock = goesOn ? static_cast<int>(i) : -1;
         }
     }
     // The last page takes the frame's bottom line too, when it has room for it.
     int end = contentBottom;
-    if (layout.height > end && layout.height <= pageTop + pageHeight) end = layout.height;
-    if (end > pageTop) pages.push_back({pageTop, std::min(end, pageTop + pageHeight)});
+    if (layout.height > end && layout.height <= pageTop + pageHeight - head) end = layout.height;
+    if (end > pageTop)
+        pages.push_back({pageTop, std::min(end, pageTop + pageHeight - head), head, headBlock});
     return pages;
 }
 
@@ -424,6 +431,7 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
                 // the header.
                 ReportBlock block{Kind::Table, channel, t, first, count, 0, {}, {}};
                 int height = 2 * rh - 2;
+                block.head = height + 1;
                 for (int r = 1; r < table.Rows(); ++r) {
                     if (r > 1) block.breaks.push_back(height);
                     height += rh;
@@ -478,15 +486,30 @@ void ReportPage::Paginate(int pageHeight) {
 void ReportPage::PaintPage(platform::Canvas& canvas, int page) const {
     if (page < 0 || page >= PageCount()) return;
     const ReportSlice& slice = pages_[static_cast<size_t>(page)];
-    ShiftedCanvas shifted(canvas, 0, -slice.top, {0, 0, layout_.width, slice.bottom - slice.top});
-    paintBlocks(shifted, slice.top, slice.bottom);
+    {
+        ShiftedCanvas shifted(
+            canvas, 0, slice.head - slice.top,
+            {0, slice.head, layout_.width, slice.head + slice.bottom - slice.top});
+        paintBlocks(shifted, slice.top, slice.bottom);
+    }
+    if (slice.head > 0 && slice.headBlock >= 0 &&
+        slice.headBlock < static_cast<int>(layout_.blocks.size())) {
+        // The header row of the table the page goes on with, with the frame beside it.
+        const ReportBlock& b = layout_.blocks[static_cast<size_t>(slice.headBlock)];
+        ShiftedCanvas head(canvas, 0, -b.rect.top, {0, 0, layout_.width, slice.head});
+        const platform::CanvasToolsSaver saved(head);
+        DrawCommandState state;
+        RunDrawCommands(head, header_, state);
+        paintTable(head, FillValueTable(record_, b.channel, false, b.positions, b.firstPosition),
+                   columnsFor(settings_, b.channel, settings_.maxColumns),
+                   settings_.tableFontPoints, b.rect);
+    }
 }
 
 void ReportPage::paintBlocks(platform::Canvas& canvas, int top, int bottom) const {
     const platform::CanvasToolsSaver saved(canvas);
     DrawCommandState state;
     RunDrawCommands(canvas, header_, state);
-    std::array<std::vector<ResultLabel>, 2> labels;
     for (const ReportBlock& b : layout_.blocks) {
         if (b.rect.bottom <= top || b.rect.top >= bottom) continue;
         const size_t channel = static_cast<size_t>(std::max(0, b.channel));
