@@ -308,15 +308,16 @@ std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight) {
         const ReportBlock& b = layout.blocks[i];
         while (b.rect.bottom > pageTop + pageHeight - head) {
             const int limit = pageTop + pageHeight - head;
+            // A block goes whole to the next page when it fits there; a long table (more than
+            // half a page) fills the page instead, as far as its rows fit.
             int cut = 0;
-            if (b.rect.top > pageTop && b.rect.Height() <= pageHeight) {
-                cut = b.rect.top; // the whole block on the next page
-            } else {
+            const bool fitsNextPage = b.rect.Height() <= pageHeight;
+            if (!fitsNextPage || b.breaks.empty() || 2 * b.rect.Height() > pageHeight) {
                 for (int br : b.breaks)
                     if (b.rect.top + br > pageTop && b.rect.top + br <= limit)
                         cut = b.rect.top + br;
-                if (cut == 0) cut = b.rect.top > pageTop ? b.rect.top : limit;
             }
+            if (cut == 0) cut = b.rect.top > pageTop ? b.rect.top : limit;
             pages.push_back({pageTop, cut, head, headBlock});
             pageTop = cut;
             // A table cut between its rows goes on below its header row, where there is room.
@@ -372,14 +373,10 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
         const int lh = textLineHeight(settings_.textFontPoints);
         int top = y + kGap;
         for (size_t k = 0; k < used; ++k) {
-            ReportBlock line{Kind::TextLine,
-                             -1,
-                             0,
-                             0,
-                             0,
-                             static_cast<int>(k),
-                             {kLeft, top, kLeft + kTableWidth, top + lh},
-                             {}};
+            ReportBlock line;
+            line.kind = Kind::TextLine;
+            line.line = static_cast<int>(k);
+            line.rect = {kLeft, top, kLeft + kTableWidth, top + lh};
             layout_.blocks.push_back(line);
             top += lh;
         }
@@ -428,12 +425,12 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
                 const int count = std::min(n, positions - t * n);
                 const ValueTable table = FillValueTable(record_, channel, false, count, first);
                 // The header row is twice as high, less 2; a page may end below any row but
-                // the header.
+                // the header, with the row's bottom line still on it.
                 ReportBlock block{Kind::Table, channel, t, first, count, 0, {}, {}};
                 int height = 2 * rh - 2;
                 block.head = height + 1;
                 for (int r = 1; r < table.Rows(); ++r) {
-                    if (r > 1) block.breaks.push_back(height);
+                    if (r > 1) block.breaks.push_back(height + 1);
                     height += rh;
                 }
                 const int width = std::min(kTableWidth, columns.Left(table.columns) + 1);

@@ -71,9 +71,10 @@ struct ReportSlice {
 };
 
 // Splits the layout into pages of `pageHeight` units: a page ends at a block's bottom or at one
-// of its breaks, never inside a block otherwise (a block taller than a page is cut at the last
-// break that fits, or where the page ends when it has none). A table that goes on on the next
-// page has its header row repeated there.
+// of its breaks, never inside a block otherwise. A block that does not fit goes whole to the
+// next page, unless it has breaks and is longer than half a page (it then fills the page up to
+// its last break that fits) or is taller than a page without breaks (cut where the page ends).
+// A table that goes on on the next page has its header row repeated there.
 std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight);
 
 // How the report units sit on a sheet of the print layout: at 96 units per inch, shrunk when

@@ -259,8 +259,9 @@ TEST(ReportPage, DegreesInPanelsAndTables) {
 }
 
 // Pages end between blocks or at a block's breaks; a block taller than a page is cut at the
-// last break that fits, or where the page ends when it has none. A table that goes on on the
-// next page has its header row repeated there, which takes room from that page.
+// last break that fits, or where the page ends when it has none, and so is a table longer than
+// half a page. A table that goes on on the next page has its header row repeated there, which
+// takes room from that page.
 TEST(ReportPage, PaginationCutsNoBlock) {
     const auto block = [](int top, int bottom, std::vector<int> breaks = {}, int head = 0) {
         ReportBlock b;
@@ -286,6 +287,14 @@ TEST(ReportPage, PaginationCutsNoBlock) {
          {block(0, 70), block(74, 874, rows)},
          300,
          {{0, 214, 0}, {214, 514, 0}, {514, 814, 0}, {814, 878, 0}}},
+        {"a table longer than half a page fills the page",
+         {block(0, 70), block(74, 374), block(378, 778, {100, 200, 300})},
+         500,
+         {{0, 478, 0}, {478, 782, 0}}},
+        {"a short one moves whole",
+         {block(0, 70), block(74, 374), block(378, 578, {100})},
+         500,
+         {{0, 378, 0}, {378, 582, 0}}},
         {"its header row goes on with it",
          {block(0, 70), block(74, 874, rows, 32)},
          300,
