@@ -139,7 +139,8 @@ std::uint64_t readingsFingerprint(const t_kivdaten& record) {
 
 t_statuslamp::t_statuslamp(std::vector<QColor> colours, const QString& caption, QWidget* parent)
     : QWidget(parent), colours_(std::move(colours)), caption_(caption) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The caption is never cut: the lamp keeps at least the width it asks for.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 void t_statuslamp::SetLit(int index) {
@@ -426,12 +427,14 @@ T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
     }
     chart_ = new t_2dgrafikpanel(livePanel_);
     chart_->setObjectName(QStringLiteral("MVGrafik"));
-    chart_->setMinimumHeight(220);
-    livePanel_->setMinimumHeight(260);
+    chart_->setMinimumHeight(100);
+    livePanel_->setMinimumHeight(140);
     livePanel_->hide();
     connect(livePanel_, &QTabWidget::currentChanged, this, [this] { fillLive(); });
-    layout()->addWidget(processGroup_);
-    layout()->addWidget(livePanel_);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addWidget(processGroup_);
+    // Height the operator adds goes to the tables and the chart.
+    column->addWidget(livePanel_, 1);
     process_.AttachView(this);
     UpdatePanels();
     updateProcess(true);
@@ -854,17 +857,19 @@ bool T_kiv_messwertstatusform::liveWanted() const {
 
 void T_kiv_messwertstatusform::showLivePanel() {
     const bool wanted = liveWanted();
-    if (wanted == livePanel_->isVisible()) {
-        liveShown_ = wanted;
-        return;
-    }
-    // The window grows or shrinks by the panel, the rest keeps its size.
+    liveShown_ = wanted;
+    if (wanted == livePanel_->isVisible()) return;
+    // The window grows or shrinks by the panel; the rest keeps its size.
+    const int before = height();
     const int panelHeight = livePanel_->sizeHint().height() + layout()->spacing();
     livePanel_->setVisible(wanted);
-    liveShown_ = wanted;
-    if (isVisible())
-        resize(width(),
-               std::max(minimumHeight(), height() + (wanted ? panelHeight : -panelHeight)));
+    if (!isVisible()) return;
+    layout()->activate();
+    int h = std::max(minimumSizeHint().height(), before + (wanted ? panelHeight : -panelHeight));
+    if (const QScreen* screen = this->screen())
+        h = std::min(h,
+                     screen->availableGeometry().height() - (frameGeometry().height() - height()));
+    resize(width(), std::max(h, minimumSizeHint().height()));
 }
 
 void T_kiv_messwertstatusform::setupLive() {
@@ -992,6 +997,8 @@ void T_kiv_messwertstatusform::scaleChart() {
     // second channel adds its series to the first one's chart.
     const int first = record->Channel(0) && record->Channel(0)->active ? 0 : 1;
     RecordChart recordChart(chart, *record, first);
+    if (first == 0 && record->Channel(1) && record->Channel(1)->active)
+        chart.SetTexts(t_2dgrafikdaten::YName, "X, Y [%ME%]");
     recordChart.Scale();
     if (any) chart.OptimizeAxis(1, all.yMinimum, all.yMaximum);
     chart_->update();
