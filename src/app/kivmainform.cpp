@@ -6,6 +6,8 @@
 #include "app/documentation.h"
 #include "app/documents/filedialogs.h"
 #include "app/documents/kivdocument.h"
+#include "app/documents/kivfilecontrol.h"
+#include "app/documents/kivfilewindow.h"
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/documents/protocolfilewindow.h"
@@ -144,8 +146,8 @@ t_nuvfilewindow* T_kiv_mainform::OpenDocument(const std::string& name) {
                                           ? global_->dataFolder.Text()
                                           : ProgramFolder();
     if (dataFolders_->folder.empty()) dataFolders_->folder = dataFolders_->defaultFolder;
-    auto control = std::make_unique<t_kivdocumentcontrol>(
-        global_.get(), additionalRecordData_.get(), dataFolders_.get(), documents_.get());
+    auto control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
+                                                      dataFolders_.get(), documents_.get());
     const bool loaded =
         name.empty() ? control->Open({}, t_nuvfilecontrol::kAfterOpen) == t_nuvfilecontrol::kGoOn
                      : control->LoadFile(name, t_nuvfilecontrol::kAfterOpen);
@@ -161,7 +163,11 @@ t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> 
     t_nuvfilecontrol& document = *control;
     if (documents_) documents_->SetActive(&document, false);
     t_nuvfilewindow* window = nullptr;
-    if (auto* kiv = dynamic_cast<t_kivdocumentcontrol*>(&document)) {
+    if (dynamic_cast<t_kivfilecontrol*>(&document)) {
+        window = NewMeasurementWindow(
+            std::unique_ptr<t_kivfilecontrol>(static_cast<t_kivfilecontrol*>(control.release())),
+            this);
+    } else if (auto* kiv = dynamic_cast<t_kivdocumentcontrol*>(&document)) {
         T_nuvprotocolfilewindow2::Record record{[kiv] { return kiv->Editor(); },
                                                 [kiv] { kiv->ReloadRecord(); },
                                                 [kiv] { return kiv->RecordsFolder(); }};
