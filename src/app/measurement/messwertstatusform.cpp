@@ -454,13 +454,16 @@ void T_kiv_messwertstatusform::buildProcessGroup() {
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    auto* lines = new QGridLayout;
-    left->addLayout(lines);
+    // The lines of the step; nothing to say while no measurement runs.
+    linesPanel_ = new QWidget(processGroup_);
+    auto* lines = new QGridLayout(linesPanel_);
+    lines->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(linesPanel_);
     QFont bold = font();
     bold.setBold(true);
     auto addLine = [&](int row, const QString& caption, const char* name, QLabel** captionOut) {
-        QLabel* c = newLabel(caption, processGroup_);
-        QLabel* v = newLabel(QString(), processGroup_, name);
+        QLabel* c = newLabel(caption, linesPanel_);
+        QLabel* v = newLabel(QString(), linesPanel_, name);
         v->setFont(bold);
         lines->addWidget(c, row, 0);
         lines->addWidget(v, row, 1);
@@ -787,6 +790,7 @@ void T_kiv_messwertstatusform::updateProcess(bool lines) {
     const bool running = process_.Query(Query::Running);
     const t_kivdaten* record = process_.Record();
     const bool shown = running && record;
+    linesPanel_->setVisible(shown);
     progressPanel_->setVisible(shown);
     position_->setVisible(shown);
     direction_->setVisible(shown);
