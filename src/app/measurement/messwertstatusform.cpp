@@ -930,9 +930,10 @@ void T_kiv_messwertstatusform::fillTable(int channel) {
     if (!series || !series->active) return;
     const int positions = series->Count(t_kivscandaten::CountKind::Positions);
     const ValueTable values = FillValueTable(*record, channel, true, positions, 1);
-    const bool fresh = table->columnCount() != values.columns || table->rowCount() != values.Rows();
-    if (fresh) {
-        table->setRowCount(values.Rows());
+    if (table->rowCount() != values.Rows()) table->setRowCount(values.Rows());
+    // New columns take the stored widths; rows come and go with the readings, and the widths
+    // the operator set stay.
+    if (table->columnCount() != values.columns) {
         table->setColumnCount(values.columns);
         table->setColumnWidth(0, std::max(30, settings_.tableColumnWidths[0]));
         for (int c = 1; c < values.columns; ++c)
