@@ -453,8 +453,9 @@ protected:
     }
     // The chart page with the curve of `entry` of the channels `which` chosen.
     void chooseCurve(FileDialog& dialog, int which, int entry) {
-        if (dialog.ActivePage() != FileDialog::ChartPage)
+        if (dialog.ActivePage() != FileDialog::ChartPage) {
             EXPECT_TRUE(dialog.SetActivePage(FileDialog::ChartPage));
+        }
         auto* channel = child<QComboBox>(dialog, "ChartChannel");
         channel->setCurrentIndex(channel->findData(which));
         auto* functions = child<QListWidget>(dialog, "ChartFunctions");
@@ -553,6 +554,19 @@ TEST_F(FileSettings, EvaluationPageSetsStandardAndChartView) {
         EXPECT_EQ(child<QComboBox>(*again, "ChartView")->currentText(),
                   QString::fromLatin1(c.chosenView));
     }
+
+    // Walking through the pages changes nothing; a page left with a change has stored it,
+    // and the dialog says so even when it then ends with Cancel.
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::EvaluationPage));
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::GeneralPage));
+    EXPECT_FALSE(dialog->RecordChanged());
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::EvaluationPage));
+    child<QRadioButton>(*dialog, "Standard2")->click();
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::GeneralPage));
+    dialog->button(FileDialog::ResultCancel)->click();
+    EXPECT_EQ(record.Standard(), 2);
+    EXPECT_TRUE(dialog->RecordChanged());
 }
 
 // Lines edited for one channel change only that channel; for both, only the property
