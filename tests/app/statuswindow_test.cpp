@@ -174,6 +174,7 @@ TEST_F(StatusWindow, RefreshesShowTheProcessState) {
             // Cycle 1 backwards: the second position, arrow to the left, 4 of 12 done.
             settings.SetFlag(GlobalFlag::ShowPositionUnit, false);
             window->Refresh(t_kivmessung_view::RefreshCode::State, 0);
+            window->ShowPending(); // as the window does within a tenth of a second
             EXPECT_EQ(text("MVPosition"), "30.0");
             EXPECT_EQ(child<QLabel>("MVDir")->text(), QString(QChar(0x2190)));
             EXPECT_EQ(child<QProgressBar>("MVProgress1")->value(), 4);
@@ -243,6 +244,7 @@ TEST_F(StatusWindow, ReadingPanelShowsValueAndStability) {
     for (const Case& c : cases) {
         c.change();
         window->Refresh(t_kivmessung_view::RefreshCode::Readings, 0);
+        window->ShowPending();
         EXPECT_EQ(text("MWY"), c.shown) << c.what;
         EXPECT_EQ(child<t_statuslamp>("YLight")->Lit(), c.lamp) << c.what;
     }

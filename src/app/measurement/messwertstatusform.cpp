@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -429,6 +430,12 @@ T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
     chart_->setObjectName(QStringLiteral("MVGrafik"));
     chart_->setMinimumHeight(100);
     livePanel_->setMinimumHeight(140);
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    // Ten pictures a second are as many as anyone reads; an instrument sending 80 readings a
+    // second on two channels would otherwise have the window drawn for each of them.
+    refreshTimer_->setInterval(kShowIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { ShowPending(); });
     livePanel_->hide();
     connect(livePanel_, &QTabWidget::currentChanged, this, [this] { fillLive(); });
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -607,6 +614,8 @@ bool T_kiv_messwertstatusform::PressKey(int key) {
     bool handled = false;
     process_.HandleKey(key, handled);
     handlingKey_ = false;
+    // The operator sees at once what the key did.
+    ShowPending();
     return true;
 }
 
@@ -665,6 +674,21 @@ bool T_kiv_messwertstatusform::EditSettings() {
 void T_kiv_messwertstatusform::Refresh(int code, int flag) {
     using Code = t_kivmessung_view::RefreshCode;
     switch (code) {
+    case Code::State:
+    case Code::Readings:
+    case Code::ChannelChange:
+        // These come with every sensor event, several per event and many per second: they
+        // are gathered and shown together, at most every kShowIntervalMs.
+        pending_ |= code == Code::State      ? PendingState
+                    : code == Code::Readings ? PendingReadings
+                                             : PendingProcess;
+        if (!refreshTimer_->isActive()) refreshTimer_->start();
+        return;
+    default:
+        break;
+    }
+    ShowPending();
+    switch (code) {
     case Code::Layout:
         if (flag == 0) {
             Reset();
@@ -672,19 +696,6 @@ void T_kiv_messwertstatusform::Refresh(int code, int flag) {
         }
         UpdatePanels();
         updateProcess(true);
-        break;
-    case Code::State:
-        UpdateReferenceBoxes();
-        ApplyFieldValues();
-        updateProcess(true);
-        break;
-    case Code::Readings:
-        UpdateReadings();
-        if (process_.AutoState() > 0 || settings_.Flag2(GlobalFlag2::FlowControlOn))
-            updateProcess(true);
-        break;
-    case Code::ChannelChange:
-        updateProcess(false);
         break;
     case Code::Settings:
         UpdatePanels();
@@ -705,6 +716,25 @@ void T_kiv_messwertstatusform::Refresh(int code, int flag) {
     default:
         break;
     }
+}
+
+void T_kiv_messwertstatusform::ShowPending() {
+    const int pending = pending_;
+    pending_ = 0;
+    refreshTimer_->stop();
+    if (pending & PendingReadings) UpdateReadings();
+    if (pending & PendingState) {
+        UpdateReferenceBoxes();
+        ApplyFieldValues();
+    }
+    const bool everything =
+        (pending & PendingState) ||
+        ((pending & PendingReadings) &&
+         (process_.AutoState() > 0 || settings_.Flag2(GlobalFlag2::FlowControlOn)));
+    if (everything)
+        updateProcess(true);
+    else if (pending & PendingProcess)
+        updateProcess(false);
 }
 
 void T_kiv_messwertstatusform::Reset() {
