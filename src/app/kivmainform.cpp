@@ -2,6 +2,7 @@
 
 #include "acquisition/elcomat.h"
 #include "acquisition/kivmessung.h"
+#include "acquisition/measurementsession.h"
 #include "acquisition/messsensor.h"
 #include "app/documentation.h"
 #include "app/documents/filedialogs.h"
@@ -13,12 +14,14 @@
 #include "app/settings/sensorform.h"
 #include "app/shell/logform.h"
 #include "app/shell/welcomeform.h"
+#include "base/datetime.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
 #include "controls/printservice.h"
 #include "data/filehistory.h"
+#include "data/kivdaten.h"
 #include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
 #include "records/printparam.h"
@@ -27,12 +30,17 @@
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 #include "templates/kivpolygonliste.h"
+#include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -62,6 +70,73 @@ void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(terminationPipe[0], &byte, 1);
 }
+
+constexpr char kBackgroundKey[] = "Bk-Bitmap";
+constexpr size_t kBackgroundNameLength = 255;
+// The notification a document's window gets when its document becomes the active one.
+constexpr unsigned kDocumentActivated = 16;
+constexpr int kNoSensorText = 224;
+constexpr int kQuitDuringMeasurementText = 8220;
+constexpr int kJournalWaitingText = 8221;
+constexpr int kNoTemplateText = 8222;
+constexpr int kStepText = 8223;
+// Items of the hint text: keys by hand, keys of the automatic run, complete, waiting.
+constexpr int kStepHintText = 8224;
+struct StepHint {
+    enum : int { ByKey = 1, Automatic = 2, Complete = 3, WaitingForTable = 4 };
+};
+
+// The client area: the program's colour, and the operator's picture tiled over it from the
+// top-left corner.
+class ClientArea : public QWidget {
+public:
+    ClientArea(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (picture_.isNull())
+            painter.fillRect(rect(), palette().color(QPalette::Window));
+        else
+            painter.drawTiledPixmap(rect(), picture_);
+    }
+
+private:
+    const QPixmap& picture_;
+};
+
+// Shows the step the measurement stands at, and the keys that go on from there, in the
+// status line: enough to run a measurement while no status window is open.
+class StepLine : public t_kivmessung_view {
+public:
+    StepLine(T_NUVMainForm& form, const t_kiv_messung& process, std::string templateName)
+        : form_(form), process_(process), templateName_(std::move(templateName)) {}
+
+    void Refresh(int, int) override { form_.SetStatusLine(text()); }
+    void Reset() override { Refresh(0, 0); }
+    bool IsVisible() const override { return true; }
+
+private:
+    std::string text() const {
+        if (!process_.Query(t_kiv_messung::QueryCode::Running)) return {};
+        if (process_.Query(t_kiv_messung::QueryCode::Complete))
+            return LoadText(kStepHintText, StepHint::Complete);
+        const std::string step = FormatText(
+            kStepText, templateName_, process_.Step(), process_.TotalSteps(), process_.Position(),
+            process_.Cycle(), std::string(process_.Direction() == 0 ? "+" : "-"));
+        int hint = StepHint::ByKey;
+        if (process_.AutoState() == t_kiv_messung::AutoMode::AwaitingInterrupt)
+            hint = StepHint::WaitingForTable;
+        else if (process_.AutoState() != t_kiv_messung::AutoMode::Off ||
+                 process_.Query(t_kiv_messung::QueryCode::FlowControlActive))
+            hint = StepHint::Automatic;
+        return step + "   -   " + LoadText(kStepHintText, hint);
+    }
+
+    T_NUVMainForm& form_;
+    const t_kiv_messung& process_;
+    std::string templateName_;
+};
 } // namespace
 
 T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
@@ -82,6 +157,8 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     warnOfSmallScreen();
     InstallQtFileChooser();
     closeOnTermination();
+    // Keys go to the measurement first, whichever of the program's windows has the focus.
+    qApp->installEventFilter(this);
     connect(this, &T_NUVMainForm::startupFinished, this, [this] {
         for (const std::string& file : commandLine_.documents)
             OpenDocument(file);
@@ -94,6 +171,8 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
 }
 
 T_kiv_mainform::~T_kiv_mainform() {
+    qApp->removeEventFilter(this);
+    if (measurement_) measurement_->AttachView(nullptr);
     // The document windows go before the list their documents belong to.
     qDeleteAll(findChildren<t_nuvfilewindow*>(QString(), Qt::FindDirectChildrenOnly));
     if (termination_ && terminationPipe[0] >= 0) {
@@ -122,8 +201,8 @@ void T_kiv_mainform::CreateDocumentList() {
         t_nuvfilewindow* window = t_nuvfilewindow::Of(control);
         return window && window->close();
     };
-    documents_->onActiveChanged = [this](t_nuvfilecontrol*, t_nuvfilecontrol*) {
-        UpdateCommands();
+    documents_->onActiveChanged = [this](t_nuvfilecontrol*, t_nuvfilecontrol* active) {
+        ActiveDocumentChanged(active);
     };
     documents_->LoadSettings(StoreKind::IniFile, kApplicationSection);
     history_ = std::make_unique<t_filehistory>(HistorySettingsFile());
@@ -277,10 +356,44 @@ void T_kiv_mainform::SetupPrinter() {
 }
 
 void T_kiv_mainform::DocumentEvent(t_nuvfilecontrol& control, unsigned flags) {
+    // The finished measurement is in its file now: its journal has done its work.
+    if ((flags & t_nuvfilecontrol::kNameChanged) && &control == finishedDocument_ &&
+        !control.IsUnnamed() && !control.IsChanged())
+        ReleaseFinishedJournal();
     if ((flags & t_nuvfilecontrol::kNameChanged) && !control.IsUnnamed() && recentFiles_)
         recentFiles_->Add(control.FileName());
     else
         UpdateCommands();
+}
+
+void T_kiv_mainform::ActiveDocumentChanged(t_nuvfilecontrol* active) {
+    if (active && active->View()) active->View()->UpdateView(kDocumentActivated);
+    UpdateCommands();
+}
+
+void T_kiv_mainform::SetServiceLevel(int level) {
+    // Standard mode may only look at the templates, unless the settings allow more.
+    const bool mayEdit = level == ServiceLevel::Service ||
+                         (global_ && global_->Flag2(GlobalFlag2::MayEditTemplates));
+    if (editTemplates_) {
+        editTemplates_->setText(toQString(LoadText(168, mayEdit ? 1 : 3)));
+        editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));
+    }
+    T_NUVMainForm::SetServiceLevel(level);
+}
+
+void T_kiv_mainform::loadBackground() {
+    std::string name = t_reginifile(StoreKind::Default, kApplicationSection, MainSettingsFile())
+                           .ReadText(kBackgroundKey);
+    if (name.size() > kBackgroundNameLength) name.resize(kBackgroundNameLength);
+    background_ = QPixmap();
+    if (name.empty()) return;
+    // A picture that is missing or cannot be read leaves the area plain, without a word: it
+    // is decoration.
+    QImageReader reader(toQString(name));
+    const QImage picture = reader.read();
+    if (!picture.isNull()) background_ = QPixmap::fromImage(picture);
+    if (centralWidget()) centralWidget()->update();
 }
 
 void T_kiv_mainform::CreateGlobalObjects() {
@@ -291,6 +404,7 @@ void T_kiv_mainform::CreateGlobalObjects() {
 
 void T_kiv_mainform::LoadSettings() {
     T_NUVMainForm::LoadSettings();
+    loadBackground();
     if (global_) global_->LoadWithEvents(StoreKind::Default, "", 0);
     if (additionalRecordData_) additionalRecordData_->ReadData(additionalRecordData_->fileName);
     // A new installation records with the template it ships; an operator's own choice of
@@ -319,6 +433,11 @@ int T_kiv_mainform::ShellCommand(const void* sender, int command, int argument, 
         return serviceLevel();
     case scWriteSettingsAndUpdate:
         if (global_) global_->SaveWithEvents(StoreKind::Default, "", argument);
+        return 0;
+    case scMeasurementEnded:
+        // The process is still inside the key or reading that finished it: the record goes
+        // to its window once that is done.
+        QTimer::singleShot(0, this, [this, argument] { MeasurementFinished(argument); });
         return 0;
     default:
         return T_NUVMainForm::ShellCommand(sender, command, argument, text);
@@ -355,6 +474,13 @@ bool T_kiv_mainform::InitSensors() {
 }
 
 void T_kiv_mainform::ReleaseObjects() {
+    // The sessions and the step line work on the process: they go first.
+    session_.reset();
+    pending_.reset();
+    finishedSession_.reset();
+    finishedDocument_ = nullptr;
+    if (measurement_) measurement_->AttachView(nullptr);
+    stepView_.reset();
     measurement_.reset();
     templates_.reset();
     polygons_.reset();
@@ -394,7 +520,8 @@ void T_kiv_mainform::buildMenus() {
     file->addAction(exit_);
 
     newMeasurement_ =
-        command("CMMessen1", QStringLiteral("New measurement"), TagAlways, false, Qt::Key_F5);
+        command("CMMessen1", QStringLiteral("New measurement"), TagAlways, true, Qt::Key_F5);
+    connect(newMeasurement_, &QAction::triggered, this, &T_kiv_mainform::NewMeasurement);
     editTemplates_ =
         command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
     statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status window"),
@@ -478,9 +605,8 @@ void T_kiv_mainform::buildToolBar() {
 }
 
 void T_kiv_mainform::buildClientArea() {
-    auto* client = new QWidget(this);
+    auto* client = new ClientArea(background_, this);
     client->setObjectName(QStringLiteral("ClientBox2"));
-    client->setAutoFillBackground(true);
     QPalette pal = client->palette();
     pal.setColor(QPalette::Window, QColor(0x5a, 0x6b, 0x7d));
     pal.setColor(QPalette::WindowText, QColor(0xe8, 0xee, 0xf4));
@@ -502,4 +628,187 @@ void T_kiv_mainform::buildClientArea() {
     layout->addWidget(subtitle);
     layout->addStretch(4);
     setCentralWidget(client);
+}
+
+bool T_kiv_mainform::MeasurementRunning() const {
+    return pending_ != nullptr ||
+           (measurement_ && measurement_->Query(t_kiv_messung::QueryCode::Active));
+}
+
+const t_kivvorlage* T_kiv_mainform::ChooseTemplate() {
+    if (templates_->Count() == 0) {
+        ShowError(0, LoadText(kNoTemplateText));
+        return nullptr;
+    }
+    const t_item* current = templates_->Current();
+    return dynamic_cast<const t_kivvorlage*>(current ? current : templates_->ItemAt(0));
+}
+
+bool T_kiv_mainform::ChannelsReady(const t_kivvorlage& measurementTemplate) {
+    static constexpr std::pair<int, const char*> channels[] = {{t_kivvorlage::LogX, "X"},
+                                                               {t_kivvorlage::LogY, "Y"}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& [flag, letter] = channels[i];
+        if (!measurementTemplate.HasFlag(flag) ||
+            measurement_->ChannelQuery(i + 1, t_kiv_messung::ChannelKind::Assigned))
+            continue;
+        ShowError(0, FormatText(kNoSensorText, std::string(letter), std::string(letter)));
+        return false;
+    }
+    return true;
+}
+
+void T_kiv_mainform::NewMeasurement() {
+    if (!isReady() || !measurement_ || !templates_ || MeasurementRunning() ||
+        ModalDialogCount() > 0)
+        return;
+    const std::string journal = ProgramFile("JRN");
+    // The journal of our last measurement may still guard its unsaved document; any other
+    // one holds an interrupted measurement, which a new one must not overwrite.
+    if (finishedSession_) ReleaseFinishedJournal();
+    if (MeasurementSession::InterruptedWaiting(journal)) {
+        ShowError(0, FormatText(kJournalWaitingText, journal));
+        return;
+    }
+    const t_kivvorlage* chosen = ChooseTemplate();
+    if (!chosen || !ChannelsReady(*chosen)) return;
+    templates_->ResolvePolygons(*polygons_);
+
+    auto control = std::make_unique<t_kivdocumentcontrol>(
+        global_.get(), additionalRecordData_.get(), dataFolders_.get(), documents_.get());
+    control->SetData(control->CreateData());
+    auto* record = dynamic_cast<t_kivdaten*>(control->Data());
+    if (!record) return;
+    auto session = std::make_unique<MeasurementSession>(*measurement_, *record, journal);
+    MeasurementSession::Start start;
+    // Where `kiv measure --resume` writes the measurement should the program die before the
+    // operator saves it.
+    const std::string folder = global_ && !global_->dataFolder.Text().empty()
+                                   ? global_->dataFolder.Text()
+                                   : ProgramFolder();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    start.outFile =
+        (std::filesystem::path(folder) / ("KIV-" + stamp.toStdString() + ".ASC")).string();
+    start.templateName = chosen->name;
+    start.additional = additionalRecordData_->ForNewMeasurement();
+    session->PrepareNew(*chosen, start);
+
+    pending_ = std::move(control);
+    session_ = std::move(session);
+    stepView_ = std::make_unique<StepLine>(*this, *measurement_, chosen->name);
+    measurement_->AttachView(stepView_.get());
+    measurement_->SetUnattended(false);
+    if (!measurement_->Prepare(record)) {
+        pending_.reset();
+        session_.reset();
+        return;
+    }
+    if (session_->Open() != MeasurementSession::Opened::Ok) {
+        // Nothing may be measured that could not be secured.
+        ShowError(0, FormatText(7991, journal));
+        pending_.reset();
+        session_.reset();
+        SetStatusLine({});
+        return;
+    }
+    stepView_->Refresh(t_kivmessung_view::RefreshCode::State, 0);
+}
+
+void T_kiv_mainform::MeasurementFinished(int code) {
+    if (!pending_ || !session_) return;
+    std::unique_ptr<t_kivdocumentcontrol> control = std::move(pending_);
+    std::unique_ptr<MeasurementSession> session = std::move(session_);
+    if (code == t_kiv_messung::FinishCode::Completed) {
+        if (auto* record = dynamic_cast<t_kivdaten*>(control->Data()))
+            record->SetTime(t_kivdaten::TimeKind::End, NowDateTime());
+        measurement_->End(code);
+        finishedSession_ = std::move(session);
+        finishedDocument_ = control.get();
+        auto closed = control->onClosed;
+        control->onClosed = [this, closed](t_nuvfilecontrol& c) {
+            if (&c == finishedDocument_) ReleaseFinishedJournal();
+            if (closed) closed(c);
+        };
+        ShowDocument(std::move(control), t_nuvfilecontrol::kAfterNewMeasurement);
+        ShowStatus(StatusText::NoActivity);
+        return;
+    }
+    if (keepJournal_)
+        session->Suspend();
+    else
+        session->Discard(code);
+    session.reset();
+    measurement_->End(code);
+    ShowStatus(StatusText::NoActivity);
+}
+
+void T_kiv_mainform::ReleaseFinishedJournal() {
+    std::unique_ptr<MeasurementSession> session = std::move(finishedSession_);
+    finishedDocument_ = nullptr;
+    // While another measurement runs, the journal is that one's.
+    if (session && !MeasurementRunning()) session->Discard(t_kiv_messung::FinishCode::Completed);
+}
+
+bool T_kiv_mainform::EndMeasurementForClosing() {
+    if (!MeasurementRunning()) return true;
+    const std::string name = application_.Name();
+    if (AskWarningYesNo(0, FormatText(kQuitDuringMeasurementText, name, name)) != mrYes)
+        return false;
+    keepJournal_ = true;
+    if (measurement_->Query(t_kiv_messung::QueryCode::Running))
+        measurement_->Finish(t_kiv_messung::FinishCode::Cancelled);
+    MeasurementFinished(t_kiv_messung::FinishCode::Cancelled);
+    keepJournal_ = false;
+    return !MeasurementRunning();
+}
+
+int T_kiv_mainform::MeasurementKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return t_kiv_messung::KeyEnter;
+    case Qt::Key_Escape:
+        return t_kiv_messung::KeyEsc;
+    case Qt::Key_Space:
+        return t_kiv_messung::KeySpace;
+    case Qt::Key_PageUp:
+        return t_kiv_messung::KeyPgUp;
+    case Qt::Key_PageDown:
+        return t_kiv_messung::KeyPgDn;
+    case Qt::Key_F5:
+        return t_kiv_messung::KeyF5;
+    case Qt::Key_F6:
+        return t_kiv_messung::KeyF6;
+    case Qt::Key_F8:
+        return t_kiv_messung::KeyF8;
+    case Qt::Key_F9:
+        return t_kiv_messung::KeyF9;
+    default:
+        return 0;
+    }
+}
+
+bool T_kiv_mainform::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !measurement_ ||
+        !measurement_->Query(t_kiv_messung::QueryCode::Active))
+        return T_NUVMainForm::eventFilter(watched, event);
+    // A dialog or question that is open answers its own keys.
+    if (ModalDialogCount() > 0 || QApplication::activeModalWidget())
+        return T_NUVMainForm::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = MeasurementKey(keyEvent->key());
+    if (key == 0 || keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return T_NUVMainForm::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // The key is the measurement's, not a menu shortcut's.
+        event->accept();
+        return false;
+    }
+    // A key reaches the program's window first, then its focus widget and the parents of
+    // that: it is offered once, at the window.
+    if (!watched->isWindowType()) return false;
+    bool handled = false;
+    measurement_->HandleKey(key, handled);
+    return handled;
 }

@@ -146,6 +146,14 @@ void T_NUVMainForm::ShowStatus(int number, const std::string& text) {
     platform::waitDispatching(statusPumpMs_);
 }
 
+void T_NUVMainForm::SetStatusLine(const std::string& text) {
+    statusPanel_->setText(toQString(text));
+}
+
+std::string T_NUVMainForm::StatusLine() const {
+    return platform::qt::fromQString(statusPanel_->text());
+}
+
 QAction* T_NUVMainForm::registerCommand(QAction* action, int tag, bool available) {
     action->setProperty(kTagProperty, tag);
     action->setProperty(kAvailableProperty, available);
@@ -268,7 +276,7 @@ int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::str
 }
 
 void T_NUVMainForm::closeEvent(QCloseEvent* event) {
-    if (MeasurementRunning() || startupState_ != Ready || !CloseAllDocuments()) {
+    if (startupState_ != Ready || !EndMeasurementForClosing() || !CloseAllDocuments()) {
         event->ignore();
         return;
     }

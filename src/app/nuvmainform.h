@@ -44,6 +44,10 @@ public:
     // Given shows `text`, other numbers above 15 their message text, all inside text 7216;
     // negative numbers clear it.
     void ShowStatus(int number, const std::string& text = {});
+    // The status line as it is, without letting the operator read it first: for texts that
+    // change while something runs.
+    void SetStatusLine(const std::string& text);
+    std::string StatusLine() const;
 
     int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
 
@@ -93,6 +97,9 @@ protected:
     // Asks every open document to close; false keeps the program running.
     virtual bool CloseAllDocuments() { return true; }
     virtual bool MeasurementRunning() const { return false; }
+    // Closing while a measurement runs: true when none runs, or the operator agreed and it
+    // was ended; false keeps the program (and the measurement) running.
+    virtual bool EndMeasurementForClosing() { return !MeasurementRunning(); }
     // Releases, on closing, what the start-up created (in the reverse order).
     virtual void ReleaseObjects() {}
     // The info window (kind 2, modal) and the splash window (kind 1) of the program.
