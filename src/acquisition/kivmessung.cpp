@@ -3,6 +3,7 @@
 #include "acquisition/clipbrdmesssensor.h"
 #include "acquisition/elcomat.h"
 #include "acquisition/msmanuell.h"
+#include "acquisition/readingformat.h"
 #include "acquisition/taylorhobson.h"
 #include "settings/elcglobalobject.h"
 
@@ -28,10 +29,6 @@ constexpr int FirstActiveChannel = t_kivdaten::ChannelNumber::FirstActive;
 const char* const kElcomatSection = "Hardware\\Elcomat";
 const char* const kDa400Section = "Hardware\\TH-DA400";
 const char* const kClipboardSection = "Hardware\\Clipboard";
-
-// Arc seconds to the display units 0..5.
-constexpr std::array<double, 6> kDisplayFactors{
-    1.0, 4.84813681109536, 0.0048481368110953596, 1.0 / 3600.0, 1.0, 1.0};
 
 } // namespace
 
@@ -177,6 +174,13 @@ bool t_kiv_messung::Query(int code) const {
     }
 }
 
+double t_kiv_messung::WaitingTimeElapsed() const {
+    if (!Query(QueryCode::Running) || paused_) return 0.0;
+    const double wait = settings_.waitingTimes[state_ == Running ? 0 : 1].Value();
+    if (wait <= 0.0) return 1.0;
+    return std::clamp((now() - waitStart_) / 1000.0 / wait, 0.0, 1.0);
+}
+
 bool t_kiv_messung::storedChannel(int i) const {
     return ChannelQuery(i, ChannelKind::Stored);
 }
@@ -232,7 +236,12 @@ void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
     if (!Query(QueryCode::Running)) return;
     if (kind == t_messsensor::RemoteTrigger && Elcomat()) {
         if (!option(RemoteControl)) return;
-        if (paused_) return; // the shown box is the window layer's to confirm
+        // A box waits for the operator (the process is paused while it is open): the trigger
+        // acknowledges a notice, and takes no reading underneath any box.
+        if (paused_) {
+            platform::services().messageBoxes().confirmOpenNotice();
+            return;
+        }
         if (Query(QueryCode::ReadingAllowed)) {
             if (completionPending_) {
                 if (Query(QueryCode::Complete) && option(EndByRemote))
@@ -754,9 +763,7 @@ bool t_kiv_messung::StoreValue(int kind, int channel, double value) {
 void t_kiv_messung::EnterValue(int channel, double x) {
     t_sensordaten* target = DataChannel(channel);
     if (!target) return;
-    const int unit = settings_.displayUnits[static_cast<size_t>(channel - 1)];
-    const double factor = unit >= 0 && unit < 6 ? kDisplayFactors[static_cast<size_t>(unit)] : 1.0;
-    const double q = x / factor;
+    const double q = x / DisplayFactor(settings_.displayUnits[static_cast<size_t>(channel - 1)]);
     if (ChannelQuery(channel, ChannelKind::Device))
         target->SetParameter(t_sensordaten::ParameterKind::SpanLimit, q);
     else

@@ -211,6 +211,9 @@ public:
     int AutoState() const { return autoState_; }
     int ZeroPending() const { return zeroPending_; }
     bool Paused() const { return paused_; }
+    // The part of the waiting time of the F6 automatic that has passed, 0 … 1; 0 while paused
+    // or while no measurement runs.
+    double WaitingTimeElapsed() const;
     bool CompletionPending() const { return completionPending_; }
 
 private:

@@ -7,13 +7,17 @@
 #include "app/documentation.h"
 #include "app/documents/filedialogs.h"
 #include "app/documents/kivdocument.h"
+#include "app/documents/kivfilecontrol.h"
+#include "app/documents/kivfilewindow.h"
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/documents/protocolfilewindow.h"
+#include "app/measurement/messwertstatusform.h"
 #include "app/settings/parameterdialog.h"
 #include "app/settings/sensorform.h"
 #include "app/shell/logform.h"
 #include "app/shell/welcomeform.h"
+#include "app/templates/vldialog.h"
 #include "base/datetime.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
@@ -79,12 +83,6 @@ constexpr int kNoSensorText = 224;
 constexpr int kQuitDuringMeasurementText = 8220;
 constexpr int kJournalWaitingText = 8221;
 constexpr int kNoTemplateText = 8222;
-constexpr int kStepText = 8223;
-// Items of the hint text: keys by hand, keys of the automatic run, complete, waiting.
-constexpr int kStepHintText = 8224;
-struct StepHint {
-    enum : int { ByKey = 1, Automatic = 2, Complete = 3, WaitingForTable = 4 };
-};
 
 // The client area: the program's colour, and the operator's picture tiled over it from the
 // top-left corner.
@@ -105,38 +103,6 @@ private:
     const QPixmap& picture_;
 };
 
-// Shows the step the measurement stands at, and the keys that go on from there, in the
-// status line: enough to run a measurement while no status window is open.
-class StepLine : public t_kivmessung_view {
-public:
-    StepLine(T_NUVMainForm& form, const t_kiv_messung& process, std::string templateName)
-        : form_(form), process_(process), templateName_(std::move(templateName)) {}
-
-    void Refresh(int, int) override { form_.SetStatusLine(text()); }
-    void Reset() override { Refresh(0, 0); }
-    bool IsVisible() const override { return true; }
-
-private:
-    std::string text() const {
-        if (!process_.Query(t_kiv_messung::QueryCode::Running)) return {};
-        if (process_.Query(t_kiv_messung::QueryCode::Complete))
-            return LoadText(kStepHintText, StepHint::Complete);
-        const std::string step = FormatText(
-            kStepText, templateName_, process_.Step(), process_.TotalSteps(), process_.Position(),
-            process_.Cycle(), std::string(process_.Direction() == 0 ? "+" : "-"));
-        int hint = StepHint::ByKey;
-        if (process_.AutoState() == t_kiv_messung::AutoMode::AwaitingInterrupt)
-            hint = StepHint::WaitingForTable;
-        else if (process_.AutoState() != t_kiv_messung::AutoMode::Off ||
-                 process_.Query(t_kiv_messung::QueryCode::FlowControlActive))
-            hint = StepHint::Automatic;
-        return step + "   -   " + LoadText(kStepHintText, hint);
-    }
-
-    T_NUVMainForm& form_;
-    const t_kiv_messung& process_;
-    std::string templateName_;
-};
 } // namespace
 
 T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
@@ -172,7 +138,7 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
 
 T_kiv_mainform::~T_kiv_mainform() {
     qApp->removeEventFilter(this);
-    if (measurement_) measurement_->AttachView(nullptr);
+    statusForm_.reset();
     // The document windows go before the list their documents belong to.
     qDeleteAll(findChildren<t_nuvfilewindow*>(QString(), Qt::FindDirectChildrenOnly));
     if (termination_ && terminationPipe[0] >= 0) {
@@ -223,8 +189,8 @@ t_nuvfilewindow* T_kiv_mainform::OpenDocument(const std::string& name) {
                                           ? global_->dataFolder.Text()
                                           : ProgramFolder();
     if (dataFolders_->folder.empty()) dataFolders_->folder = dataFolders_->defaultFolder;
-    auto control = std::make_unique<t_kivdocumentcontrol>(
-        global_.get(), additionalRecordData_.get(), dataFolders_.get(), documents_.get());
+    auto control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
+                                                      dataFolders_.get(), documents_.get());
     const bool loaded =
         name.empty() ? control->Open({}, t_nuvfilecontrol::kAfterOpen) == t_nuvfilecontrol::kGoOn
                      : control->LoadFile(name, t_nuvfilecontrol::kAfterOpen);
@@ -240,7 +206,11 @@ t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> 
     t_nuvfilecontrol& document = *control;
     if (documents_) documents_->SetActive(&document, false);
     t_nuvfilewindow* window = nullptr;
-    if (auto* kiv = dynamic_cast<t_kivdocumentcontrol*>(&document)) {
+    if (dynamic_cast<t_kivfilecontrol*>(&document)) {
+        window = NewMeasurementWindow(
+            std::unique_ptr<t_kivfilecontrol>(static_cast<t_kivfilecontrol*>(control.release())),
+            this);
+    } else if (auto* kiv = dynamic_cast<t_kivdocumentcontrol*>(&document)) {
         T_nuvprotocolfilewindow2::Record record{[kiv] { return kiv->Editor(); },
                                                 [kiv] { kiv->ReloadRecord(); },
                                                 [kiv] { return kiv->RecordsFolder(); }};
@@ -265,6 +235,10 @@ bool T_kiv_mainform::SettingsDialog(int startMode) {
     // A first start proposes the usual set-up: the ELCOMAT on the first port gives X and Y.
     if (startMode == SettingsStart::FirstStart) global_->ResetSensorConfiguration();
     bool accepted = false;
+    // The dialog may change the sensors the status window shows: it is out of the way until
+    // the dialog is done.
+    const bool statusShown = statusForm_ && statusForm_->isVisible();
+    if (statusShown) statusForm_->hide();
     for (bool sensorsFailed = startMode == SettingsStart::SensorsFailed;; sensorsFailed = true) {
         T_kiv_parameterdialog dialog(*global_, this);
         dialog.sensorsFailed = sensorsFailed;
@@ -305,6 +279,7 @@ bool T_kiv_mainform::SettingsDialog(int startMode) {
     }
     global_->SaveWithEvents(0, "", 0);
     PrintLayout().SavePrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
+    if (statusShown && measurement_ && measurement_->FirstChannel() != 0) statusForm_->show();
     if (documents_ && startMode == SettingsStart::Command)
         for (int i = 0; i < documents_->Count(); ++i)
             documents_->Item(i)->Notify(t_nuvfilecontrol::kSettingsChanged, 0);
@@ -450,6 +425,20 @@ void T_kiv_mainform::LoadTemplatesAndPolygons() {
     loadOrCreate(*polygons_, 2);
     loadOrCreate(*templates_, 3);
     templates_->ResolvePolygons(*polygons_);
+    InstallTemplateEditor(this, *polygons_, *templates_, [this] {
+        TemplateEditorSetup setup;
+        const std::string folder = global_ && !global_->recordTemplateFolder.Text().empty()
+                                       ? global_->recordTemplateFolder.Text()
+                                       : ProgramFolder();
+        setup.folders = {folder};
+        setup.alias = t_aliasstring(ProgramFolder(), "[PROGRAMM]", false);
+        // The running measurement's template and its polygon stay as they are.
+        setup.runningTemplate = [this]() -> const t_kivvorlage* {
+            const t_kivdaten* record = pending_ ? pending_->Record() : nullptr;
+            return record ? &record->Template() : nullptr;
+        };
+        return setup;
+    });
 }
 
 void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
@@ -479,8 +468,7 @@ void T_kiv_mainform::ReleaseObjects() {
     pending_.reset();
     finishedSession_.reset();
     finishedDocument_ = nullptr;
-    if (measurement_) measurement_->AttachView(nullptr);
-    stepView_.reset();
+    statusForm_.reset(); // it detaches itself from the process
     measurement_.reset();
     templates_.reset();
     polygons_.reset();
@@ -523,9 +511,20 @@ void T_kiv_mainform::buildMenus() {
         command("CMMessen1", QStringLiteral("New measurement"), TagAlways, true, Qt::Key_F5);
     connect(newMeasurement_, &QAction::triggered, this, &T_kiv_mainform::NewMeasurement);
     editTemplates_ =
-        command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
+        command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, true, Qt::Key_F4);
+    connect(editTemplates_, &QAction::triggered, this, [this] {
+        if (!templates_ || ModalDialogCount() > 0) return;
+        const bool mayEdit = serviceLevel() == ServiceLevel::Service ||
+                             (global_ && global_->Flag2(GlobalFlag2::MayEditTemplates));
+        templates_->RequestEditor(mayEdit ? T_kiv_vldialog::EditMode : T_kiv_vldialog::ShowMode, 8);
+        UpdateCommands();
+    });
+    // Available once the start-up has made the status window.
     statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status window"),
                             TagAlways, false, Qt::Key_F3);
+    connect(statusWindow_, &QAction::triggered, this, [this] {
+        if (statusForm_) statusForm_->setVisible(!statusForm_->isVisible());
+    });
     QMenu* measure = menuBar()->addMenu(QStringLiteral("&Measurement"));
     measure->setObjectName(QStringLiteral("CMMessen"));
     measure->addAction(newMeasurement_);
@@ -640,8 +639,7 @@ const t_kivvorlage* T_kiv_mainform::ChooseTemplate() {
         ShowError(0, LoadText(kNoTemplateText));
         return nullptr;
     }
-    const t_item* current = templates_->Current();
-    return dynamic_cast<const t_kivvorlage*>(current ? current : templates_->ItemAt(0));
+    return SelectMeasurementTemplate(*templates_);
 }
 
 bool T_kiv_mainform::ChannelsReady(const t_kivvorlage& measurementTemplate) {
@@ -672,10 +670,9 @@ void T_kiv_mainform::NewMeasurement() {
     }
     const t_kivvorlage* chosen = ChooseTemplate();
     if (!chosen || !ChannelsReady(*chosen)) return;
-    templates_->ResolvePolygons(*polygons_);
 
-    auto control = std::make_unique<t_kivdocumentcontrol>(
-        global_.get(), additionalRecordData_.get(), dataFolders_.get(), documents_.get());
+    auto control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
+                                                      dataFolders_.get(), documents_.get());
     control->SetData(control->CreateData());
     auto* record = dynamic_cast<t_kivdaten*>(control->Data());
     if (!record) return;
@@ -695,8 +692,6 @@ void T_kiv_mainform::NewMeasurement() {
 
     pending_ = std::move(control);
     session_ = std::move(session);
-    stepView_ = std::make_unique<StepLine>(*this, *measurement_, chosen->name);
-    measurement_->AttachView(stepView_.get());
     measurement_->SetUnattended(false);
     if (!measurement_->Prepare(record)) {
         pending_.reset();
@@ -708,15 +703,13 @@ void T_kiv_mainform::NewMeasurement() {
         ShowError(0, FormatText(7991, journal));
         pending_.reset();
         session_.reset();
-        SetStatusLine({});
         return;
     }
-    stepView_->Refresh(t_kivmessung_view::RefreshCode::State, 0);
 }
 
 void T_kiv_mainform::MeasurementFinished(int code) {
     if (!pending_ || !session_) return;
-    std::unique_ptr<t_kivdocumentcontrol> control = std::move(pending_);
+    std::unique_ptr<t_kivfilecontrol> control = std::move(pending_);
     std::unique_ptr<MeasurementSession> session = std::move(session_);
     if (code == t_kiv_messung::FinishCode::Completed) {
         if (auto* record = dynamic_cast<t_kivdaten*>(control->Data()))
@@ -808,7 +801,21 @@ bool T_kiv_mainform::eventFilter(QObject* watched, QEvent* event) {
     // A key reaches the program's window first, then its focus widget and the parents of
     // that: it is offered once, at the window.
     if (!watched->isWindowType()) return false;
+    // The status window takes one key at a time: a second press while the first is handled
+    // (its question open) must not take a second reading.
+    const bool running = measurement_->Query(t_kiv_messung::QueryCode::Running);
+    if (statusForm_) {
+        statusForm_->PressKey(key);
+        return running;
+    }
     bool handled = false;
     measurement_->HandleKey(key, handled);
     return handled;
+}
+
+void T_kiv_mainform::CreateStatusWindow() {
+    if (!measurement_ || !global_) return;
+    statusForm_ = std::make_unique<T_kiv_messwertstatusform>(*measurement_, *global_, this);
+    statusForm_->setObjectName(QStringLiteral("MesswertStatusForm"));
+    setCommandAvailable(statusWindow_, true);
 }

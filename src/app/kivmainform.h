@@ -21,8 +21,8 @@ class t_itemlist;
 class t_kivpolygonliste;
 class t_kivvorlagenliste;
 class t_protokollzusatz;
-class t_kivdocumentcontrol;
-class t_kivmessung_view;
+class t_kivfilecontrol;
+class T_kiv_messwertstatusform;
 class t_kivvorlage;
 class MeasurementSession;
 
@@ -67,7 +67,9 @@ public:
     void NewMeasurement();
     bool MeasurementRunning() const override;
     // The document of the measurement under way; none between measurements.
-    t_kivdocumentcontrol* pendingDocument() const { return pending_.get(); }
+    t_kivfilecontrol* pendingDocument() const { return pending_.get(); }
+    // The measurement status window; none before the start-up has made it.
+    T_kiv_messwertstatusform* statusWindow() const { return statusForm_.get(); }
     // Also names the template command after what the operator may do with templates.
     void SetServiceLevel(int level) override;
     // The picture tiled behind the documents ("Bk-Bitmap"); null when none.
@@ -88,6 +90,7 @@ protected:
     void SaveSettings() override;
     void ReleaseObjects() override;
     void StartSensors() override;
+    void CreateStatusWindow() override;
     void warnOfSmallScreen();
 
 private:
@@ -141,10 +144,10 @@ private:
     QPixmap background_;
 
     // The measurement under way: its document until it ends, its journal, and the window that
-    // shows its steps.
-    std::unique_ptr<t_kivdocumentcontrol> pending_;
+    // shows its steps (made once; the process shows and hides it).
+    std::unique_ptr<t_kivfilecontrol> pending_;
     std::unique_ptr<MeasurementSession> session_;
-    std::unique_ptr<t_kivmessung_view> stepView_;
+    std::unique_ptr<T_kiv_messwertstatusform> statusForm_;
     // The finished measurement's journal stays until its document is saved or closed: a crash
     // before that loses nothing.
     std::unique_ptr<MeasurementSession> finishedSession_;

@@ -161,6 +161,11 @@ QAction* T_NUVMainForm::registerCommand(QAction* action, int tag, bool available
     return action;
 }
 
+void T_NUVMainForm::setCommandAvailable(QAction* action, bool available) {
+    action->setProperty(kAvailableProperty, available);
+    UpdateCommands();
+}
+
 void T_NUVMainForm::UpdateCommands() {
     for (QAction* action : commands_) {
         const int tag = action->property(kTagProperty).toInt();

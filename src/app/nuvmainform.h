@@ -108,6 +108,8 @@ protected:
     // Registers a menu item or tool button for UpdateCommands and shell commands 51/52.
     // `available` is false for commands whose function is not part of the program yet.
     QAction* registerCommand(QAction* action, int tag, bool available = true);
+    // A command becomes available once its window exists.
+    void setCommandAvailable(QAction* action, bool available);
 
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "charts/grafik.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
+#include "cli/picturecommand.h"
 #include "data/kivdaten.h"
 #include "platform/qt/qtcanvas.h"
 #include "records/recorddefaults.h"
@@ -26,92 +27,33 @@ namespace {
 
 constexpr char kUsage[] = "usage: kiv chart FILE.ASC [--channel X|Y] [--standard 1|2|3] "
                           "[--view 0..5] --out FILE.png|FILE.svg|FILE.pdf [--size WxH]\n";
-constexpr int kMinimumSide = 100, kMaximumSide = 10000;
 
 enum class Format { Png, Svg, Pdf };
 
-struct Options {
-    std::string path;
-    std::string out;
+struct Options : PictureOptions {
     int channel = -1; // the first active one
-    int standard = 0; // the file's own
-    int view = -1;    // the file's own
-    int width = 1000, height = 700;
     Format format = Format::Png;
 };
 
-bool endsWithIgnoringCase(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) return false;
-    for (size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
-            return false;
-    return true;
-}
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    try {
-        size_t used = 0;
-        const int w = std::stoi(text.substr(0, x), &used);
-        if (used != x) return false;
-        const int h = std::stoi(text.substr(x + 1), &used);
-        if (used != text.size() - x - 1) return false;
-        if (w < kMinimumSide || h < kMinimumSide || w > kMaximumSide || h > kMaximumSide)
-            return false;
-        width = w;
-        height = h;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 bool parse(const std::vector<std::string>& arguments, Options& o, std::ostream& err) {
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        if (a == "--home" || a == "--out" || a == "--channel" || a == "--standard" ||
-            a == "--view" || a == "--size") {
-            if (!hasValue) return false;
-            const std::string& v = arguments[++i];
-            if (a == "--out") {
-                o.out = v;
-            } else if (a == "--channel") {
-                if (v == "X" || v == "x")
-                    o.channel = 0;
-                else if (v == "Y" || v == "y")
-                    o.channel = 1;
-                else
-                    return false;
-            } else if (a == "--standard") {
-                o.standard = ParseStandard(v);
-                if (o.standard == 0) {
-                    err << "kiv chart: unknown standard " << v << "\n";
-                    return false;
-                }
-            } else if (a == "--view") {
-                if (v.size() != 1 || v[0] < '0' || v[0] > '5') return false;
-                o.view = v[0] - '0';
-            } else if (a == "--size") {
-                if (!parseSize(v, o.width, o.height)) {
-                    err << "kiv chart: the size is WIDTHxHEIGHT, each " << kMinimumSide << " to "
-                        << kMaximumSide << "\n";
-                    return false;
-                }
-            }
-        } else if (!a.empty() && a[0] != '-' && o.path.empty()) {
-            o.path = a;
-        } else {
-            return false;
-        }
-    }
-    if (o.path.empty() || o.out.empty()) return false;
-    if (endsWithIgnoringCase(o.out, ".png"))
+    o.width = 1000;
+    o.height = 700;
+    const auto channel = [&](const std::string& option, const std::string& value) {
+        if (option != "--channel") return 0;
+        if (value == "X" || value == "x")
+            o.channel = 0;
+        else if (value == "Y" || value == "y")
+            o.channel = 1;
+        else
+            return -1;
+        return 1;
+    };
+    if (!ParsePictureOptions(arguments, "kiv chart", o, err, channel)) return false;
+    if (EndsWithIgnoringCase(o.out, ".png"))
         o.format = Format::Png;
-    else if (endsWithIgnoringCase(o.out, ".svg"))
+    else if (EndsWithIgnoringCase(o.out, ".svg"))
         o.format = Format::Svg;
-    else if (endsWithIgnoringCase(o.out, ".pdf"))
+    else if (EndsWithIgnoringCase(o.out, ".pdf"))
         o.format = Format::Pdf;
     else
         return false;
@@ -138,16 +80,7 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
         err << kUsage;
         return kExitUsage;
     }
-    // Fonts need a GUI application; the chart is painted without a display unless the
-    // caller chose a platform.
-    std::unique_ptr<QGuiApplication> application;
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "kiv";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    }
+    const std::unique_ptr<QGuiApplication> application = StartPaintingApplication();
     const std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
     settings->LoadWithEvents(StoreKind::Default, "", 0);
     t_kivdaten record(RecordDefaultsOf(*settings));
@@ -195,11 +128,5 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
         painted = paint(pdf, recordChart, o.width, o.height);
     }
     buffer.close();
-    if (!painted ||
-        !WriteFileReplacing(
-            o.out, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        err << FormatText(MessageText::WriteFileError, o.out) << "\n";
-        return kExitOutputFailed;
-    }
-    return kExitOk;
+    return WritePictureFile(o.out, painted, bytes, err);
 }

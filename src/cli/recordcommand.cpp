@@ -66,6 +66,36 @@ void printRecord(const std::vector<std::string>& lines, std::ostream& out) {
 
 } // namespace
 
+bool FillRecordText(t_kivdaten& record, const t_elcglobalobject& settings,
+                    const std::string& templatePath, char separator,
+                    std::vector<std::string>& lines, std::ostream& err) {
+    lines.clear();
+    if (!templatePath.empty()) {
+        if (!ReadRecordTemplate(templatePath, lines)) {
+            err << FormatText(MessageText::ReadFileError, templatePath) << "\n";
+            return false;
+        }
+    } else {
+        const std::string stored(TrimBlanks(record.recordTemplateFile));
+        if (!FindRecordTemplate(stored, settings.recordTemplateFolder.Text(), lines)) {
+            err << FormatText(MessageText::ReadFileError, stored) << "\n";
+            return false;
+        }
+    }
+
+    // Reading only: a missing titles file keeps the default titles and is not created here.
+    t_protokollzusatz additional;
+    std::error_code ec;
+    if (std::filesystem::exists(ProgramFile("DAT"), ec)) additional.ReadTitles(ProgramFile("DAT"));
+
+    t_kivprotocolentrylist entries(record, additional, record.RecordLayout1());
+    for (const FormulaError& e : entries.repl_template(lines, &record, 0, separator)) {
+        err << "kiv record: " << ReplaceAll(ReplaceAll(e.Message(), "\r\n", " "), "\n", " ")
+            << "\n";
+    }
+    return true;
+}
+
 int RunRecord(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     Options o;
     if (!parse(arguments, o)) {
@@ -79,30 +109,9 @@ int RunRecord(const std::vector<std::string>& arguments, std::ostream& out, std:
     if (const int code = LoadMeasurementFile(o.path, record, err); code != kExitOk) return code;
 
     std::vector<std::string> lines;
-    if (!o.templatePath.empty()) {
-        if (!ReadRecordTemplate(o.templatePath, lines)) {
-            err << FormatText(MessageText::ReadFileError, o.templatePath) << "\n";
-            return kExitInputRefused;
-        }
-    } else {
-        const std::string stored(TrimBlanks(record.recordTemplateFile));
-        if (!FindRecordTemplate(stored, settings->recordTemplateFolder.Text(), lines)) {
-            err << FormatText(MessageText::ReadFileError, stored) << "\n";
-            return kExitInputRefused;
-        }
-    }
-
-    // Reading only: a missing titles file keeps the default titles and is not created here.
-    t_protokollzusatz additional;
-    std::error_code ec;
-    if (std::filesystem::exists(ProgramFile("DAT"), ec)) additional.ReadTitles(ProgramFile("DAT"));
-
-    t_kivprotocolentrylist entries(record, additional, record.RecordLayout1());
     const char separator = o.separator.value_or(settings->recordDecimalChar == ',' ? ',' : '.');
-    for (const FormulaError& e : entries.repl_template(lines, &record, 0, separator)) {
-        err << "kiv record: " << ReplaceAll(ReplaceAll(e.Message(), "\r\n", " "), "\n", " ")
-            << "\n";
-    }
+    if (!FillRecordText(record, *settings, o.templatePath, separator, lines, err))
+        return kExitInputRefused;
     printRecord(lines, out);
     return kExitOk;
 }

@@ -7,6 +7,7 @@
 #include "cli/exitcodes.h"
 #include "cli/measurecommand.h"
 #include "cli/recordcommand.h"
+#include "cli/reportcommand.h"
 #include "platform/programlocation.h"
 #include "platform/version.h"
 #include "settings/programstores.h"
@@ -16,7 +17,7 @@
 bool IsCommandLineCommand(const std::string& command) {
     if (command == "compensate") return true;
     return command == "chart" || command == "evaluate" || command == "measure" ||
-           command == "record";
+           command == "record" || command == "report";
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
@@ -41,6 +42,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
     if (arguments[0] == "measure") return RunMeasure(rest, out, err);
     if (arguments[0] == "record") return RunRecord(rest, out, err);
     if (arguments[0] == "chart") return RunChart(rest, out, err);
+    if (arguments[0] == "report") return RunReport(rest, out, err);
     if (arguments[0] == "compensate") return RunCompensate(rest, out, err);
     return RunEvaluate(rest, out, err);
 }

@@ -3,6 +3,7 @@
 #include "base/numbertext.h"
 #include "charts/grafik.h"
 #include "controls/grafikpanel.h"
+#include "controls/penboxes.h"
 #include "platform/qt/qtcanvas.h"
 #include "platform/qt/textcodec.h"
 #include "settings/extstringlist.h"
@@ -33,40 +34,11 @@ namespace {
 using platform::qt::fromQString;
 using platform::qt::toQString;
 
-// Names of the standard colours (0x00BBGGRR values, so index 1 is navy, 4 maroon).
-const char* const kColourNames[16] = {"Black", "Navy",    "Green",  "Teal", "Maroon", "Purple",
-                                      "Olive", "Silver",  "Gray",   "Blue", "Lime",   "Aqua",
-                                      "Red",   "Fuchsia", "Yellow", "White"};
 constexpr int kHistoryEntries = 20;
-const char* const kStyleNames[5] = {"Solid", "Dash", "Dot", "Dash dot", "Dash dot dot"};
 const char* const kXPositions[5] = {"left bottom", "right bottom", "centred bottom",
                                     "right at the axis", "half right bottom"};
 const char* const kYPositions[5] = {"left top", "left bottom", "centred left", "top at the axis",
                                     "top inside left"};
-
-QComboBox* colourBox(QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    for (int i = 0; i < 16; ++i) {
-        // The standard colours are 0x00BBGGRR.
-        const int c = kStandardColours[static_cast<size_t>(i)];
-        QPixmap swatch(14, 14);
-        swatch.fill(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-        box->addItem(QIcon(swatch), QString::fromLatin1(kColourNames[i]), c);
-    }
-    return box;
-}
-
-QComboBox* styleBox(QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    for (const char* name : kStyleNames)
-        box->addItem(QString::fromLatin1(name));
-    return box;
-}
-
-void selectColour(QComboBox* box, int colour) {
-    const int index = box->findData(colour);
-    box->setCurrentIndex(index >= 0 ? index : 0);
-}
 
 QSpinBox* spin(QWidget* parent, int low, int high, const char* name) {
     auto* box = new QSpinBox(parent);
@@ -233,8 +205,8 @@ QWidget* T_2dgrafik_parameterdialog::gridPage() {
     }
     layout->addWidget(show);
     auto* pen = new QFormLayout;
-    gridColour_ = colourBox(page);
-    gridStyle_ = styleBox(page);
+    gridColour_ = NewColourBox(page);
+    gridStyle_ = NewLineStyleBox(page);
     gridWidth_ = spin(page, 1, 5, "GridWidth");
     pen->addRow(QStringLiteral(" Line color:"), gridColour_);
     pen->addRow(QStringLiteral(" Line style:"), gridStyle_);
@@ -271,8 +243,8 @@ QWidget* T_2dgrafik_parameterdialog::representationPage() {
     layout->addWidget(elements_);
     auto* form = new QFormLayout;
     elementShown_ = new QCheckBox(QStringLiteral(" Show the element"), page);
-    elementColour_ = colourBox(page);
-    elementStyle_ = styleBox(page);
+    elementColour_ = NewColourBox(page);
+    elementStyle_ = NewLineStyleBox(page);
     elementWidth_ = spin(page, 1, 5, "ElementWidth");
     form->addRow(elementShown_);
     form->addRow(QStringLiteral(" Line color:"), elementColour_);
@@ -352,7 +324,7 @@ void T_2dgrafik_parameterdialog::LoadPages() {
     keyboard_->setChecked(chart_.IsFlag(t_2dgrafikdaten::KeyboardScalingBit));
     const int show = chart_.grid.IsVisible() ? std::clamp(chart_.grid.DistanceMode(2), 0, 2) : 3;
     gridShow_[show]->setChecked(true);
-    selectColour(gridColour_, chart_.grid.GetStyle(2));
+    SelectColour(gridColour_, chart_.grid.GetStyle(2));
     gridStyle_->setCurrentIndex(std::clamp(chart_.grid.GetStyle(0), 0, 4));
     gridWidth_->setValue(std::max(1, chart_.grid.GetStyle(1)));
     QComboBox* boxes[3] = {title_, axes_[0].title, axes_[1].title};
@@ -379,7 +351,7 @@ void T_2dgrafik_parameterdialog::loadElement() {
     const bool was = loading_;
     loading_ = true;
     elementShown_->setChecked(element.IsVisible());
-    selectColour(elementColour_, element.GetStyle(2));
+    SelectColour(elementColour_, element.GetStyle(2));
     elementStyle_->setCurrentIndex(std::clamp(element.GetStyle(0), 0, 4));
     elementWidth_->setValue(std::max(1, element.GetStyle(1)));
     loading_ = was;

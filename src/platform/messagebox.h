@@ -28,6 +28,12 @@ public:
     virtual ~MessageBoxPresenter() = default;
     // Shows the box modally and returns the result code of the pressed button.
     virtual int show(const MessageBoxRequest& request) = 0;
+    // Presses the button of the notice shown now (a box with one button), as the operator's
+    // Enter key would: an instrument's remote trigger acknowledges the notice it interrupted.
+    // A question is left for the operator — a trigger pressed at the table must not answer
+    // "cancel the measurement?" with its default. Called from inside the box's own modal
+    // loop; the box closes once that call has returned. false when no notice is open.
+    virtual bool confirmOpenNotice() { return false; }
 };
 
 } // namespace platform

@@ -139,8 +139,8 @@ ValueTable FillValueTable(const t_kivdaten& record, int channelNumber, bool live
         fill.ResultRow(Kind::Mean, caption("\\m%s\\x \\2", letter) + kArrowDown, R::MeanNegative);
     if (live) return table;
 
-    // With one cycle there is no scatter: the scatter row says so instead of showing the 0
-    // the evaluation leaves in it.
+    // With one cycle there is no scatter, nor a standard deviation: those rows say so instead
+    // of showing the 0 the evaluation leaves in them.
     const auto scatterRow = [&](std::string text, int result) {
         if (channel->HasScatter()) {
             fill.ResultRow(Kind::Characteristic, std::move(text), result);
@@ -150,15 +150,13 @@ ValueTable FillValueTable(const t_kivdaten& record, int channelNumber, bool live
         }
     };
     if (record.IsShown(t_kivdaten::ShownKind::VdiStandard)) {
-        fill.ResultRow(Kind::Characteristic, "\\ms\\x", R::DeviationMean);
+        scatterRow("\\ms\\x", R::DeviationMean);
         fill.ResultRow(Kind::Characteristic, caption("\\n%s\\x", letter), R::SystematicDeviation);
         fill.ResultRow(Kind::Characteristic, "US", R::ReversalSpan);
         scatterRow("PSB", R::PositionScatter);
     } else if (record.IsShown(t_kivdaten::ShownKind::IsoStandard)) {
-        fill.ResultRow(Kind::Characteristic, std::string("\\ms\\x \\2") + kArrowUp,
-                       R::DeviationPositive);
-        fill.ResultRow(Kind::Characteristic, std::string("\\ms\\x \\2") + kArrowDown,
-                       R::DeviationNegative);
+        scatterRow(std::string("\\ms\\x \\2") + kArrowUp, R::DeviationPositive);
+        scatterRow(std::string("\\ms\\x \\2") + kArrowDown, R::DeviationNegative);
         fill.ResultRow(Kind::Characteristic, "BL", R::SignedReversal);
         scatterRow("PSB = R", R::RepeatabilityBidirectional);
     }

@@ -222,7 +222,14 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
             configurationFile = InternalPath(*stored);
 
         store.SetPath(t_reginifile::PathLevel::Subsection, flowSection);
-        readEachInRange(store, kDisplayDecimalsKey, displayDecimals, 0, 4);
+        {
+            // The data channels may show up to five decimals, as the display settings offer
+            // them; the position keeps its narrower range.
+            auto decimals = displayDecimals;
+            readEachInRange(store, kDisplayDecimalsKey, decimals, 0, kMaxChannelDecimals);
+            if (decimals[0] > kMaxPositionDecimals) decimals[0] = displayDecimals[0];
+            displayDecimals = decimals;
+        }
         readEachInRange(store, kDisplayUnitsKey, displayUnits, 0, 5);
         store.ReadIntegerList(kStatusWindowWidthsKey, 2, statusWindowWidths);
         store.ReadIntegerList(kStatusWindowHeightsKey, 2, statusWindowHeights);

@@ -156,7 +156,9 @@ public:
     t_doubleparam minimumInterval{0.1, 5, 0.8};    // between two readings, seconds
     t_dualstring dataFolder2D{kMaxFolderLength};   // "Daten-Verzeichnis-2D"
     t_dualstring recordFolder2D{kMaxFolderLength}; // "Protokoll-Verzeichnis-2D"
-    // Measuring position, X, Y, Z (each 0..4 when read).
+    // Measuring position (0..4 when read), X, Y, Z (0..5 when read).
+    static constexpr int kMaxPositionDecimals = 4;
+    static constexpr int kMaxChannelDecimals = 5;
     std::array<std::int32_t, 4> displayDecimals{1, 1, 1, 1};
     // X, Y, Z (each 0..5 when read; 0 arc seconds).
     std::array<std::int32_t, 3> displayUnits{0, 0, 0};

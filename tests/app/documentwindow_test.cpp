@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,38 @@ TEST_F(DocumentWindows, SavedDocumentReopensFromTheRecentListWithItsRecord) {
               FormatText(7990, files.File("ROUND.ASC")) + "\n\n" + FormatTextItem(7286, 1, ""));
 }
 
+// The tool bar's buttons are the File menu's own commands with their common-word hints: its
+// Save asks an unnamed document for a name as the menu does.
+TEST_F(DocumentWindows, ToolBarCarriesTheFileCommands) {
+    t_nuvfilewindow* window = newMeasurement();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->ToolBar()->isHidden());
+    struct Tool {
+        const char* button;
+        const char* menuAction;
+        int hint;
+    };
+    const Tool tools[] = {{"TBFileSave", "CMFileSave", 54},
+                          {"TBFileCopy", "CMFileCopy", 56},
+                          {"TBFilePrint", "CMFilePrint", 57},
+                          {"TBFileClose", "CMFileClose", 8}};
+    const QList<QAction*> actions = window->ToolBar()->actions();
+    ASSERT_EQ(actions.size(), std::size(tools));
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        SCOPED_TRACE(tools[i].button);
+        EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(tools[i].menuAction));
+        EXPECT_TRUE(window->FileMenu()->actions().contains(actions[i]));
+        EXPECT_EQ(actions[i]->toolTip().toStdString(), CommonWord(tools[i].hint));
+        EXPECT_NE(window->findChild<QToolButton*>(QString::fromLatin1(tools[i].button)), nullptr);
+    }
+    names = {files.File("TOOL.ASC")};
+    window->findChild<QToolButton*>(QStringLiteral("TBFileSave"))->click();
+    EXPECT_FALSE(window->Control()->IsChanged());
+    EXPECT_TRUE(std::filesystem::exists(files.File("TOOL.ASC")));
+    window->findChild<QToolButton*>(QStringLiteral("TBFileClose"))->click();
+    EXPECT_EQ(openDocuments(), 0);
+}
+
 TEST_F(DocumentWindows, ProgramKeepsAChangedDocumentUntilTheOperatorDecides) {
     t_nuvfilewindow* window = newMeasurement();
     ASSERT_NE(window, nullptr);
@@ -187,6 +221,7 @@ TEST_F(DocumentWindows, TemplateEditedInTheWindowChangesTheRecord) {
     window->EditTemplate();
     ASSERT_FALSE(window->WildcardPanel()->isHidden());
     EXPECT_FALSE(window->FileMenu()->isEnabled()); // the menus wait while the template is edited
+    EXPECT_FALSE(window->ToolBar()->isEnabled());
 
     auto* list = window->findChild<QListWidget*>(QStringLiteral("WildcardList"));
     ASSERT_NE(list, nullptr);

@@ -2,10 +2,12 @@
 #include "acquisition/measurementsession.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/kivmainform.h"
+#include "app/measurement/messwertstatusform.h"
 #include "app/shell/passwordform.h"
 #include "app/shell/progressform.h"
 #include "app/shell/welcomeform.h"
 #include "app/startupconfiguration.h"
+#include "app/templates/vldialog.h"
 #include "base/messageboxes.h"
 #include "base/programfile.h"
 #include "base/progress.h"
@@ -385,6 +387,16 @@ TEST_F(MainForm, ShellCommandsDriveTheProgressSplashAndInfoWindows) {
     }
 }
 
+// Answers the template editor that a new measurement opens in select mode: the current
+// template is taken.
+void acceptTemplateSelection() {
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<T_kiv_vldialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->findChild<QPushButton*>(QStringLiteral("ResultAccept"))->click();
+    });
+}
+
 // Which commands the operator may use: each with its key, in standard and in service mode,
 // and none of the ordinary ones while a measurement has the commands locked.
 TEST_F(MainForm, CommandTableFollowsTheServiceLevel) {
@@ -396,10 +408,11 @@ TEST_F(MainForm, CommandTableFollowsTheServiceLevel) {
         bool standard, service;
     };
     const Command commands[] = {
-        {"CMDateiOpen", Qt::Key_F2, true, true},      {"CMDateiExit", {}, true, true},
-        {"CMMessen1", Qt::Key_F5, true, true},        {"CMOptions1", Qt::Key_F9, false, true},
-        {"CMOptionServiceStart", {}, true, false},    {"CMOptionServiceStop", {}, false, true},
-        {"CMOptionServicePasswort", {}, false, true}, {"CMHilfeInfo", {}, true, true},
+        {"CMDateiOpen", Qt::Key_F2, true, true},        {"CMDateiExit", {}, true, true},
+        {"CMMessen1", Qt::Key_F5, true, true},          {"CMMessenVLEdit", Qt::Key_F4, true, true},
+        {"CMMessenShowWindow", Qt::Key_F3, true, true}, {"CMOptions1", Qt::Key_F9, false, true},
+        {"CMOptionServiceStart", {}, true, false},      {"CMOptionServiceStop", {}, false, true},
+        {"CMOptionServicePasswort", {}, false, true},   {"CMHilfeInfo", {}, true, true},
     };
     for (const int level : {0, 1, 0}) {
         form->SetServiceLevel(level);
@@ -411,8 +424,6 @@ TEST_F(MainForm, CommandTableFollowsTheServiceLevel) {
             EXPECT_EQ(a->isEnabled(), level == 0 ? c.standard : c.service);
         }
     }
-    EXPECT_EQ(action(*form, "CMMessenVLEdit")->shortcut(), QKeySequence(Qt::Key_F4));
-    EXPECT_EQ(action(*form, "CMMessenShowWindow")->shortcut(), QKeySequence(Qt::Key_F3));
     // The template command says what standard mode may do with templates.
     EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "Show measurement templates");
     form->SetServiceLevel(1);
@@ -481,12 +492,15 @@ TEST_F(MainFormMeasurement, QuittingDuringAMeasurementAsksAndKeepsItsJournal) {
     configure();
     auto form = startWindow();
     ASSERT_FALSE(form->MeasurementRunning());
+    acceptTemplateSelection();
     action(*form, "CMMessen1")->trigger();
     ASSERT_TRUE(form->MeasurementRunning());
     ASSERT_NE(form->pendingDocument(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(journal()));
     EXPECT_FALSE(action(*form, "CMMessen1")->isEnabled());
-    EXPECT_NE(form->StatusLine().find("step 1 of 3"), std::string::npos) << form->StatusLine();
+    ASSERT_NE(form->statusWindow(), nullptr);
+    EXPECT_TRUE(form->statusWindow()->isVisible());
+    EXPECT_EQ(form->measurement()->Step(), 1);
 
     services.texts.clear();
     services.answers = {mrNo};
@@ -526,6 +540,7 @@ TEST_F(MainFormMeasurement, NewMeasurementRefusesWhatItCannotRun) {
     only->SetFlag(t_kivvorlage::LogX, false);
     only->SetFlag(t_kivvorlage::LogY, true);
     services.texts.clear();
+    acceptTemplateSelection();
     action(*form, "CMMessen1")->trigger();
     EXPECT_FALSE(form->MeasurementRunning());
     ASSERT_EQ(services.texts.size(), 1u);
@@ -586,16 +601,16 @@ TEST_F(MainForm, AutomaticMeasurementFromTheWindowToItsFile) {
         configure();
         auto form = startWindow();
         t_kiv_messung& process = *form->measurement();
+        acceptTemplateSelection();
         action(*form, "CMMessen1")->trigger();
         ASSERT_TRUE(form->MeasurementRunning());
         QTest::keyClick(form->windowHandle(), Qt::Key_F5);
         // The table stands at its first position until the first reading is taken.
-        ASSERT_TRUE(waitFor([&] { return process.Step() == 2; }, 15000)) << form->StatusLine();
+        ASSERT_TRUE(waitFor([&] { return process.Step() == 2; }, 15000));
         simulator.Send("go");
         ASSERT_TRUE(
-            waitFor([&] { return process.Query(t_kiv_messung::QueryCode::Complete); }, 30000))
-            << form->StatusLine();
-        EXPECT_NE(form->StatusLine().find("F8"), std::string::npos) << form->StatusLine();
+            waitFor([&] { return process.Query(t_kiv_messung::QueryCode::Complete); }, 30000));
+        EXPECT_TRUE(form->statusWindow()->isVisible());
         QTest::keyClick(form->windowHandle(), Qt::Key_F8);
         t_nuvfilewindow* window = nullptr;
         ASSERT_TRUE(waitFor([&] { return (window = form->findChild<t_nuvfilewindow*>()); }, 5000));
@@ -604,7 +619,6 @@ TEST_F(MainForm, AutomaticMeasurementFromTheWindowToItsFile) {
         t_nuvfilecontrol* document = window->Control();
         ASSERT_NE(document, nullptr);
         EXPECT_TRUE(document->IsChanged());
-        EXPECT_FALSE(window->Editor()->toPlainText().isEmpty());
         // Until it is saved, the journal keeps the finished measurement.
         EXPECT_TRUE(std::filesystem::exists(ProgramFile("JRN")));
         SetFileChooser([&](const FileDialogRequest&, std::string& name) {

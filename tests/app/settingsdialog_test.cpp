@@ -5,6 +5,8 @@
 #include "app/settings/parameterdialog.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "base/shellcommand.h"
+#include "charts/messgraph.h"
 #include "controls/numericedit.h"
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
@@ -23,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -135,6 +138,8 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
         ASSERT_TRUE(dialog.SetActivePage(Dialog::ProcessPage));
         child<QCheckBox>(dialog, "InvertY")->setChecked(true);
         child<T_FloatEdit>(dialog, "WaitNext")->SetValue(7);
+        child<T_FloatEdit>(dialog, "MinimumGap")->SetValue(2.5);
+        child<QCheckBox>(dialog, "Backward")->setChecked(true);
         dialog.button(Dialog::ResultOk)->click();
         EXPECT_FALSE(dialog.isVisible());
         saveSettings(*settings);
@@ -157,6 +162,8 @@ TEST_F(SettingsDialog, StoredPagesReachTheFileAndTheMeasurement) {
     EXPECT_EQ(settings->applicationLayout[9], 1);
     EXPECT_EQ(settings->channelInversion[1], 1);
     EXPECT_DOUBLE_EQ(settings->waitingTimes[1].Value(), 7);
+    EXPECT_DOUBLE_EQ(settings->minimumInterval.Value(), 2.5);
+    EXPECT_EQ(settings->measuringDirection[0], 0);        // backward
     EXPECT_EQ(settings->acousticSignals[0], t_mysound{}); // the other event is untouched
     EXPECT_EQ(settings->acousticSignals[1].mode, 1);
     EXPECT_EQ(settings->acousticSignals[1].frequency1, 1200);
@@ -302,14 +309,14 @@ TEST_F(SettingsDialog, DisplaySettingsReachTheFileAndRefuseWhatCannotBeReadBack)
         QApplication::setActiveWindow(&dialog);
         child<QComboBox>(dialog, "UnitY")->setCurrentIndex(4); // DEG MIN SEC
         auto* decimalsX = child<T_LongEdit>(dialog, "DecimalsX");
-        decimalsX->setText(QStringLiteral("5"));
+        decimalsX->setText(QStringLiteral("6"));
         dialog.acceptButton()->click();
         ASSERT_EQ(fake.shownBoxes().size(), 1u); // "Data input error"
         EXPECT_EQ(QApplication::focusWidget(), decimalsX);
         EXPECT_EQ(settings->displayDecimals[1], 1);
         EXPECT_EQ(settings->displayUnits[1], 0); // nothing of the page was stored
 
-        decimalsX->SetValue(3);
+        decimalsX->SetValue(5); // the most a data channel shows, and read back as such
         child<T_LongEdit>(dialog, "PositionDecimals")->SetValue(2);
         child<QCheckBox>(dialog, "PositionUnit")->setChecked(true);
         ASSERT_TRUE(dialog.SetActivePage(Display::ColourPage));
@@ -331,11 +338,11 @@ TEST_F(SettingsDialog, DisplaySettingsReachTheFileAndRefuseWhatCannotBeReadBack)
         saveSettings(*settings);
     }
     const std::string ini = ReadBytes(folder.File("kiv.INI"));
-    EXPECT_NE(ini.find("Messanzeige-Dezimale=2,3,1,1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Messanzeige-Dezimale=2,5,1,1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Messanzeige-Units=0,4,0"), std::string::npos) << ini;
 
     auto settings = loadSettings();
-    EXPECT_EQ(settings->displayDecimals, (std::array<std::int32_t, 4>{2, 3, 1, 1}));
+    EXPECT_EQ(settings->displayDecimals, (std::array<std::int32_t, 4>{2, 5, 1, 1}));
     EXPECT_EQ(settings->displayUnits, (std::array<std::int32_t, 3>{0, 4, 0}));
     EXPECT_EQ(settings->displayColors[3], 0x336699);
     EXPECT_EQ(settings->displayColors[0], 65280); // the others untouched
@@ -378,6 +385,8 @@ TEST_F(SettingsDialog, FileSettingsChangeTheRecordAndItsStandard) {
         dialog.button(FileDialog::ResultOk)->click();
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(fake.shownBoxes().size(), 1u);
+        EXPECT_EQ(fake.shownBoxes()[0].number, 8150);
+        EXPECT_NE(fake.shownBoxes()[0].text.find(additional.fileName), std::string::npos);
         EXPECT_EQ(record.sample.Text(t_xycomment::Name), "Old");
         EXPECT_EQ(record.recordDataIndex, 5);
         EXPECT_TRUE(additional.standardData[0].empty());
@@ -411,6 +420,236 @@ TEST_F(SettingsDialog, FileSettingsChangeTheRecordAndItsStandard) {
     EXPECT_NE(child<QComboBox>(again, "Name")->findText(QStringLiteral("Table 7")), -1);
     EXPECT_NE(child<QComboBox>(again, "Data2")->findText(QStringLiteral("RT-400")), -1);
     EXPECT_TRUE(child<QRadioButton>(again, "Title2")->isChecked());
+}
+
+// The main window as far as the file settings ask it: the service level, and the commands
+// it is sent.
+class ShellStandIn : public ShellCommandReceiver {
+public:
+    ShellStandIn() { RegisterShellReceiver(this); }
+    ~ShellStandIn() override { RegisterShellReceiver(nullptr); }
+    int ShellCommand(const void*, int command, int, std::string*) override {
+        commands.push_back(command);
+        return command == scServiceLevel ? serviceLevel : 0;
+    }
+    int serviceLevel = 0;
+    std::vector<int> commands;
+};
+
+class FileSettings : public SettingsDialog {
+protected:
+    using FileDialog = T_kiv_mspezdialog;
+    void SetUp() override {
+        SettingsDialog::SetUp();
+        settings = loadSettings();
+        additional.fileName = folder.File("kiv.DAT");
+        record.Channel(t_kivdaten::ChannelNumber::X)->active = true;
+        record.Channel(t_kivdaten::ChannelNumber::Y)->active = true;
+    }
+    std::unique_ptr<FileDialog> openDialog() {
+        auto dialog = std::make_unique<FileDialog>(record, additional, *settings, "");
+        dialog->show();
+        return dialog;
+    }
+    // The chart page with the curve of `entry` of the channels `which` chosen.
+    void chooseCurve(FileDialog& dialog, int which, int entry) {
+        if (dialog.ActivePage() != FileDialog::ChartPage)
+            EXPECT_TRUE(dialog.SetActivePage(FileDialog::ChartPage));
+        auto* channel = child<QComboBox>(dialog, "ChartChannel");
+        channel->setCurrentIndex(channel->findData(which));
+        auto* functions = child<QListWidget>(dialog, "ChartFunctions");
+        for (int row = 0; row < functions->count(); ++row)
+            if (functions->item(row)->data(Qt::UserRole).toInt() == entry)
+                functions->setCurrentRow(row);
+    }
+    void pickColour(FileDialog& dialog, int colour) {
+        auto* box = child<QComboBox>(dialog, "ChartColour");
+        box->setCurrentIndex(box->findData(colour));
+    }
+    const t_drawobject& series(int channel, int number) {
+        return *record.Channel(channel)->ChartSeries(number);
+    }
+
+    ShellStandIn shell;
+    std::unique_ptr<t_elcglobalobject> settings;
+    t_protokollzusatz additional;
+    t_kivdaten record;
+};
+
+constexpr int kX = t_kivdaten::ChannelNumber::X;
+constexpr int kY = t_kivdaten::ChannelNumber::Y;
+using Style = t_drawobject::StyleIndex;
+using Result = t_kivscandaten::Result;
+
+// The chart page is the service's or a permitted operator's; a new measurement asks only for
+// its general data.
+TEST_F(FileSettings, PagesShownFollowTheRightsAndTheOccasion) {
+    struct Case {
+        int serviceLevel;
+        bool mayEditCharts;
+        bool newMeasurement;
+        QStringList pages;
+    };
+    const QStringList all = {"General data", "Evaluation", "Graphical presentation"};
+    const Case cases[] = {
+        {0, false, false, {"General data", "Evaluation"}},
+        {1, false, false, all},
+        {0, true, false, all},
+        {1, true, true, {"General data"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages.join(QLatin1Char(',')).toStdString());
+        shell.serviceLevel = c.serviceLevel;
+        settings->SetFlag2(GlobalFlag2::MayEditCharts, c.mayEditCharts);
+        FileDialog dialog(record, additional, *settings, "");
+        if (c.newMeasurement) dialog.ForNewMeasurement();
+        dialog.show();
+        auto* list = child<QListWidget>(dialog, "PageList");
+        QStringList shown;
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+        EXPECT_EQ(shown, c.pages);
+    }
+}
+
+// The standard and the chart view chosen reach the record, a VDI standard offers only the
+// views that differ under it, and the dialog shows the record's choice again.
+TEST_F(FileSettings, EvaluationPageSetsStandardAndChartView) {
+    struct Case {
+        int standard, view; // of the record before
+        int chosenStandard;
+        const char* chosenView;
+        int storedStandard, storedView;
+    };
+    const Case cases[] = {
+        {1, 0, 3, "Backlash", 3, 5},
+        {2, 1, 3, "User defined", 3, 0},
+        // Under VDI views 1 … 5 draw alike: the record keeps its own.
+        {3, 4, 2, "Total graphics", 2, 4},
+        {3, 2, 1, "User defined", 1, 0},
+    };
+    using Kind = t_kivdaten::ParameterKind;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosenView);
+        record.SetParameter(Kind::Standard, c.standard);
+        record.SetParameter(Kind::ChartView, c.view);
+        {
+            auto dialog = openDialog();
+            ASSERT_TRUE(dialog->SetActivePage(FileDialog::EvaluationPage));
+            child<QRadioButton>(*dialog, ("Standard" + std::to_string(c.chosenStandard)).c_str())
+                ->click();
+            auto* view = child<QComboBox>(*dialog, "ChartView");
+            EXPECT_EQ(view->count(), c.chosenStandard == 3 ? 6 : 2);
+            ASSERT_NE(view->findText(QString::fromLatin1(c.chosenView)), -1);
+            view->setCurrentIndex(view->findText(QString::fromLatin1(c.chosenView)));
+            dialog->button(FileDialog::ResultOk)->click();
+        }
+        EXPECT_EQ(record.Standard(), c.storedStandard);
+        EXPECT_EQ(record.ChartView(), c.storedView);
+        auto again = openDialog();
+        EXPECT_TRUE(
+            child<QRadioButton>(*again, ("Standard" + std::to_string(c.storedStandard)).c_str())
+                ->isChecked());
+        EXPECT_EQ(child<QComboBox>(*again, "ChartView")->currentText(),
+                  QString::fromLatin1(c.chosenView));
+    }
+}
+
+// Lines edited for one channel change only that channel; for both, only the property
+// changed, so each channel keeps its own colours. A thickness out of range is refused and
+// keeps the page. Opened again, the dialog shows what the record now draws.
+TEST_F(FileSettings, ChartLinesReachTheRecordOfTheChannelsChosen) {
+    shell.serviceLevel = 1;
+    const int colourY = series(kY, Result::PositionScatter).GetStyle(Style::PenColour);
+    const int meanY = series(kY, Result::MeanPositive).GetStyle(Style::PenColour);
+    {
+        auto dialog = openDialog();
+        EXPECT_EQ(child<QComboBox>(*dialog, "ChartChannel")->count(), 3);
+        chooseCurve(*dialog, FileDialog::ChartX, 4); // mean value positive
+        child<QComboBox>(*dialog, "ChartStyle")->setCurrentIndex(2);
+        child<T_LongEdit>(*dialog, "ChartWidth")->SetValue(3);
+        pickColour(*dialog, 0x0000FF);
+        child<QCheckBox>(*dialog, "ChartShown")->setChecked(false);
+        chooseCurve(*dialog, FileDialog::ChartBoth, 12); // position scatter
+        auto* width = child<T_LongEdit>(*dialog, "ChartWidth");
+        width->setText(QStringLiteral("6"));
+        dialog->button(FileDialog::ResultOk)->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(fake.shownBoxes().size(), 1u); // "Data input error"
+        EXPECT_EQ(series(kX, Result::MeanPositive).GetStyle(Style::PenStyle), 0);
+        width->SetValue(5);
+        dialog->button(FileDialog::ResultOk)->click();
+        EXPECT_FALSE(dialog->isVisible());
+    }
+    const t_drawobject& mean = series(kX, Result::MeanPositive);
+    EXPECT_EQ(mean.GetStyle(Style::PenStyle), 2);
+    EXPECT_EQ(mean.GetStyle(Style::PenWidth), 3);
+    EXPECT_EQ(mean.GetStyle(Style::PenColour), 0x0000FF);
+    EXPECT_FALSE(mean.IsVisible());
+    EXPECT_EQ(series(kY, Result::MeanPositive).GetStyle(Style::PenColour), meanY);
+    EXPECT_TRUE(series(kY, Result::MeanPositive).IsVisible());
+    for (int channel : {kX, kY}) // the scatter band takes the line of the scatter
+        for (int number : {Result::PositionScatter, Result::ScatterBandLow})
+            EXPECT_EQ(series(channel, number).GetStyle(Style::PenWidth), 5) << number;
+    EXPECT_EQ(series(kY, Result::PositionScatter).GetStyle(Style::PenColour), colourY);
+
+    auto again = openDialog();
+    chooseCurve(*again, FileDialog::ChartX, 4);
+    EXPECT_EQ(child<QComboBox>(*again, "ChartStyle")->currentIndex(), 2);
+    EXPECT_EQ(child<T_LongEdit>(*again, "ChartWidth")->GetValue(), 3);
+    EXPECT_EQ(child<QComboBox>(*again, "ChartColour")->currentData().toInt(), 0x0000FF);
+    EXPECT_FALSE(child<QCheckBox>(*again, "ChartShown")->isChecked());
+}
+
+// "Live update" shows each change at once and Cancel takes it back; the lines become the
+// defaults of new measurements only after the operator confirms, and come back from them.
+TEST_F(FileSettings, LiveLinesAndTheDefaultsOfNewMeasurements) {
+    shell.serviceLevel = 1;
+    const int before = series(kX, Result::MeanAll).GetStyle(Style::PenColour);
+    const t_global2dgrafikparameter defaults = settings->chartGroups[0];
+    const t_global2dgrafikparameter defaultsY = settings->chartGroups[1];
+    int redrawn = 0;
+    {
+        auto dialog = openDialog();
+        dialog->liveUpdate = [&] { ++redrawn; };
+        chooseCurve(*dialog, FileDialog::ChartX, 6); // mean value
+        child<T_LongEdit>(*dialog, "ChartWidth")->SetValue(4);
+        EXPECT_NE(series(kX, Result::MeanAll).GetStyle(Style::PenWidth), 4);
+        child<QCheckBox>(*dialog, "LiveUpdate")->setChecked(true);
+        EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenWidth), 4);
+        pickColour(*dialog, 0x008000);
+        EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenColour), 0x008000);
+        EXPECT_EQ(redrawn, 2);
+
+        fake.queueAnswer(mrCancel);
+        child<QPushButton>(*dialog, "SaveDefaults")->click();
+        EXPECT_EQ(settings->chartGroups[0], defaults);
+        fake.queueAnswer(mrOk);
+        child<QPushButton>(*dialog, "SaveDefaults")->click();
+        EXPECT_EQ(settings->chartGroups[0].Entry(6)->color, 0x008000);
+        EXPECT_EQ(settings->chartGroups[1], defaultsY) << "only the channel edited";
+        EXPECT_NE(std::find(shell.commands.begin(), shell.commands.end(), scWriteSettings),
+                  shell.commands.end());
+        ASSERT_EQ(fake.shownBoxes().size(), 2u);
+        EXPECT_EQ(fake.shownBoxes()[1].number, 364);
+
+        dialog->button(FileDialog::ResultCancel)->click();
+    }
+    EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenColour), before);
+    EXPECT_NE(series(kX, Result::MeanAll).GetStyle(Style::PenWidth), 4);
+    EXPECT_EQ(redrawn, 3);
+
+    settings->chartGroups[0].Entry(6)->color = 0x800080;
+    auto dialog = openDialog();
+    chooseCurve(*dialog, FileDialog::ChartX, 6);
+    fake.queueAnswer(mrOk);
+    child<QPushButton>(*dialog, "LoadDefaults")->click();
+    EXPECT_EQ(fake.shownBoxes().back().number, 365);
+    EXPECT_EQ(child<QComboBox>(*dialog, "ChartColour")->currentData().toInt(), 0x800080);
+    EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenColour), before)
+        << "not shown before Ok without live update";
+    dialog->button(FileDialog::ResultOk)->click();
+    EXPECT_EQ(series(kX, Result::MeanAll).GetStyle(Style::PenColour), 0x800080);
 }
 
 // The sensor page shows the ELCOMAT's model as instrument and protocol or axes, hands back

@@ -123,6 +123,15 @@ TEST(ValueTable, RecordsWithoutEveryFigure) {
     oneCycle->SetParameter(t_kivdaten::ParameterKind::Standard, t_kivscandaten::ISO230_2);
     EXPECT_EQ(FillValueTable(*oneCycle, 0, false, 16, 1).cells.back(),
               (Rows::value_type{"PSB = R", " --- ", " --- "}));
+    // Nor is there a standard deviation of one reading: not a 0 either.
+    const Rows::value_type none{" --- ", " --- "};
+    const ValueTable iso = FillValueTable(*oneCycle, 0, false, 16, 1);
+    const size_t rows = iso.cells.size();
+    EXPECT_EQ(Rows::value_type(iso.cells[rows - 4].begin() + 1, iso.cells[rows - 4].end()), none);
+    EXPECT_EQ(Rows::value_type(iso.cells[rows - 3].begin() + 1, iso.cells[rows - 3].end()), none);
+    oneCycle->SetParameter(t_kivdaten::ParameterKind::Standard, t_kivscandaten::VDI3441);
+    const ValueTable vdi = FillValueTable(*oneCycle, 0, false, 16, 1);
+    EXPECT_EQ(vdi.cells[vdi.cells.size() - 4], (Rows::value_type{"\\ms\\x", " --- ", " --- "}));
 
     // Unidirectional: one row per cycle and one mean row, and no reversal where none was
     // measured.

@@ -1,5 +1,6 @@
 #include "app/documents/nuvfilewindow.h"
 
+#include "app/shell/toolbaricons.h"
 #include "base/messagetext.h"
 #include "controls/printservice.h"
 #include "platform/qt/textcodec.h"
@@ -27,9 +28,9 @@ t_nuvfilewindow::t_nuvfilewindow(std::unique_ptr<t_nuvfilecontrol> control, QWid
     setObjectName(QStringLiteral("NUVFileWindow"));
     control_->SetView(this);
 
-    auto* toolBar = addToolBar(QStringLiteral("ToolBar"));
-    toolBar->setObjectName(QStringLiteral("ToolBar"));
-    toolBar->hide();
+    toolBar_ = addToolBar(QStringLiteral("ToolBar"));
+    toolBar_->setObjectName(QStringLiteral("ToolBar"));
+    toolBar_->hide();
 
     splitter_ = new QSplitter(Qt::Vertical, this);
     splitter_->setObjectName(QStringLiteral("ClientPanel"));
@@ -48,6 +49,7 @@ t_nuvfilewindow::t_nuvfilewindow(std::unique_ptr<t_nuvfilecontrol> control, QWid
     });
 
     buildMenus();
+    buildToolBar();
     UpdateCaption();
     resize(720, 560);
 }
@@ -112,6 +114,28 @@ void t_nuvfilewindow::buildMenus() {
     editMenu_->addSeparator();
     add(editMenu_, "CMEditSelectAll", toQString(CommonWord(97)), QKeySequence::SelectAll,
         [this] { editor_->selectAll(); });
+}
+
+void t_nuvfilewindow::buildToolBar() {
+    struct Tool {
+        const char* action;
+        int hint;
+        ToolIcon icon;
+    };
+    // The buttons trigger the menu's own commands, so both always do the same.
+    const Tool tools[] = {{"CMFileSave", 54, ToolIcon::Save},
+                          {"CMFileCopy", 56, ToolIcon::Copy},
+                          {"CMFilePrint", 57, ToolIcon::Print},
+                          {"CMFileClose", 8, ToolIcon::Close}};
+    for (const Tool& tool : tools) {
+        auto* action = fileMenu_->findChild<QAction*>(QString::fromLatin1(tool.action));
+        if (!action) continue;
+        action->setIcon(ToolBarIcon(tool.icon));
+        action->setToolTip(toQString(CommonWord(tool.hint)));
+        toolBar_->addAction(action);
+        toolBar_->widgetForAction(action)->setObjectName(QStringLiteral("TB") +
+                                                         QString::fromLatin1(tool.action + 2));
+    }
 }
 
 void t_nuvfilewindow::printText() {

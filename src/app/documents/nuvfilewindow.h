@@ -9,6 +9,7 @@
 class QMenu;
 class QPlainTextEdit;
 class QSplitter;
+class QToolBar;
 
 // The window of one document: File and Edit menus, a top panel and below it the text of the
 // measuring record. It owns its controller; closing it asks the controller first and releases
@@ -25,6 +26,9 @@ public:
     QWidget* TopPanel() const { return topPanel_; }
     QMenu* FileMenu() const { return fileMenu_; }
     QMenu* EditMenu() const { return editMenu_; }
+    // Hidden until a derived window shows it: the file commands Save, Copy, Print and Close,
+    // the same commands as in the File menu.
+    QToolBar* ToolBar() const { return toolBar_; }
 
     // The window of a document, when it has one.
     static t_nuvfilewindow* Of(const t_nuvfilecontrol& control);
@@ -51,12 +55,14 @@ protected:
 
 private:
     void buildMenus();
+    void buildToolBar();
     void placeFirstTime();
     void printText();
 
     std::unique_ptr<t_nuvfilecontrol> control_;
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QWidget* topPanel_ = nullptr;
     QPlainTextEdit* editor_ = nullptr;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 using platform::qt::fromQString;
@@ -290,6 +291,7 @@ void T_nuvprotocolfilewindow2::renewEnabling() {
     // text.
     for (QMenu* menu : {FileMenu(), recordMenu_, EditMenu()})
         menu->setEnabled(!editing_);
+    ToolBar()->setEnabled(!editing_);
 }
 
 bool T_nuvprotocolfilewindow2::CanCloseWindow() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/shell/globaldialog.h"
+#include "settings/elcglobalobject.h"
 
 #include <array>
 
@@ -8,7 +9,6 @@ class QComboBox;
 class QPushButton;
 class T_FloatEdit;
 class T_LongEdit;
-class t_elcglobalobject;
 
 // The settings of the measured-value display of the measurement status window: units and
 // decimals of the data channels, how the position is shown, the colours of both displays,
@@ -22,8 +22,9 @@ public:
     enum Colour { ValueText = 0, ValueBackground, PositionText, PositionBackground, ColourCount };
     // The display units of a data channel, in the order the settings count them.
     static constexpr int kUnitCount = 6;
-    // The largest number of decimals the settings accept back for a channel and the position.
-    static constexpr int kMaxChannelDecimals = 4;
+    // The largest number of decimals offered for a channel (all the settings keep) and for
+    // the position (the settings would keep more).
+    static constexpr int kMaxChannelDecimals = t_elcglobalobject::kMaxChannelDecimals;
     static constexpr int kMaxPositionDecimals = 2;
 
     explicit T_kiv_parameterdialog4(t_elcglobalobject& settings, QWidget* parent = nullptr);

@@ -97,7 +97,9 @@ void T_kiv_parameterdialog::buildProcessPage(QWidget* page) {
         checkBox(page, "EndByRemote", QStringLiteral("End the measurement by remote control"));
     invertX_ = checkBox(page, "InvertX", QStringLiteral("Invert the measured values of X"));
     invertY_ = checkBox(page, "InvertY", QStringLiteral("Invert the measured values of Y"));
-    for (QWidget* w : {resetAtStart_, remoteControl_, endByRemote_, invertX_, invertY_})
+    backward_ =
+        checkBox(page, "Backward", QStringLiteral("Measure the steps backward, from the last one"));
+    for (QWidget* w : {resetAtStart_, remoteControl_, endByRemote_, invertX_, invertY_, backward_})
         layout->addWidget(w);
     auto* waits = new QGroupBox(QStringLiteral("Waiting times (s)"), page);
     auto* form = new QFormLayout(waits);
@@ -107,6 +109,10 @@ void T_kiv_parameterdialog::buildProcessPage(QWidget* page) {
     nextWait_ = floatField(waits, "WaitNext", 1, next.Minimum(), next.Maximum());
     form->addRow(QStringLiteral("Before the first value:"), firstWait_);
     form->addRow(QStringLiteral("Between values:"), nextWait_);
+    // Two triggers closer than this (a bouncing remote key) take one value.
+    const auto& gap = settings_.minimumInterval;
+    minimumGap_ = floatField(waits, "MinimumGap", 1, gap.Minimum(), gap.Maximum());
+    form->addRow(QStringLiteral("Least time between two values:"), minimumGap_);
     layout->addWidget(waits);
     layout->addStretch(1);
     connect(remoteControl_, &QCheckBox::toggled, this, [this] { OnControlChange(remoteControl_); });
@@ -574,6 +580,8 @@ void T_kiv_parameterdialog::loadAll() {
     endByRemote_->setChecked(settings_.Flag(t_kiv_messung::EndByRemote));
     invertX_->setChecked(settings_.channelInversion[0] != 0);
     invertY_->setChecked(settings_.channelInversion[1] != 0);
+    backward_->setChecked(settings_.measuringDirection[0] == 0);
+    minimumGap_->SetValue(settings_.minimumInterval.Value());
     firstWait_->SetValue(settings_.waitingTimes[0].Value());
     nextWait_->SetValue(settings_.waitingTimes[1].Value());
 
@@ -699,11 +707,13 @@ bool T_kiv_parameterdialog::StorePage(int mode) {
 }
 
 bool T_kiv_parameterdialog::storeProcess() {
-    for (T_FloatEdit* f : {firstWait_, nextWait_})
+    for (T_FloatEdit* f : {firstWait_, nextWait_, minimumGap_})
         if (!f->CheckInput()) {
             f->setFocus();
             return false;
         }
+    settings_.measuringDirection[0] = backward_->isChecked() ? 0 : 1;
+    settings_.minimumInterval.Set(0, minimumGap_->GetValue());
     settings_.SetFlag(t_kiv_messung::ResetAtBegin, resetAtStart_->isChecked());
     settings_.SetFlag(t_kiv_messung::RemoteControl, remoteControl_->isChecked());
     settings_.SetFlag(t_kiv_messung::EndByRemote, endByRemote_->isChecked());

@@ -102,6 +102,8 @@ private:
     QCheckBox* invertY_ = nullptr;
     T_FloatEdit* firstWait_ = nullptr;
     T_FloatEdit* nextWait_ = nullptr;
+    T_FloatEdit* minimumGap_ = nullptr;
+    QCheckBox* backward_ = nullptr;
     // Flow control.
     QCheckBox* flowOn_ = nullptr;
     QCheckBox* fullyAutomatic_ = nullptr;

@@ -105,6 +105,49 @@ void drawIcon(QPainter& p, ToolIcon which, bool enabled) {
                        QPointF(14, 14), QPointF(14, 11.5), QPointF(9, 11.5)}));
         break;
     }
+    case ToolIcon::Save: {
+        // A disk with its label and shutter.
+        p.setBrush(fill(QColor(0x3c, 0x6e, 0xb4)));
+        p.drawPolygon(QPolygonF({QPointF(2.5, 2.5), QPointF(15, 2.5), QPointF(17.5, 5),
+                                 QPointF(17.5, 17.5), QPointF(2.5, 17.5)}));
+        p.setBrush(fill(Qt::white));
+        p.drawRect(QRectF(5, 10.5, 10, 7));
+        p.setBrush(fill(QColor(0xb8, 0xc4, 0xd2)));
+        p.drawRect(QRectF(6, 2.5, 7, 4.5));
+        break;
+    }
+    case ToolIcon::Copy: {
+        // Two sheets, the copy in front.
+        p.setBrush(fill(QColor(0xe4, 0xe8, 0xee)));
+        p.drawRect(QRectF(2.5, 1.5, 10, 12));
+        p.setBrush(fill(Qt::white));
+        p.drawRect(QRectF(7.5, 6.5, 10, 12));
+        p.setPen(QPen(fill(QColor(0x3c, 0x6e, 0xb4)), 1.0));
+        for (double y : {10.0, 12.5, 15.0})
+            p.drawLine(QPointF(9.5, y), QPointF(15.5, y));
+        break;
+    }
+    case ToolIcon::Print: {
+        // A printer with a sheet coming out.
+        p.setBrush(fill(Qt::white));
+        p.drawRect(QRectF(5.5, 1.5, 9, 6));
+        p.setBrush(fill(QColor(0x8a, 0x94, 0xa4)));
+        p.drawRoundedRect(QRectF(1.5, 7, 17, 7.5), 1.5, 1.5);
+        p.setBrush(fill(Qt::white));
+        p.drawRect(QRectF(5.5, 12, 9, 6.5));
+        p.setBrush(fill(QColor(0x2e, 0xa0, 0x44)));
+        p.drawEllipse(QRectF(15, 8.5, 2, 2));
+        break;
+    }
+    case ToolIcon::Close: {
+        // A sheet crossed out.
+        p.setBrush(fill(Qt::white));
+        p.drawRect(QRectF(3.5, 1.5, 13, 17));
+        p.setPen(QPen(fill(QColor(0xd0, 0x30, 0x30)), 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6.5, 6), QPointF(13.5, 14));
+        p.drawLine(QPointF(13.5, 6), QPointF(6.5, 14));
+        break;
+    }
     }
 }
 

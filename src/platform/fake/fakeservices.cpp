@@ -180,10 +180,28 @@ void FakeServices::waitDispatching(int ms) {
 
 int FakeServices::show(const MessageBoxRequest& request) {
     shown_.push_back(request);
+    if (whileShown) {
+        const MessageBoxRequest* outer = showing_;
+        showing_ = &request;
+        whileShown(request);
+        showing_ = outer;
+    }
+    if (confirmPending_) {
+        confirmPending_ = false;
+        ++confirmed_;
+        if (request.buttons.empty()) return 2;
+        return request.buttons[static_cast<size_t>(request.defaultIndex)].result;
+    }
     if (answers_.empty()) return 2;
     const int answer = answers_.front();
     answers_.pop_front();
     return answer;
+}
+
+bool FakeServices::confirmOpenNotice() {
+    if (!showing_ || showing_->buttons.size() != 1) return false;
+    confirmPending_ = true;
+    return true;
 }
 
 void FakeServices::play(int frequencyHz, int durationMs) {

@@ -143,6 +143,10 @@ public:
     FakeClock& fakeClock() { return clock_; }
 
     void queueAnswer(int result) { answers_.push_back(result); }
+    // Runs inside every box shown, as the events a modal loop dispatches while the box waits.
+    std::function<void(const MessageBoxRequest&)> whileShown;
+    // Notices answered by confirmOpenNotice instead of from the queue.
+    int confirmedBoxes() const { return confirmed_; }
     const std::vector<MessageBoxRequest>& shownBoxes() const { return shown_; }
     const std::vector<PlayedTone>& playedTones() const { return tones_; }
     int beeps() const { return beeps_; }
@@ -152,6 +156,7 @@ private:
     friend class FakeTimer;
     friend class FakeWorkerThread;
     int show(const MessageBoxRequest& request) override;
+    bool confirmOpenNotice() override;
     void play(int frequencyHz, int durationMs) override;
     void beep() override { ++beeps_; }
     FakeTimer* nextDue(std::uint32_t until);
@@ -168,6 +173,9 @@ private:
     std::vector<PlayedTone> tones_;
     int beeps_ = 0;
     int waited_ = 0;
+    const MessageBoxRequest* showing_ = nullptr; // the innermost box shown now
+    bool confirmPending_ = false;
+    int confirmed_ = 0;
 };
 
 } // namespace platform::fake

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -100,6 +102,7 @@ MessageDialog::MessageDialog(const MessageBoxRequest& request, QWidget* parent)
         const int result = b.result;
         connect(button, &QPushButton::clicked, this, [this, result] { finishWith(result); });
         if (i == request.defaultIndex) {
+            defaultResult_ = result;
             button->setDefault(true);
             button->setFocus();
         }
@@ -127,8 +130,20 @@ int MessageBoxes::show(const MessageBoxRequest& request) {
         return request.buttons[static_cast<size_t>(request.defaultIndex)].result;
     }
     MessageDialog dialog(request, QApplication::activeWindow());
+    open_.push_back({&dialog, request.buttons.size() == 1});
     dialog.exec();
+    std::erase_if(open_, [&dialog](const Open& o) { return o.dialog == &dialog; });
     return dialog.resultCode();
+}
+
+bool MessageBoxes::confirmOpenNotice() {
+    if (open_.empty() || !open_.back().notice) return false;
+    // Posted: the caller is an event handler running inside the box's modal loop.
+    QPointer<MessageDialog> dialog(open_.back().dialog);
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (dialog) dialog->confirmDefault();
+    });
+    return true;
 }
 
 } // namespace platform::qt

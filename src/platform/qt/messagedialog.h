@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFont>
 
+#include <vector>
+
 class QPushButton;
 
 namespace platform::qt {
@@ -16,6 +18,8 @@ class MessageDialog : public QDialog {
 public:
     explicit MessageDialog(const MessageBoxRequest& request, QWidget* parent = nullptr);
     int resultCode() const { return resultCode_; }
+    // Closes the box as its default button does.
+    void confirmDefault() { finishWith(defaultResult_); }
 
     static QFont dialogFont();
 
@@ -26,11 +30,21 @@ private:
     void finishWith(int resultCode);
     int resultCode_ = 2;
     int cancelResult_ = 2;
+    int defaultResult_ = 2;
 };
 
 class MessageBoxes : public MessageBoxPresenter {
 public:
     int show(const MessageBoxRequest& request) override;
+    bool confirmOpenNotice() override;
+
+private:
+    struct Open {
+        MessageDialog* dialog;
+        bool notice; // one button only
+    };
+    // The boxes shown now, the innermost last (a box may open while another waits).
+    std::vector<Open> open_;
 };
 
 } // namespace platform::qt
