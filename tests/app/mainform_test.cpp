@@ -502,6 +502,16 @@ TEST_F(MainFormMeasurement, QuittingDuringAMeasurementAsksAndKeepsItsJournal) {
     EXPECT_TRUE(form->statusWindow()->isVisible());
     EXPECT_EQ(form->measurement()->Step(), 1);
 
+    // The settings dialog has the status window out of its way while it is open.
+    bool hiddenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        hiddenMeanwhile = !form->statusWindow()->isVisible();
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    EXPECT_FALSE(form->SettingsDialog(T_kiv_mainform::SettingsStart::Command));
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(form->statusWindow()->isVisible());
+
     services.texts.clear();
     services.answers = {mrNo};
     EXPECT_FALSE(form->close());
