@@ -553,6 +553,19 @@ TEST_F(FileSettings, EvaluationPageSetsStandardAndChartView) {
         EXPECT_EQ(child<QComboBox>(*again, "ChartView")->currentText(),
                   QString::fromLatin1(c.chosenView));
     }
+
+    // Walking through the pages changes nothing; a page left with a change has stored it,
+    // and the dialog says so even when it then ends with Cancel.
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::EvaluationPage));
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::GeneralPage));
+    EXPECT_FALSE(dialog->RecordChanged());
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::EvaluationPage));
+    child<QRadioButton>(*dialog, "Standard2")->click();
+    ASSERT_TRUE(dialog->SetActivePage(FileDialog::GeneralPage));
+    dialog->button(FileDialog::ResultCancel)->click();
+    EXPECT_EQ(record.Standard(), 2);
+    EXPECT_TRUE(dialog->RecordChanged());
 }
 
 // Lines edited for one channel change only that channel; for both, only the property

@@ -154,6 +154,25 @@ TEST_F(ElcSettings, CreationDefaultsAndTheLoadEvent) {
     EXPECT_EQ(s->FlagWord(), 1u << 14);
 }
 
+// The data channels show up to five decimals, the position up to four; each item out of its
+// range keeps the default alone.
+TEST_F(ElcSettings, DisplayDecimalsAreReadInTheRangeOfTheirItem) {
+    struct Case {
+        const char* stored; // position, X, Y, Z
+        std::array<std::int32_t, 4> loaded;
+    };
+    const Case cases[] = {
+        {"4,5,0,5", {4, 5, 0, 5}},
+        {"5,6,5,-1", {1, 1, 5, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const auto s =
+            Loaded(std::string("[Main\\Messablauf]\nMessanzeige-Dezimale=") + c.stored + "\n");
+        EXPECT_EQ(s->displayDecimals, c.loaded);
+    }
+}
+
 TEST_F(ElcSettings, ADamagedFileLoadsDefaultsAndValidatedValues) {
     const auto s = Loaded("[Main]\n"
                           "Messung-Clipboard-Mittelwert=0\n"

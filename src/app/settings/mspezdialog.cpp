@@ -299,10 +299,19 @@ bool T_kiv_mspezdialog::storeGeneral(int mode) {
         }
         additional_.Assign(standard);
     }
-    record_.sample.SetText(t_xycomment::Name, name);
-    record_.sample.SetText(t_xycomment::Comment, comment);
-    record_.sample.SetText(t_xycomment::Date, fromQString(date_->date().toString(kDateFormat)));
-    record_.sample.SetText(t_xycomment::Time, fromQString(time_->time().toString(kTimeFormat)));
+    const std::array<std::pair<int, std::string>, 4> texts = {{
+        {t_xycomment::Name, name},
+        {t_xycomment::Comment, comment},
+        {t_xycomment::Date, fromQString(date_->date().toString(kDateFormat))},
+        {t_xycomment::Time, fromQString(time_->time().toString(kTimeFormat))},
+    }};
+    for (const auto& [which, text] : texts) {
+        if (record_.sample.Text(which) != text) recordChanged_ = true;
+        record_.sample.SetText(which, text);
+    }
+    if (!std::equal(data.begin(), data.end(), record_.recordData.begin()) ||
+        record_.recordDataIndex != dataIndex)
+        recordChanged_ = true;
     std::copy(data.begin(), data.end(), record_.recordData.begin());
     record_.recordDataIndex = dataIndex;
     settings_.SetFlag(GlobalFlag::SaveAsStandard, saveAsStandard_->isChecked());
@@ -359,6 +368,7 @@ void T_kiv_mspezdialog::storeEvaluation() {
     // A VDI view 2 … 5 looks like the total graphics it is shown as: keep it unchanged.
     if (standard != t_kivscandaten::ISO230_2 && view == 1 && record_.ChartView() > 1)
         view = record_.ChartView();
+    if (standard != record_.Standard() || view != record_.ChartView()) recordChanged_ = true;
     if (standard != record_.Standard()) record_.SetParameter(Kind::Standard, standard);
     record_.SetParameter(Kind::ChartView, view);
 }
@@ -513,8 +523,10 @@ bool T_kiv_mspezdialog::storeChart() {
         return false;
     }
     applyChartStyles();
-    for (size_t c = 0; c < 2; ++c)
+    for (size_t c = 0; c < 2; ++c) {
+        if (!(*storedStyles_[c] == *chartStyles_[c])) recordChanged_ = true;
         *storedStyles_[c] = *chartStyles_[c];
+    }
     liveChanged_ = false;
     return true;
 }

@@ -54,6 +54,10 @@ public:
     // Cancel takes back what "Live update" showed since the chart page was last stored.
     void done(int result) override;
 
+    // Whether a page stored a change into the record: leaving a page and "Accept" store it
+    // too, so this can be true when the dialog ends with Cancel.
+    bool RecordChanged() const { return recordChanged_; }
+
     QDateEdit* datePicker() const { return date_; }
     QTimeEdit* timePicker() const { return time_; }
 
@@ -105,6 +109,7 @@ private:
     std::array<std::unique_ptr<t_global2dgrafikparameter>, 2> storedStyles_;
     bool showingChart_ = false; // the fields are being filled, not edited
     bool liveChanged_ = false;  // the record shows lines not yet stored
+    bool recordChanged_ = false;
     QComboBox* chartChannel_ = nullptr;
     QListWidget* chartFunctions_ = nullptr; // item data: the style entry
     QCheckBox* chartShown_ = nullptr;
