@@ -36,6 +36,8 @@ class TemplateEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         SetProgramLocation(folder.Path(), "kiv");
+        // The column widths and the record-template history go to this test's folder.
+        SetStoreDefaults(StoreKind::IniFile, "kiv", ProgramFile("INI"), folder.File("VAZEZUV.INI"));
         platform::install(&fake);
         polygons = std::make_unique<t_kivpolygonliste>(ProgramFile("POL"));
         templates = std::make_unique<t_kivvorlagenliste>(ProgramFile("MVL"));
@@ -186,7 +188,12 @@ TEST_F(TemplateEditor, NewPolygonAndTemplatesOfEachKindReachTheFiles) {
             setCell(grid, r, 0, typed[r][0]);
             setCell(grid, r, 1, typed[r][1]);
         }
-        dialog->MSGridExit();
+        // Leaving the grid reads it.
+        QApplication::setActiveWindow(dialog.get());
+        grid->setFocus();
+        QApplication::processEvents();
+        child<QLineEdit>(*dialog, "VlName")->setFocus();
+        QApplication::processEvents();
         EXPECT_EQ(cell(grid, 0, 0) + "/" + cell(grid, 1, 0) + "/" + cell(grid, 2, 0),
                   QStringLiteral("5/20/40"));
         EXPECT_EQ(cell(grid, 0, 1) + "/" + cell(grid, 1, 1) + "/" + cell(grid, 2, 1),

@@ -31,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -305,6 +306,7 @@ QWidget* T_kiv_vldialog::buildPositionSheet() {
                            static_cast<QWidget*>(mpStart_), static_cast<QWidget*>(mpDist_)})
         field->setFixedWidth(fontMetrics().averageCharWidth() * 12 + T_CountEdit::kSpinWidth);
     layout->addLayout(form);
+    layout->addSpacing(fontMetrics().averageCharWidth());
 
     msGrid_ = makeGrid(sheet, "MSGrid", headings(165, 3));
     msGrid_->horizontalHeader()->setMinimumHeight(32);
@@ -467,12 +469,18 @@ void T_kiv_vldialog::connectChanges() {
         colourPolygonCell(item->row(), item->column());
         updateEnabling();
     });
-    // Leaving a grid reads it back, which repairs the cells that hold no number.
+    // Leaving a grid reads it back, which repairs the cells that hold no number. The focus
+    // moves before the cell editor hands over its text: the grid is read once it has.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
         for (QTableWidget* grid : {msGrid_, polGrid_}) {
             const bool wasIn = from && (from == grid || grid->isAncestorOf(from));
             const bool isIn = to && (to == grid || grid->isAncestorOf(to));
-            if (wasIn && !isIn) grid == msGrid_ ? MSGridExit() : PolGridExit();
+            if (!wasIn || isIn) continue;
+            QTimer::singleShot(0, this, [this, grid] {
+                QWidget* now = QApplication::focusWidget();
+                if (now && (now == grid || grid->isAncestorOf(now))) return;
+                grid == msGrid_ ? MSGridExit() : PolGridExit();
+            });
         }
     });
 }
