@@ -112,6 +112,8 @@ bool t_kiv_messung::option2(int bit) const {
 
 void t_kiv_messung::refresh(int code, int flag) {
     if (view_) view_->Refresh(code, flag);
+    if (signTest_ && (code == RefreshCode::Readings || code == RefreshCode::ChannelChange))
+        signTest_->Refresh(RefreshCode::Readings, 0);
 }
 
 void t_kiv_messung::signal(bool success) const {
@@ -231,7 +233,11 @@ void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
         driveFlowControl(sensor, kind);
         return;
     }
-    if (!view_) return;
+    if (!view_) {
+        // The sign test runs before any measurement; it only wants the readings.
+        if (signTest_) signTest_->Refresh(RefreshCode::Readings, 0);
+        return;
+    }
     refresh(RefreshCode::Readings);
     if (!Query(QueryCode::Running)) return;
     if (kind == t_messsensor::RemoteTrigger && Elcomat()) {

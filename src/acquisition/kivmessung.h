@@ -190,6 +190,9 @@ public:
 
     // The status window (not owned); nullptr detaches it.
     void AttachView(t_kivmessung_view* view) { view_ = view; }
+    // The sign-test window while it is open (not owned); nullptr detaches it. It is told of
+    // every new reading and channel change, with or without a status window.
+    void AttachSignTest(t_kivmessung_view* window) { signTest_ = window; }
     // The journal every taken reading is secured in (not owned); nullptr: none. A reading
     // that cannot be secured is not taken.
     void AttachJournal(MeasurementJournal* journal) { journal_ = journal; }
@@ -257,6 +260,7 @@ private:
     int storeKind_;
     std::string storeFile_;
     t_kivmessung_view* view_ = nullptr;
+    t_kivmessung_view* signTest_ = nullptr;
     MeasurementJournal* journal_ = nullptr;
     std::array<std::unique_ptr<t_messsensor>, kSlots + 1> sensors_{};
     std::array<t_sensordaten*, 4> dataChannels_{};

@@ -2,6 +2,7 @@
 
 #include "acquisition/kivmessung.h"
 #include "base/datetime.h"
+#include "base/programfile.h"
 #include "settings/elcglobalobject.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
@@ -10,6 +11,10 @@
 
 #include <filesystem>
 #include <memory>
+
+std::string MeasurementJournalPath() {
+    return ProgramFile("JRN");
+}
 
 bool MeasurementSession::InterruptedWaiting(const std::string& journalPath) {
     return MeasurementJournal::Exists(journalPath);
@@ -48,9 +53,8 @@ void MeasurementSession::PrepareNew(const t_kivvorlage& measurementTemplate, con
     resumed_.reset();
 }
 
-bool MeasurementSession::PrepareResumed(const MeasurementJournal::Contents& interrupted,
-                                        t_kivpolygonliste& polygons, t_elcglobalobject& settings) {
-    const MeasurementJournal::Header& h = interrupted.header;
+void MeasurementSession::restoreRecord(const MeasurementJournal::Header& h,
+                                       t_kivpolygonliste& polygons, t_kivdaten& record) {
     if (!h.polygonLines.empty()) {
         std::unique_ptr<t_item> polygon = polygons.NewItem(false);
         polygon->SetLines(h.polygonLines);
@@ -59,28 +63,66 @@ bool MeasurementSession::PrepareResumed(const MeasurementJournal::Contents& inte
     t_kivvorlage restored;
     restored.SetLines(h.templateLines);
     restored.ResolvePolygon(std::nullopt, polygons);
-    settings.measuringDirection[0] = h.ascending ? 1 : 0;
 
-    record_.Prepare(t_messwertfileobject::PrepareKind::NewMeasurement, 0, &restored);
-    record_.sample.SetText(t_xycomment::Name, h.name);
-    record_.sample.SetText(t_xycomment::Comment, h.comment);
-    record_.sample.SetText(t_xycomment::Date, h.date);
-    record_.sample.SetText(t_xycomment::Time, h.time);
-    record_.SetTime(t_kivdaten::TimeKind::Start, h.start);
-    for (size_t k = 0; k < h.recordData.size() && k < record_.recordData.size(); ++k)
-        record_.recordData[k] = h.recordData[k];
-    record_.recordDataIndex = h.recordDataIndex;
-    record_.Template().surfaceOrder = h.surfaceOrder;
-    record_.Template().firstSurface = h.firstSurface;
+    record.Prepare(t_messwertfileobject::PrepareKind::NewMeasurement, 0, &restored);
+    record.sample.SetText(t_xycomment::Name, h.name);
+    record.sample.SetText(t_xycomment::Comment, h.comment);
+    record.sample.SetText(t_xycomment::Date, h.date);
+    record.sample.SetText(t_xycomment::Time, h.time);
+    record.SetTime(t_kivdaten::TimeKind::Start, h.start);
+    for (size_t k = 0; k < h.recordData.size() && k < record.recordData.size(); ++k)
+        record.recordData[k] = h.recordData[k];
+    record.recordDataIndex = h.recordDataIndex;
+    record.Template().surfaceOrder = h.surfaceOrder;
+    record.Template().firstSurface = h.firstSurface;
+}
+
+bool MeasurementSession::PrepareResumed(const MeasurementJournal::Contents& interrupted,
+                                        t_kivpolygonliste& polygons, t_elcglobalobject& settings) {
+    restoreRecord(interrupted.header, polygons, record_);
+    settings.measuringDirection[0] = interrupted.header.ascending ? 1 : 0;
     resumed_ = interrupted;
     start_.reset();
     return journal_.Reopen();
 }
 
+bool MeasurementSession::DiscardInterrupted(const std::string& journalPath) {
+    return MeasurementJournal(journalPath).Discard();
+}
+
+int MeasurementSession::InterruptedSteps(const MeasurementJournal::Contents& interrupted) {
+    t_kivpolygonliste polygons{""};
+    t_kivdaten record;
+    restoreRecord(interrupted.header, polygons, record);
+    const t_kivscandaten* series = record.Channel(t_kivdaten::ChannelNumber::FirstActive);
+    return series ? series->Count(t_kivscandaten::CountKind::Readings) : 0;
+}
+
+bool MeasurementSession::SaveInterrupted(const MeasurementJournal::Contents& interrupted,
+                                         const std::string& journalPath, const std::string& path) {
+    t_kivpolygonliste polygons{""};
+    t_kivdaten record;
+    restoreRecord(interrupted.header, polygons, record);
+    // The cells hold what the measurement stored (already corrected by the polygon); a
+    // reading whose place the template does not have is left out rather than guessed.
+    for (const MeasurementJournal::Reading& r : interrupted.readings)
+        for (int c = 0; c < 2; ++c)
+            if (const auto& value = r.cells[static_cast<size_t>(c)])
+                if (MeasuredValue* cell = record.ReadingCell(c, r.cycle, r.direction, r.position))
+                    *cell = *value;
+    record.EvaluateAll();
+    record.SetTime(t_kivdaten::TimeKind::End, NowDateTime());
+    if (WriteMeasuredValueFile(path, *record.BuildFile()) != 0) return false;
+    return DiscardInterrupted(journalPath);
+}
+
 MeasurementJournal::Header MeasurementSession::newHeader() const {
     MeasurementJournal::Header h;
+    // The windows name the file only when the operator saves the document: no file then.
     std::error_code ec;
-    const std::filesystem::path out = std::filesystem::absolute(start_->outFile, ec);
+    const std::filesystem::path out = start_->outFile.empty()
+                                          ? std::filesystem::path()
+                                          : std::filesystem::absolute(start_->outFile, ec);
     h.outFile = ec ? start_->outFile : out.string();
     h.templateName = start_->templateName;
     const t_kivvorlage& t = record_.Template();

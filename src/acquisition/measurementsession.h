@@ -22,6 +22,10 @@ class t_kivvorlage;
 // Save (the file is written, then the journal removed; the journal stays when the file cannot
 // be written, so that nothing is lost), Discard (cancelled: the journal is removed) and
 // Suspend (stopped before its end: the journal stays for a later resume).
+// Where the journal of this configuration's measurement is kept: the one journal that the
+// windows and `kiv measure` write, so that either can take up what the other left.
+std::string MeasurementJournalPath();
+
 class MeasurementSession {
 public:
     // What a new measurement starts with besides its template.
@@ -53,6 +57,15 @@ public:
     // What that journal holds; nullopt when it cannot be read or its header is damaged.
     static std::optional<MeasurementJournal::Contents>
     ReadInterrupted(const std::string& journalPath);
+    // The interrupted measurement given up: its journal removed.
+    static bool DiscardInterrupted(const std::string& journalPath);
+    // What the interrupted measurement took, without going on with it: its record rebuilt
+    // from `interrupted` (as PrepareResumed would, with the readings in their cells and
+    // evaluated) and written to `path`; the journal is removed only once the file is written.
+    static bool SaveInterrupted(const MeasurementJournal::Contents& interrupted,
+                                const std::string& journalPath, const std::string& path);
+    // The number of steps of the interrupted measurement's template; 0 when it has none.
+    static int InterruptedSteps(const MeasurementJournal::Contents& interrupted);
 
     // `process` and `record` must outlive the session.
     MeasurementSession(t_kiv_messung& process, t_kivdaten& record, std::string journalPath);
@@ -90,6 +103,10 @@ public:
     void Suspend();
 
 private:
+    // The record as the interrupted measurement was started, its template linked to the
+    // polygon it had then (inserted into `polygons`).
+    static void restoreRecord(const MeasurementJournal::Header& h, t_kivpolygonliste& polygons,
+                              t_kivdaten& record);
     MeasurementJournal::Header newHeader() const;
     void detach();
 

@@ -112,6 +112,14 @@ int ShowNumberedError(int number, const std::string& text) {
     return present(request);
 }
 
+int AskNumbered(int number, const std::string& text, unsigned buttons, int defaultResult) {
+    platform::MessageBoxRequest request =
+        buildRequest(CommonWord(CommonWordCode::PleaseConfirm), text, defaultResult, buttons,
+                     MessageKind::Confirmation);
+    request.number = number;
+    return present(request);
+}
+
 namespace {
 int boxWithCommonCaption(int captionWord, int number, const std::string& text, int defaultResult,
                          unsigned buttons, MessageKind kind) {

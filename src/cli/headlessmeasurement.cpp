@@ -178,8 +178,7 @@ private:
         if (!ended_ && endOfInput_ && pending_.empty()) {
             // The input ended before the measurement did: nothing is kept.
             ended_ = true;
-            endCode_ = 1;
-            err_ << "kiv: end of input, measurement cancelled\n";
+            endCode_ = kInputEnded;
             QCoreApplication::exit(0);
         }
     }

@@ -17,6 +17,8 @@ public:
     // The automatic run stopped before the last step (a reading could not be secured); the
     // readings stay in the journal for --resume.
     static constexpr int kStopped = -1;
+    // The keys ended before the measurement did (no decision of the operator's).
+    static constexpr int kInputEnded = -2;
 
     HeadlessMeasurement(t_kiv_messung& process, MeasurementSession& session, bool automatic,
                         std::ostream& out, std::ostream& err);
@@ -25,7 +27,8 @@ public:
     t_kivmessung_view& view();
     // The flow control's trace lines to stderr.
     void SetTrace(bool on);
-    // Returns the code of the end of the measurement: 0 finished, kStopped, else cancelled.
+    // Returns the code of the end of the measurement: 0 finished, kStopped, kInputEnded, else
+    // cancelled.
     int run();
     int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
 

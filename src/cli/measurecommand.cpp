@@ -135,6 +135,11 @@ int takeUpJournal(Options& o, const std::string& journalPath,
         return kExitInputRefused;
     }
     if (o.out.empty()) o.out = resumed->header.outFile;
+    if (o.out.empty()) {
+        // Started in the windows, where the file is named only when it is saved.
+        err << "kiv: the interrupted measurement names no file to write: give it with --out\n";
+        return kExitUsage;
+    }
     return kExitOk;
 }
 
@@ -178,8 +183,20 @@ MeasurementSession::Start newStart(const Options& o) {
 }
 
 // How the measurement ended, and what became of its readings.
-int finish(MeasurementSession& session, const t_kiv_messung& process, int ended,
+int finish(MeasurementSession& session, const t_kiv_messung& process, int ended, bool resumed,
            const std::string& outFile, std::ostream& err) {
+    if (ended == HeadlessMeasurement::kInputEnded) {
+        // A measurement taken up again holds readings of an earlier run: the end of the keys
+        // is no decision to throw them away.
+        if (resumed) {
+            session.Suspend();
+            err << "kiv: end of input at step " << process.Step()
+                << "; the readings taken are kept: continue with kiv measure --resume\n";
+            return kExitCancelled;
+        }
+        err << "kiv: end of input, measurement cancelled\n";
+        ended = t_kiv_messung::FinishCode::Cancelled;
+    }
     if (ended == HeadlessMeasurement::kStopped) {
         session.Suspend();
         err << "kiv: the automatic run stopped at step " << process.Step()
@@ -229,7 +246,7 @@ int runSession(const Options& o, t_kiv_messung& process, t_kivdaten& record,
                 << "\n"
                 << std::flush;
         const int ended = run.run();
-        code = finish(session, process, ended, o.out, err);
+        code = finish(session, process, ended, resumed.has_value(), o.out, err);
         process.End(ended);
     }
     RegisterShellReceiver(nullptr);
@@ -247,7 +264,7 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
             << "\n";
         return kExitUsage;
     }
-    const std::string journalPath = ProgramFile("JRN");
+    const std::string journalPath = MeasurementJournalPath();
     std::optional<MeasurementJournal::Contents> resumed;
     if (const int code = takeUpJournal(o, journalPath, resumed, err); code != kExitOk) return code;
 
