@@ -13,6 +13,7 @@
 #include "app/documents/nuvfilewindow.h"
 #include "app/documents/protocolfilewindow.h"
 #include "app/measurement/messwertstatusform.h"
+#include "app/measurement/resumeoffer.h"
 #include "app/settings/parameterdialog.h"
 #include "app/settings/sensorform.h"
 #include "app/shell/logform.h"
@@ -81,7 +82,6 @@ constexpr size_t kBackgroundNameLength = 255;
 constexpr unsigned kDocumentActivated = 16;
 constexpr int kNoSensorText = 224;
 constexpr int kQuitDuringMeasurementText = 8220;
-constexpr int kJournalWaitingText = 8221;
 constexpr int kNoTemplateText = 8222;
 
 // The client area: the program's colour, and the operator's picture tiled over it from the
@@ -126,6 +126,7 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     // Keys go to the measurement first, whichever of the program's windows has the focus.
     qApp->installEventFilter(this);
     connect(this, &T_NUVMainForm::startupFinished, this, [this] {
+        OfferResume();
         for (const std::string& file : commandLine_.documents)
             OpenDocument(file);
     });
@@ -464,9 +465,9 @@ bool T_kiv_mainform::InitSensors() {
 
 void T_kiv_mainform::ReleaseObjects() {
     // The sessions and the step line work on the process: they go first.
-    session_.reset();
+    running_.reset();
     pending_.reset();
-    finishedSession_.reset();
+    finishedMeasurement_.reset();
     finishedDocument_ = nullptr;
     statusForm_.reset(); // it detaches itself from the process
     measurement_.reset();
@@ -660,62 +661,60 @@ void T_kiv_mainform::NewMeasurement() {
     if (!isReady() || !measurement_ || !templates_ || MeasurementRunning() ||
         ModalDialogCount() > 0)
         return;
-    const std::string journal = ProgramFile("JRN");
-    // The journal of our last measurement may still guard its unsaved document; any other
-    // one holds an interrupted measurement, which a new one must not overwrite.
-    if (finishedSession_) ReleaseFinishedJournal();
-    if (MeasurementSession::InterruptedWaiting(journal)) {
-        ShowError(0, FormatText(kJournalWaitingText, journal));
-        return;
-    }
+    // The journal of our last measurement may still guard its unsaved document; the new one
+    // takes its place.
+    if (finishedMeasurement_) ReleaseFinishedJournal();
     const t_kivvorlage* chosen = ChooseTemplate();
     if (!chosen || !ChannelsReady(*chosen)) return;
 
     auto control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
                                                       dataFolders_.get(), documents_.get());
     control->SetData(control->CreateData());
-    auto* record = dynamic_cast<t_kivdaten*>(control->Data());
+    t_kivdaten* record = control->Record();
     if (!record) return;
-    auto session = std::make_unique<MeasurementSession>(*measurement_, *record, journal);
-    MeasurementSession::Start start;
     // Where `kiv measure --resume` writes the measurement should the program die before the
     // operator saves it.
-    const std::string folder = global_ && !global_->dataFolder.Text().empty()
-                                   ? global_->dataFolder.Text()
-                                   : ProgramFolder();
+    const std::string folder =
+        !global_->dataFolder.Text().empty() ? global_->dataFolder.Text() : ProgramFolder();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    start.outFile =
+    const std::string proposed =
         (std::filesystem::path(folder) / ("KIV-" + stamp.toStdString() + ".ASC")).string();
-    start.templateName = chosen->name;
-    start.additional = additionalRecordData_->ForNewMeasurement();
-    session->PrepareNew(*chosen, start);
-
-    pending_ = std::move(control);
-    session_ = std::move(session);
     measurement_->SetUnattended(false);
-    if (!measurement_->Prepare(record)) {
-        pending_.reset();
-        session_.reset();
-        return;
-    }
-    if (session_->Open() != MeasurementSession::Opened::Ok) {
-        // Nothing may be measured that could not be secured.
-        ShowError(0, FormatText(7991, journal));
-        pending_.reset();
-        session_.reset();
-        return;
+    if (StartNewMeasurement(this, *measurement_, *global_, *additionalRecordData_, *chosen, *record,
+                            ProgramFile("JRN"), proposed,
+                            running_) != WindowMeasurement::Started::Ok)
+        return; // the operator cancelled, or was told why not
+    pending_ = std::move(control);
+}
+
+void T_kiv_mainform::OfferResume() {
+    if (!measurement_ || !global_) return;
+    std::unique_ptr<t_kivfilecontrol> control;
+    ResumeOffer offer = OfferInterruptedMeasurement(
+        *measurement_, *global_, ProgramFile("JRN"), dataFolders_.get(), [&]() -> t_kivdaten* {
+            control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
+                                                         dataFolders_.get(), documents_.get());
+            control->SetData(control->CreateData());
+            return control->Record();
+        });
+    if (offer.choice == ResumeOffer::Choice::Continued && control && offer.measurement) {
+        pending_ = std::move(control);
+        running_ = std::move(offer.measurement);
+    } else if (offer.choice == ResumeOffer::Choice::Saved) {
+        OpenDocument(offer.savedFile);
     }
 }
 
 void T_kiv_mainform::MeasurementFinished(int code) {
-    if (!pending_ || !session_) return;
+    if (!pending_ || !running_) return;
     std::unique_ptr<t_kivfilecontrol> control = std::move(pending_);
-    std::unique_ptr<MeasurementSession> session = std::move(session_);
+    std::unique_ptr<WindowMeasurement> running = std::move(running_);
     if (code == t_kiv_messung::FinishCode::Completed) {
-        if (auto* record = dynamic_cast<t_kivdaten*>(control->Data()))
+        if (t_kivdaten* record = control->Record())
             record->SetTime(t_kivdaten::TimeKind::End, NowDateTime());
+        running->Ended(code); // the journal stays until the document is saved or closed
         measurement_->End(code);
-        finishedSession_ = std::move(session);
+        finishedMeasurement_ = std::move(running);
         finishedDocument_ = control.get();
         auto closed = control->onClosed;
         control->onClosed = [this, closed](t_nuvfilecontrol& c) {
@@ -727,19 +726,19 @@ void T_kiv_mainform::MeasurementFinished(int code) {
         return;
     }
     if (keepJournal_)
-        session->Suspend();
+        running->Session().Suspend();
     else
-        session->Discard(code);
-    session.reset();
+        running->Ended(code);
+    running.reset();
     measurement_->End(code);
     ShowStatus(StatusText::NoActivity);
 }
 
 void T_kiv_mainform::ReleaseFinishedJournal() {
-    std::unique_ptr<MeasurementSession> session = std::move(finishedSession_);
+    std::unique_ptr<WindowMeasurement> finished = std::move(finishedMeasurement_);
     finishedDocument_ = nullptr;
     // While another measurement runs, the journal is that one's.
-    if (session && !MeasurementRunning()) session->Discard(t_kiv_messung::FinishCode::Completed);
+    if (finished && !MeasurementRunning()) finished->Release();
 }
 
 bool T_kiv_mainform::EndMeasurementForClosing() {

@@ -24,7 +24,7 @@ class t_protokollzusatz;
 class t_kivfilecontrol;
 class T_kiv_messwertstatusform;
 class t_kivvorlage;
-class MeasurementSession;
+class WindowMeasurement;
 
 // The rotary-table main window: its menus, tool bar and client area on the framework.
 class T_kiv_mainform : public T_NUVMainForm {
@@ -112,6 +112,8 @@ private:
     void MeasurementFinished(int code);
     // Gives up the journal of the last finished measurement (its document was saved or closed).
     void ReleaseFinishedJournal();
+    // At the start: an interrupted measurement is offered to be continued, saved or discarded.
+    void OfferResume();
 
     // Loads the list's file, or, when there is none, says so and creates it.
     void loadOrCreate(t_itemlist& list, int fileKindItem);
@@ -146,11 +148,11 @@ private:
     // The measurement under way: its document until it ends, its journal, and the window that
     // shows its steps (made once; the process shows and hides it).
     std::unique_ptr<t_kivfilecontrol> pending_;
-    std::unique_ptr<MeasurementSession> session_;
+    std::unique_ptr<WindowMeasurement> running_;
     std::unique_ptr<T_kiv_messwertstatusform> statusForm_;
     // The finished measurement's journal stays until its document is saved or closed: a crash
     // before that loses nothing.
-    std::unique_ptr<MeasurementSession> finishedSession_;
+    std::unique_ptr<WindowMeasurement> finishedMeasurement_;
     t_nuvfilecontrol* finishedDocument_ = nullptr;
     bool keepJournal_ = false; // the measurement ends for closing: its journal stays
 };

@@ -2,6 +2,7 @@
 #include "acquisition/measurementsession.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/kivmainform.h"
+#include "app/measurement/messoptionsdialog.h"
 #include "app/measurement/messwertstatusform.h"
 #include "app/shell/passwordform.h"
 #include "app/shell/progressform.h"
@@ -387,12 +388,17 @@ TEST_F(MainForm, ShellCommandsDriveTheProgressSplashAndInfoWindows) {
     }
 }
 
-// Answers the template editor that a new measurement opens in select mode: the current
-// template is taken.
+// Answers the template editor that a new measurement opens in select mode (the current
+// template is taken) and then, when it comes, the parameter dialog with Ok.
 void acceptTemplateSelection() {
     QTimer::singleShot(0, [] {
         auto* editor = qobject_cast<T_kiv_vldialog*>(QApplication::activeModalWidget());
         ASSERT_NE(editor, nullptr);
+        QTimer::singleShot(0, [] {
+            if (auto* parameters =
+                    qobject_cast<T_kiv_messoptionsdialog*>(QApplication::activeModalWidget()))
+                parameters->okButton()->click();
+        });
         editor->findChild<QPushButton*>(QStringLiteral("ResultAccept"))->click();
     });
 }
@@ -474,7 +480,7 @@ TEST_F(MainForm, BackgroundPictureFromTheSettings) {
 }
 
 // A measurement with manual input on X: the journal holds it from its start; quitting asks,
-// "No" keeps it running, "Yes" ends it and keeps its readings for a resume.
+// "No" keeps it running, "Yes" ends it and keeps its readings, which the next start offers.
 class MainFormMeasurement : public MainForm {
 protected:
     void SetUp() override {
@@ -524,8 +530,16 @@ TEST_F(MainFormMeasurement, QuittingDuringAMeasurementAsksAndKeepsItsJournal) {
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->MeasurementRunning());
     EXPECT_EQ(form->measurement(), nullptr); // released on closing
-    EXPECT_TRUE(std::filesystem::exists(journal()));
     EXPECT_TRUE(MeasurementSession::InterruptedWaiting(journal()));
+    form.reset();
+
+    // The next start offers the interrupted measurement; "Yes" takes it up where it stopped.
+    services.answers = {mrYes};
+    form = startWindow();
+    EXPECT_TRUE(form->MeasurementRunning());
+    ASSERT_NE(form->pendingDocument(), nullptr);
+    EXPECT_EQ(form->measurement()->Step(), 1);
+    EXPECT_TRUE(form->statusWindow()->isVisible());
 }
 
 // A waiting journal of an interrupted measurement is never overwritten by a new one; a
@@ -533,12 +547,12 @@ TEST_F(MainFormMeasurement, QuittingDuringAMeasurementAsksAndKeepsItsJournal) {
 TEST_F(MainFormMeasurement, NewMeasurementRefusesWhatItCannotRun) {
     WriteBytes(journal(), "interrupted");
     configure();
-    auto form = startWindow();
+    auto form = startWindow(); // the journal cannot be read: it is kept, and said so
     services.texts.clear();
+    acceptTemplateSelection();
     action(*form, "CMMessen1")->trigger();
     EXPECT_FALSE(form->MeasurementRunning());
-    ASSERT_EQ(services.texts.size(), 1u);
-    EXPECT_NE(services.texts[0].find("An interrupted measurement waits"), std::string::npos);
+    EXPECT_EQ(services.texts.size(), 1u);
     EXPECT_EQ(ReadBytes(journal()), "interrupted");
     std::filesystem::remove(journal());
 
