@@ -347,10 +347,14 @@ void T_kiv_mainform::ActiveDocumentChanged(t_nuvfilecontrol* active) {
     UpdateCommands();
 }
 
-void T_kiv_mainform::SetServiceLevel(int level) {
+bool T_kiv_mainform::mayEditTemplates(int level) const {
     // Standard mode may only look at the templates, unless the settings allow more.
-    const bool mayEdit = level == ServiceLevel::Service ||
-                         (global_ && global_->Flag2(GlobalFlag2::MayEditTemplates));
+    return level == ServiceLevel::Service ||
+           (global_ && global_->Flag2(GlobalFlag2::MayEditTemplates));
+}
+
+void T_kiv_mainform::SetServiceLevel(int level) {
+    const bool mayEdit = mayEditTemplates(level);
     if (editTemplates_) {
         editTemplates_->setText(toQString(LoadText(168, mayEdit ? 1 : 3)));
         editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));
@@ -464,7 +468,7 @@ bool T_kiv_mainform::InitSensors() {
 }
 
 void T_kiv_mainform::ReleaseObjects() {
-    // The sessions and the step line work on the process: they go first.
+    // The measurements and the status window work on the process: they go first.
     running_.reset();
     pending_.reset();
     finishedMeasurement_.reset();
@@ -515,9 +519,9 @@ void T_kiv_mainform::buildMenus() {
         command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, true, Qt::Key_F4);
     connect(editTemplates_, &QAction::triggered, this, [this] {
         if (!templates_ || ModalDialogCount() > 0) return;
-        const bool mayEdit = serviceLevel() == ServiceLevel::Service ||
-                             (global_ && global_->Flag2(GlobalFlag2::MayEditTemplates));
-        templates_->RequestEditor(mayEdit ? T_kiv_vldialog::EditMode : T_kiv_vldialog::ShowMode, 8);
+        templates_->RequestEditor(mayEditTemplates(serviceLevel()) ? T_kiv_vldialog::EditMode
+                                                                   : T_kiv_vldialog::ShowMode,
+                                  8);
         UpdateCommands();
     });
     // Available once the start-up has made the status window.

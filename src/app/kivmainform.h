@@ -103,6 +103,7 @@ private:
     void closeOnTermination();
     void DocumentEvent(t_nuvfilecontrol& control, unsigned flags);
     void ActiveDocumentChanged(t_nuvfilecontrol* active);
+    bool mayEditTemplates(int level) const;
     void loadBackground();
     // The template a new measurement is made from; none when the operator chose none.
     const t_kivvorlage* ChooseTemplate();

@@ -146,14 +146,6 @@ void T_NUVMainForm::ShowStatus(int number, const std::string& text) {
     platform::waitDispatching(statusPumpMs_);
 }
 
-void T_NUVMainForm::SetStatusLine(const std::string& text) {
-    statusPanel_->setText(toQString(text));
-}
-
-std::string T_NUVMainForm::StatusLine() const {
-    return platform::qt::fromQString(statusPanel_->text());
-}
-
 QAction* T_NUVMainForm::registerCommand(QAction* action, int tag, bool available) {
     action->setProperty(kTagProperty, tag);
     action->setProperty(kAvailableProperty, available);

@@ -44,10 +44,6 @@ public:
     // Given shows `text`, other numbers above 15 their message text, all inside text 7216;
     // negative numbers clear it.
     void ShowStatus(int number, const std::string& text = {});
-    // The status line as it is, without letting the operator read it first: for texts that
-    // change while something runs.
-    void SetStatusLine(const std::string& text);
-    std::string StatusLine() const;
 
     int ShellCommand(const void* sender, int command, int argument, std::string* text) override;
 
