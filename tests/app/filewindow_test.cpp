@@ -2,6 +2,9 @@
 #include "app/documents/filerptparamwindow.h"
 #include "app/documents/kivfilecontrol.h"
 #include "app/documents/kivfilewindow.h"
+#include "app/kivmainform.h"
+#include "app/startupconfiguration.h"
+#include "base/messageboxes.h"
 #include "base/programfile.h"
 #include "cli/compensatecommand.h"
 #include "controls/grafikpanel.h"
@@ -23,7 +26,9 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +85,9 @@ protected:
                         for (int p = 0; p < 5; ++p)
                             record.Channel(channel)->CycleColumn(k, d)[p].Store(0.5 * p + k - d);
         record.Update();
+        t_kivfilecontrol* c = control.get();
         window.reset(NewMeasurementWindow(std::move(control), nullptr));
+        c->WindowOpened(t_nuvfilecontrol::kAfterOpen);
         window->show();
         return *window;
     }
@@ -280,8 +287,12 @@ TEST_F(FileWindow, ReportParametersReadBackOnlyWhatIsEnabled) {
     // The window took the values over into the settings the report is laid out with.
     EXPECT_EQ(w.CurrentReportSettings().maxColumns, 20);
     EXPECT_EQ(w.CurrentReportSettings().tableFontPoints, 9);
-    EXPECT_FALSE(w.Control()->IsChanged()); // a report choice is no change of the readings…
-    EXPECT_NE(record.OptionWord(), w.FileControl()->KeptOptionWord()); // …but asked at closing
+    // A report choice is no change of the readings, but closing asks before it is lost.
+    EXPECT_FALSE(w.Control()->IsChanged());
+    fake.queueAnswer(mrCancel);
+    EXPECT_FALSE(w.FileControl()->CanClose());
+    EXPECT_TRUE(w.Control()->IsChanged());
+    ASSERT_EQ(fake.shownBoxes().size(), 1u);
 }
 
 // The unit radio switches the tables to degrees at once.
@@ -381,6 +392,32 @@ TEST_F(FileWindow, CompensationExportWritesWhatTheCommandWrites) {
         ASSERT_TRUE(dialog.WriteTo(mine));
         EXPECT_EQ(readFile(mine), readFile(theirs));
     }
+}
+
+// The main window opens a measured-value file in the measurement window.
+TEST(MeasurementWindowFromMainWindow, OpenDocumentShowsTheMeasurementWindow) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    SetProgramLocation(home.path().toStdString(), "kiv");
+    platform::fake::FakeServices fake;
+    platform::install(&fake);
+    t_nuvapplication application{"KIV", "2.31; 03/2024", "Linux"};
+    t_startupconfiguration configuration;
+    configuration.Apply({}, application);
+    {
+        T_kiv_mainform form(application, ProgramArguments{});
+        form.setStatusPumpMs(0);
+        form.setSplashPauseMs(0);
+        QSignalSpy ready(&form, &T_NUVMainForm::startupFinished);
+        ASSERT_TRUE(ready.wait(5000));
+        auto* window = dynamic_cast<T_kivfilewindow*>(form.OpenDocument(fixture("rotary-4x2.ASC")));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->Pages()->count(), 4);
+        EXPECT_EQ(form.documents()->Count(), 1);
+        window->close();
+        EXPECT_EQ(form.documents()->Count(), 0);
+    }
+    platform::install(nullptr);
 }
 
 } // namespace

@@ -185,6 +185,8 @@ T_kivfilewindow::T_kivfilewindow(std::unique_ptr<t_kivfilecontrol> control, QWid
     report_ = std::make_unique<ReportPage>(*Record());
     reportRecord_ = Record();
     buildPages();
+    // The measurement window shows the file commands' buttons beside its own.
+    ToolBar()->show();
     buildEvaluationMenu();
     buildReportMenu();
     parameters_ = new T_kiv_filerptparamwindow(this);
@@ -416,6 +418,12 @@ void T_kivfilewindow::applyChartColours() {
     for (int channel : {0, 1}) {
         charts_[channel]->Chart().backgroundColour = colour;
         static_cast<LegendWidget*>(legends_[channel])->background = colour;
+        // The panel draws its chart transparently on its own background.
+        QPalette palette = charts_[channel]->palette();
+        palette.setColor(QPalette::Window, grey ? QApplication::palette().color(QPalette::Button)
+                                                : QColor(Qt::white));
+        charts_[channel]->setPalette(palette);
+        charts_[channel]->setAutoFillBackground(true);
         charts_[channel]->update();
         legends_[channel]->update();
     }

@@ -139,7 +139,8 @@ std::uint64_t readingsFingerprint(const t_kivdaten& record) {
 
 t_statuslamp::t_statuslamp(std::vector<QColor> colours, const QString& caption, QWidget* parent)
     : QWidget(parent), colours_(std::move(colours)), caption_(caption) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The caption is never cut: the lamp keeps at least the width it asks for.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 void t_statuslamp::SetLit(int index) {
@@ -426,12 +427,14 @@ T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
     }
     chart_ = new t_2dgrafikpanel(livePanel_);
     chart_->setObjectName(QStringLiteral("MVGrafik"));
-    chart_->setMinimumHeight(220);
-    livePanel_->setMinimumHeight(260);
+    chart_->setMinimumHeight(100);
+    livePanel_->setMinimumHeight(140);
     livePanel_->hide();
     connect(livePanel_, &QTabWidget::currentChanged, this, [this] { fillLive(); });
-    layout()->addWidget(processGroup_);
-    layout()->addWidget(livePanel_);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addWidget(processGroup_);
+    // Height the operator adds goes to the tables and the chart.
+    column->addWidget(livePanel_, 1);
     process_.AttachView(this);
     UpdatePanels();
     updateProcess(true);
@@ -451,13 +454,16 @@ void T_kiv_messwertstatusform::buildProcessGroup() {
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    auto* lines = new QGridLayout;
-    left->addLayout(lines);
+    // The lines of the step; nothing to say while no measurement runs.
+    linesPanel_ = new QWidget(processGroup_);
+    auto* lines = new QGridLayout(linesPanel_);
+    lines->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(linesPanel_);
     QFont bold = font();
     bold.setBold(true);
     auto addLine = [&](int row, const QString& caption, const char* name, QLabel** captionOut) {
-        QLabel* c = newLabel(caption, processGroup_);
-        QLabel* v = newLabel(QString(), processGroup_, name);
+        QLabel* c = newLabel(caption, linesPanel_);
+        QLabel* v = newLabel(QString(), linesPanel_, name);
         v->setFont(bold);
         lines->addWidget(c, row, 0);
         lines->addWidget(v, row, 1);
@@ -784,6 +790,7 @@ void T_kiv_messwertstatusform::updateProcess(bool lines) {
     const bool running = process_.Query(Query::Running);
     const t_kivdaten* record = process_.Record();
     const bool shown = running && record;
+    linesPanel_->setVisible(shown);
     progressPanel_->setVisible(shown);
     position_->setVisible(shown);
     direction_->setVisible(shown);
@@ -854,17 +861,19 @@ bool T_kiv_messwertstatusform::liveWanted() const {
 
 void T_kiv_messwertstatusform::showLivePanel() {
     const bool wanted = liveWanted();
-    if (wanted == livePanel_->isVisible()) {
-        liveShown_ = wanted;
-        return;
-    }
-    // The window grows or shrinks by the panel, the rest keeps its size.
+    liveShown_ = wanted;
+    if (wanted == livePanel_->isVisible()) return;
+    // The window grows or shrinks by the panel; the rest keeps its size.
+    const int before = height();
     const int panelHeight = livePanel_->sizeHint().height() + layout()->spacing();
     livePanel_->setVisible(wanted);
-    liveShown_ = wanted;
-    if (isVisible())
-        resize(width(),
-               std::max(minimumHeight(), height() + (wanted ? panelHeight : -panelHeight)));
+    if (!isVisible()) return;
+    layout()->activate();
+    int h = std::max(minimumSizeHint().height(), before + (wanted ? panelHeight : -panelHeight));
+    if (const QScreen* screen = this->screen())
+        h = std::min(h,
+                     screen->availableGeometry().height() - (frameGeometry().height() - height()));
+    resize(width(), std::max(h, minimumSizeHint().height()));
 }
 
 void T_kiv_messwertstatusform::setupLive() {
@@ -921,9 +930,10 @@ void T_kiv_messwertstatusform::fillTable(int channel) {
     if (!series || !series->active) return;
     const int positions = series->Count(t_kivscandaten::CountKind::Positions);
     const ValueTable values = FillValueTable(*record, channel, true, positions, 1);
-    const bool fresh = table->columnCount() != values.columns || table->rowCount() != values.Rows();
-    if (fresh) {
-        table->setRowCount(values.Rows());
+    if (table->rowCount() != values.Rows()) table->setRowCount(values.Rows());
+    // New columns take the stored widths; rows come and go with the readings, and the widths
+    // the operator set stay.
+    if (table->columnCount() != values.columns) {
         table->setColumnCount(values.columns);
         table->setColumnWidth(0, std::max(30, settings_.tableColumnWidths[0]));
         for (int c = 1; c < values.columns; ++c)
@@ -992,6 +1002,8 @@ void T_kiv_messwertstatusform::scaleChart() {
     // second channel adds its series to the first one's chart.
     const int first = record->Channel(0) && record->Channel(0)->active ? 0 : 1;
     RecordChart recordChart(chart, *record, first);
+    if (first == 0 && record->Channel(1) && record->Channel(1)->active)
+        chart.SetTexts(t_2dgrafikdaten::YName, "X, Y [%ME%]");
     recordChart.Scale();
     if (any) chart.OptimizeAxis(1, all.yMinimum, all.yMaximum);
     chart_->update();

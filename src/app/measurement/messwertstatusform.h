@@ -176,7 +176,8 @@ private:
     void pressButton(int key);
 
     QGroupBox* processGroup_ = nullptr; // MVGroup
-    QLabel* templateLine_ = nullptr;    // MVTemplate
+    QWidget* linesPanel_ = nullptr;
+    QLabel* templateLine_ = nullptr; // MVTemplate
     QLabel* polygonCaption_ = nullptr;
     QLabel* polygonLine_ = nullptr; // MVPolygon
     QLabel* cycleLine_ = nullptr;   // MVLine
