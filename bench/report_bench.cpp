@@ -3,6 +3,7 @@
 #include "platform/qt/qtcanvas.h"
 #include "report/reportpage.h"
 #include "report/reportrecord.h"
+#include "values/messwertdatei.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -102,6 +104,10 @@ BENCHMARK(BM_ReportLayout_100x20x2)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    // The measurement as a file, for timing the whole `kiv report` process on it.
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "kiv-bench-report-100x20.ASC").string();
+    WriteMeasuredValueFile(file, *largeRecord(false)->BuildFile());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

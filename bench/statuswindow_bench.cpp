@@ -119,6 +119,7 @@ void BM_RefreshAfterReading(benchmark::State& state) {
         timed(state, cpu, [&] {
             rig.window->Refresh(t_kivmessung_view::RefreshCode::State, 0);
             rig.window->Refresh(t_kivmessung_view::RefreshCode::Readings, 0);
+            rig.window->ShowPending();
             QApplication::processEvents();
         });
     }

@@ -2,6 +2,7 @@
 
 #include "acquisition/elcomat.h"
 #include "acquisition/kivmessung.h"
+#include "acquisition/measurementsession.h"
 #include "acquisition/messsensor.h"
 #include "app/documentation.h"
 #include "app/documents/filedialogs.h"
@@ -11,16 +12,21 @@
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/documents/protocolfilewindow.h"
+#include "app/measurement/messwertstatusform.h"
+#include "app/measurement/resumeoffer.h"
 #include "app/settings/parameterdialog.h"
 #include "app/settings/sensorform.h"
 #include "app/shell/logform.h"
 #include "app/shell/welcomeform.h"
+#include "app/templates/vldialog.h"
+#include "base/datetime.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "base/shellcommand.h"
 #include "controls/printservice.h"
 #include "data/filehistory.h"
+#include "data/kivdaten.h"
 #include "data/nuvfilecontrol.h"
 #include "platform/qt/textcodec.h"
 #include "records/printparam.h"
@@ -29,12 +35,17 @@
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 #include "templates/kivpolygonliste.h"
+#include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -64,6 +75,34 @@ void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(terminationPipe[0], &byte, 1);
 }
+
+constexpr char kBackgroundKey[] = "Bk-Bitmap";
+constexpr size_t kBackgroundNameLength = 255;
+// The notification a document's window gets when its document becomes the active one.
+constexpr unsigned kDocumentActivated = 16;
+constexpr int kNoSensorText = 224;
+constexpr int kQuitDuringMeasurementText = 8220;
+constexpr int kNoTemplateText = 8222;
+
+// The client area: the program's colour, and the operator's picture tiled over it from the
+// top-left corner.
+class ClientArea : public QWidget {
+public:
+    ClientArea(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (picture_.isNull())
+            painter.fillRect(rect(), palette().color(QPalette::Window));
+        else
+            painter.drawTiledPixmap(rect(), picture_);
+    }
+
+private:
+    const QPixmap& picture_;
+};
+
 } // namespace
 
 T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArguments& commandLine,
@@ -84,7 +123,10 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     warnOfSmallScreen();
     InstallQtFileChooser();
     closeOnTermination();
+    // Keys go to the measurement first, whichever of the program's windows has the focus.
+    qApp->installEventFilter(this);
     connect(this, &T_NUVMainForm::startupFinished, this, [this] {
+        OfferResume();
         for (const std::string& file : commandLine_.documents)
             OpenDocument(file);
     });
@@ -96,6 +138,8 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
 }
 
 T_kiv_mainform::~T_kiv_mainform() {
+    qApp->removeEventFilter(this);
+    statusForm_.reset();
     // The document windows go before the list their documents belong to.
     qDeleteAll(findChildren<t_nuvfilewindow*>(QString(), Qt::FindDirectChildrenOnly));
     if (termination_ && terminationPipe[0] >= 0) {
@@ -124,8 +168,8 @@ void T_kiv_mainform::CreateDocumentList() {
         t_nuvfilewindow* window = t_nuvfilewindow::Of(control);
         return window && window->close();
     };
-    documents_->onActiveChanged = [this](t_nuvfilecontrol*, t_nuvfilecontrol*) {
-        UpdateCommands();
+    documents_->onActiveChanged = [this](t_nuvfilecontrol*, t_nuvfilecontrol* active) {
+        ActiveDocumentChanged(active);
     };
     documents_->LoadSettings(StoreKind::IniFile, kApplicationSection);
     history_ = std::make_unique<t_filehistory>(HistorySettingsFile());
@@ -192,6 +236,10 @@ bool T_kiv_mainform::SettingsDialog(int startMode) {
     // A first start proposes the usual set-up: the ELCOMAT on the first port gives X and Y.
     if (startMode == SettingsStart::FirstStart) global_->ResetSensorConfiguration();
     bool accepted = false;
+    // The dialog may change the sensors the status window shows: it is out of the way until
+    // the dialog is done.
+    const bool statusShown = statusForm_ && statusForm_->isVisible();
+    if (statusShown) statusForm_->hide();
     for (bool sensorsFailed = startMode == SettingsStart::SensorsFailed;; sensorsFailed = true) {
         T_kiv_parameterdialog dialog(*global_, this);
         dialog.sensorsFailed = sensorsFailed;
@@ -232,6 +280,7 @@ bool T_kiv_mainform::SettingsDialog(int startMode) {
     }
     global_->SaveWithEvents(0, "", 0);
     PrintLayout().SavePrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
+    if (statusShown && measurement_ && measurement_->FirstChannel() != 0) statusForm_->show();
     if (documents_ && startMode == SettingsStart::Command)
         for (int i = 0; i < documents_->Count(); ++i)
             documents_->Item(i)->Notify(t_nuvfilecontrol::kSettingsChanged, 0);
@@ -283,10 +332,48 @@ void T_kiv_mainform::SetupPrinter() {
 }
 
 void T_kiv_mainform::DocumentEvent(t_nuvfilecontrol& control, unsigned flags) {
+    // The finished measurement is in its file now: its journal has done its work.
+    if ((flags & t_nuvfilecontrol::kNameChanged) && &control == finishedDocument_ &&
+        !control.IsUnnamed() && !control.IsChanged())
+        ReleaseFinishedJournal();
     if ((flags & t_nuvfilecontrol::kNameChanged) && !control.IsUnnamed() && recentFiles_)
         recentFiles_->Add(control.FileName());
     else
         UpdateCommands();
+}
+
+void T_kiv_mainform::ActiveDocumentChanged(t_nuvfilecontrol* active) {
+    if (active && active->View()) active->View()->UpdateView(kDocumentActivated);
+    UpdateCommands();
+}
+
+bool T_kiv_mainform::mayEditTemplates(int level) const {
+    // Standard mode may only look at the templates, unless the settings allow more.
+    return level == ServiceLevel::Service ||
+           (global_ && global_->Flag2(GlobalFlag2::MayEditTemplates));
+}
+
+void T_kiv_mainform::SetServiceLevel(int level) {
+    const bool mayEdit = mayEditTemplates(level);
+    if (editTemplates_) {
+        editTemplates_->setText(toQString(LoadText(168, mayEdit ? 1 : 3)));
+        editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));
+    }
+    T_NUVMainForm::SetServiceLevel(level);
+}
+
+void T_kiv_mainform::loadBackground() {
+    std::string name = t_reginifile(StoreKind::Default, kApplicationSection, MainSettingsFile())
+                           .ReadText(kBackgroundKey);
+    if (name.size() > kBackgroundNameLength) name.resize(kBackgroundNameLength);
+    background_ = QPixmap();
+    if (name.empty()) return;
+    // A picture that is missing or cannot be read leaves the area plain, without a word: it
+    // is decoration.
+    QImageReader reader(toQString(name));
+    const QImage picture = reader.read();
+    if (!picture.isNull()) background_ = QPixmap::fromImage(picture);
+    if (centralWidget()) centralWidget()->update();
 }
 
 void T_kiv_mainform::CreateGlobalObjects() {
@@ -297,6 +384,7 @@ void T_kiv_mainform::CreateGlobalObjects() {
 
 void T_kiv_mainform::LoadSettings() {
     T_NUVMainForm::LoadSettings();
+    loadBackground();
     if (global_) global_->LoadWithEvents(StoreKind::Default, "", 0);
     if (additionalRecordData_) additionalRecordData_->ReadData(additionalRecordData_->fileName);
     // A new installation records with the template it ships; an operator's own choice of
@@ -326,6 +414,11 @@ int T_kiv_mainform::ShellCommand(const void* sender, int command, int argument, 
     case scWriteSettingsAndUpdate:
         if (global_) global_->SaveWithEvents(StoreKind::Default, "", argument);
         return 0;
+    case scMeasurementEnded:
+        // The process is still inside the key or reading that finished it: the record goes
+        // to its window once that is done.
+        QTimer::singleShot(0, this, [this, argument] { MeasurementFinished(argument); });
+        return 0;
     default:
         return T_NUVMainForm::ShellCommand(sender, command, argument, text);
     }
@@ -337,6 +430,20 @@ void T_kiv_mainform::LoadTemplatesAndPolygons() {
     loadOrCreate(*polygons_, 2);
     loadOrCreate(*templates_, 3);
     templates_->ResolvePolygons(*polygons_);
+    InstallTemplateEditor(this, *polygons_, *templates_, [this] {
+        TemplateEditorSetup setup;
+        const std::string folder = global_ && !global_->recordTemplateFolder.Text().empty()
+                                       ? global_->recordTemplateFolder.Text()
+                                       : ProgramFolder();
+        setup.folders = {folder};
+        setup.alias = t_aliasstring(ProgramFolder(), "[PROGRAMM]", false);
+        // The running measurement's template and its polygon stay as they are.
+        setup.runningTemplate = [this]() -> const t_kivvorlage* {
+            const t_kivdaten* record = pending_ ? pending_->Record() : nullptr;
+            return record ? &record->Template() : nullptr;
+        };
+        return setup;
+    });
 }
 
 void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
@@ -361,6 +468,12 @@ bool T_kiv_mainform::InitSensors() {
 }
 
 void T_kiv_mainform::ReleaseObjects() {
+    // The measurements and the status window work on the process: they go first.
+    running_.reset();
+    pending_.reset();
+    finishedMeasurement_.reset();
+    finishedDocument_ = nullptr;
+    statusForm_.reset(); // it detaches itself from the process
     measurement_.reset();
     templates_.reset();
     polygons_.reset();
@@ -400,11 +513,23 @@ void T_kiv_mainform::buildMenus() {
     file->addAction(exit_);
 
     newMeasurement_ =
-        command("CMMessen1", QStringLiteral("New measurement"), TagAlways, false, Qt::Key_F5);
+        command("CMMessen1", QStringLiteral("New measurement"), TagAlways, true, Qt::Key_F5);
+    connect(newMeasurement_, &QAction::triggered, this, &T_kiv_mainform::NewMeasurement);
     editTemplates_ =
-        command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, false, Qt::Key_F4);
+        command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, true, Qt::Key_F4);
+    connect(editTemplates_, &QAction::triggered, this, [this] {
+        if (!templates_ || ModalDialogCount() > 0) return;
+        templates_->RequestEditor(mayEditTemplates(serviceLevel()) ? T_kiv_vldialog::EditMode
+                                                                   : T_kiv_vldialog::ShowMode,
+                                  8);
+        UpdateCommands();
+    });
+    // Available once the start-up has made the status window.
     statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status window"),
                             TagAlways, false, Qt::Key_F3);
+    connect(statusWindow_, &QAction::triggered, this, [this] {
+        if (statusForm_) statusForm_->setVisible(!statusForm_->isVisible());
+    });
     QMenu* measure = menuBar()->addMenu(QStringLiteral("&Measurement"));
     measure->setObjectName(QStringLiteral("CMMessen"));
     measure->addAction(newMeasurement_);
@@ -484,9 +609,8 @@ void T_kiv_mainform::buildToolBar() {
 }
 
 void T_kiv_mainform::buildClientArea() {
-    auto* client = new QWidget(this);
+    auto* client = new ClientArea(background_, this);
     client->setObjectName(QStringLiteral("ClientBox2"));
-    client->setAutoFillBackground(true);
     QPalette pal = client->palette();
     pal.setColor(QPalette::Window, QColor(0x5a, 0x6b, 0x7d));
     pal.setColor(QPalette::WindowText, QColor(0xe8, 0xee, 0xf4));
@@ -508,4 +632,193 @@ void T_kiv_mainform::buildClientArea() {
     layout->addWidget(subtitle);
     layout->addStretch(4);
     setCentralWidget(client);
+}
+
+bool T_kiv_mainform::MeasurementRunning() const {
+    return pending_ != nullptr ||
+           (measurement_ && measurement_->Query(t_kiv_messung::QueryCode::Active));
+}
+
+const t_kivvorlage* T_kiv_mainform::ChooseTemplate() {
+    if (templates_->Count() == 0) {
+        ShowError(0, LoadText(kNoTemplateText));
+        return nullptr;
+    }
+    return SelectMeasurementTemplate(*templates_);
+}
+
+bool T_kiv_mainform::ChannelsReady(const t_kivvorlage& measurementTemplate) {
+    static constexpr std::pair<int, const char*> channels[] = {{t_kivvorlage::LogX, "X"},
+                                                               {t_kivvorlage::LogY, "Y"}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& [flag, letter] = channels[i];
+        if (!measurementTemplate.HasFlag(flag) ||
+            measurement_->ChannelQuery(i + 1, t_kiv_messung::ChannelKind::Assigned))
+            continue;
+        ShowError(0, FormatText(kNoSensorText, std::string(letter), std::string(letter)));
+        return false;
+    }
+    return true;
+}
+
+void T_kiv_mainform::NewMeasurement() {
+    if (!isReady() || !measurement_ || !templates_ || MeasurementRunning() ||
+        ModalDialogCount() > 0)
+        return;
+    // The journal of our last measurement may still guard its unsaved document; the new one
+    // takes its place.
+    if (finishedMeasurement_) ReleaseFinishedJournal();
+    const t_kivvorlage* chosen = ChooseTemplate();
+    if (!chosen || !ChannelsReady(*chosen)) return;
+
+    auto control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
+                                                      dataFolders_.get(), documents_.get());
+    control->SetData(control->CreateData());
+    t_kivdaten* record = control->Record();
+    if (!record) return;
+    // Where `kiv measure --resume` writes the measurement should the program die before the
+    // operator saves it.
+    const std::string folder =
+        !global_->dataFolder.Text().empty() ? global_->dataFolder.Text() : ProgramFolder();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const std::string proposed =
+        (std::filesystem::path(folder) / ("KIV-" + stamp.toStdString() + ".ASC")).string();
+    measurement_->SetUnattended(false);
+    if (StartNewMeasurement(this, *measurement_, *global_, *additionalRecordData_, *chosen, *record,
+                            ProgramFile("JRN"), proposed,
+                            running_) != WindowMeasurement::Started::Ok)
+        return; // the operator cancelled, or was told why not
+    pending_ = std::move(control);
+}
+
+void T_kiv_mainform::OfferResume() {
+    if (!measurement_ || !global_) return;
+    std::unique_ptr<t_kivfilecontrol> control;
+    ResumeOffer offer = OfferInterruptedMeasurement(
+        *measurement_, *global_, ProgramFile("JRN"), dataFolders_.get(), [&]() -> t_kivdaten* {
+            control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
+                                                         dataFolders_.get(), documents_.get());
+            control->SetData(control->CreateData());
+            return control->Record();
+        });
+    if (offer.choice == ResumeOffer::Choice::Continued && control && offer.measurement) {
+        pending_ = std::move(control);
+        running_ = std::move(offer.measurement);
+    } else if (offer.choice == ResumeOffer::Choice::Saved) {
+        OpenDocument(offer.savedFile);
+    }
+}
+
+void T_kiv_mainform::MeasurementFinished(int code) {
+    if (!pending_ || !running_) return;
+    std::unique_ptr<t_kivfilecontrol> control = std::move(pending_);
+    std::unique_ptr<WindowMeasurement> running = std::move(running_);
+    if (code == t_kiv_messung::FinishCode::Completed) {
+        if (t_kivdaten* record = control->Record())
+            record->SetTime(t_kivdaten::TimeKind::End, NowDateTime());
+        running->Ended(code); // the journal stays until the document is saved or closed
+        measurement_->End(code);
+        finishedMeasurement_ = std::move(running);
+        finishedDocument_ = control.get();
+        auto closed = control->onClosed;
+        control->onClosed = [this, closed](t_nuvfilecontrol& c) {
+            if (&c == finishedDocument_) ReleaseFinishedJournal();
+            if (closed) closed(c);
+        };
+        ShowDocument(std::move(control), t_nuvfilecontrol::kAfterNewMeasurement);
+        ShowStatus(StatusText::NoActivity);
+        return;
+    }
+    if (keepJournal_)
+        running->Session().Suspend();
+    else
+        running->Ended(code);
+    running.reset();
+    measurement_->End(code);
+    ShowStatus(StatusText::NoActivity);
+}
+
+void T_kiv_mainform::ReleaseFinishedJournal() {
+    std::unique_ptr<WindowMeasurement> finished = std::move(finishedMeasurement_);
+    finishedDocument_ = nullptr;
+    // While another measurement runs, the journal is that one's.
+    if (finished && !MeasurementRunning()) finished->Release();
+}
+
+bool T_kiv_mainform::EndMeasurementForClosing() {
+    if (!MeasurementRunning()) return true;
+    const std::string name = application_.Name();
+    if (AskWarningYesNo(0, FormatText(kQuitDuringMeasurementText, name, name)) != mrYes)
+        return false;
+    keepJournal_ = true;
+    if (measurement_->Query(t_kiv_messung::QueryCode::Running))
+        measurement_->Finish(t_kiv_messung::FinishCode::Cancelled);
+    MeasurementFinished(t_kiv_messung::FinishCode::Cancelled);
+    keepJournal_ = false;
+    return !MeasurementRunning();
+}
+
+int T_kiv_mainform::MeasurementKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return t_kiv_messung::KeyEnter;
+    case Qt::Key_Escape:
+        return t_kiv_messung::KeyEsc;
+    case Qt::Key_Space:
+        return t_kiv_messung::KeySpace;
+    case Qt::Key_PageUp:
+        return t_kiv_messung::KeyPgUp;
+    case Qt::Key_PageDown:
+        return t_kiv_messung::KeyPgDn;
+    case Qt::Key_F5:
+        return t_kiv_messung::KeyF5;
+    case Qt::Key_F6:
+        return t_kiv_messung::KeyF6;
+    case Qt::Key_F8:
+        return t_kiv_messung::KeyF8;
+    case Qt::Key_F9:
+        return t_kiv_messung::KeyF9;
+    default:
+        return 0;
+    }
+}
+
+bool T_kiv_mainform::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !measurement_ ||
+        !measurement_->Query(t_kiv_messung::QueryCode::Active))
+        return T_NUVMainForm::eventFilter(watched, event);
+    // A dialog or question that is open answers its own keys.
+    if (ModalDialogCount() > 0 || QApplication::activeModalWidget())
+        return T_NUVMainForm::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = MeasurementKey(keyEvent->key());
+    if (key == 0 || keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return T_NUVMainForm::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // The key is the measurement's, not a menu shortcut's.
+        event->accept();
+        return false;
+    }
+    // A key reaches the program's window first, then its focus widget and the parents of
+    // that: it is offered once, at the window.
+    if (!watched->isWindowType()) return false;
+    // The status window takes one key at a time: a second press while the first is handled
+    // (its question open) must not take a second reading.
+    const bool running = measurement_->Query(t_kiv_messung::QueryCode::Running);
+    if (statusForm_) {
+        statusForm_->PressKey(key);
+        return running;
+    }
+    bool handled = false;
+    measurement_->HandleKey(key, handled);
+    return handled;
+}
+
+void T_kiv_mainform::CreateStatusWindow() {
+    if (!measurement_ || !global_) return;
+    statusForm_ = std::make_unique<T_kiv_messwertstatusform>(*measurement_, *global_, this);
+    statusForm_->setObjectName(QStringLiteral("MesswertStatusForm"));
+    setCommandAvailable(statusWindow_, true);
 }

@@ -2,6 +2,8 @@
 #include "app/nuvmainform.h"
 #include "app/shell/toolbaricons.h"
 
+#include <QPixmap>
+
 #include <memory>
 
 class QMenu;
@@ -19,6 +21,10 @@ class t_itemlist;
 class t_kivpolygonliste;
 class t_kivvorlagenliste;
 class t_protokollzusatz;
+class t_kivfilecontrol;
+class T_kiv_messwertstatusform;
+class t_kivvorlage;
+class WindowMeasurement;
 
 // The rotary-table main window: its menus, tool bar and client area on the framework.
 class T_kiv_mainform : public T_NUVMainForm {
@@ -55,7 +61,25 @@ public:
     bool SettingsDialog(int startMode);
     void SetupPrinter();
 
+    // "New measurement" (F5): the template, the measurement's parameters, then the process
+    // runs it with its journal; the end (F8) opens the result as a document. Ignored while a
+    // measurement runs.
+    void NewMeasurement();
+    bool MeasurementRunning() const override;
+    // The document of the measurement under way; none between measurements.
+    t_kivfilecontrol* pendingDocument() const { return pending_.get(); }
+    // The measurement status window; none before the start-up has made it.
+    T_kiv_messwertstatusform* statusWindow() const { return statusForm_.get(); }
+    // Also names the template command after what the operator may do with templates.
+    void SetServiceLevel(int level) override;
+    // The picture tiled behind the documents ("Bk-Bitmap"); null when none.
+    const QPixmap& backgroundPicture() const { return background_; }
+    // A Qt key as the measurement process's key code; 0 for a key it does not take.
+    static int MeasurementKey(int qtKey);
+
 protected:
+    bool EndMeasurementForClosing() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void CreateDocumentList() override;
     bool CloseAllDocuments() override;
     void CreateGlobalObjects() override;
@@ -66,6 +90,7 @@ protected:
     void SaveSettings() override;
     void ReleaseObjects() override;
     void StartSensors() override;
+    void CreateStatusWindow() override;
     void warnOfSmallScreen();
 
 private:
@@ -77,6 +102,19 @@ private:
     void buildClientArea();
     void closeOnTermination();
     void DocumentEvent(t_nuvfilecontrol& control, unsigned flags);
+    void ActiveDocumentChanged(t_nuvfilecontrol* active);
+    bool mayEditTemplates(int level) const;
+    void loadBackground();
+    // The template a new measurement is made from; none when the operator chose none.
+    const t_kivvorlage* ChooseTemplate();
+    // Every data channel the template logs has a sensor; else says which has none.
+    bool ChannelsReady(const t_kivvorlage& measurementTemplate);
+    // Command 54: the process finished the measurement with `code`.
+    void MeasurementFinished(int code);
+    // Gives up the journal of the last finished measurement (its document was saved or closed).
+    void ReleaseFinishedJournal();
+    // At the start: an interrupted measurement is offered to be continued, saved or discarded.
+    void OfferResume();
 
     // Loads the list's file, or, when there is none, says so and creates it.
     void loadOrCreate(t_itemlist& list, int fileKindItem);
@@ -106,4 +144,16 @@ private:
     QAction* servicePassword_ = nullptr;
     QAction* documentation_ = nullptr;
     QAction* info_ = nullptr;
+    QPixmap background_;
+
+    // The measurement under way: its document until it ends, its journal, and the window that
+    // shows its steps (made once; the process shows and hides it).
+    std::unique_ptr<t_kivfilecontrol> pending_;
+    std::unique_ptr<WindowMeasurement> running_;
+    std::unique_ptr<T_kiv_messwertstatusform> statusForm_;
+    // The finished measurement's journal stays until its document is saved or closed: a crash
+    // before that loses nothing.
+    std::unique_ptr<WindowMeasurement> finishedMeasurement_;
+    t_nuvfilecontrol* finishedDocument_ = nullptr;
+    bool keepJournal_ = false; // the measurement ends for closing: its journal stays
 };

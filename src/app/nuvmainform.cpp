@@ -153,6 +153,11 @@ QAction* T_NUVMainForm::registerCommand(QAction* action, int tag, bool available
     return action;
 }
 
+void T_NUVMainForm::setCommandAvailable(QAction* action, bool available) {
+    action->setProperty(kAvailableProperty, available);
+    UpdateCommands();
+}
+
 void T_NUVMainForm::UpdateCommands() {
     for (QAction* action : commands_) {
         const int tag = action->property(kTagProperty).toInt();
@@ -268,7 +273,7 @@ int T_NUVMainForm::ShellCommand(const void*, int command, int argument, std::str
 }
 
 void T_NUVMainForm::closeEvent(QCloseEvent* event) {
-    if (MeasurementRunning() || startupState_ != Ready || !CloseAllDocuments()) {
+    if (startupState_ != Ready || !EndMeasurementForClosing() || !CloseAllDocuments()) {
         event->ignore();
         return;
     }

@@ -93,6 +93,9 @@ protected:
     // Asks every open document to close; false keeps the program running.
     virtual bool CloseAllDocuments() { return true; }
     virtual bool MeasurementRunning() const { return false; }
+    // Closing while a measurement runs: true when none runs, or the operator agreed and it
+    // was ended; false keeps the program (and the measurement) running.
+    virtual bool EndMeasurementForClosing() { return !MeasurementRunning(); }
     // Releases, on closing, what the start-up created (in the reverse order).
     virtual void ReleaseObjects() {}
     // The info window (kind 2, modal) and the splash window (kind 1) of the program.
@@ -101,6 +104,8 @@ protected:
     // Registers a menu item or tool button for UpdateCommands and shell commands 51/52.
     // `available` is false for commands whose function is not part of the program yet.
     QAction* registerCommand(QAction* action, int tag, bool available = true);
+    // A command becomes available once its window exists.
+    void setCommandAvailable(QAction* action, bool available);
 
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,8 +1,6 @@
 #include "cli/chartcommand.h"
 
-#include "base/messagetext.h"
 #include "base/programfile.h"
-#include "base/safefile.h"
 #include "charts/grafik.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"

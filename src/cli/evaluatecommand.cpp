@@ -123,14 +123,16 @@ std::string jsonText(const std::string& text) {
 struct Column {
     const char* heading;
     int result;
-    bool needsScatter; // shown as " --- " with one cycle
+    // Shown as " --- " with one cycle: a standard deviation or scatter of a single reading does
+    // not exist, and the 0 the evaluation leaves in its cell would read as a measured figure.
+    bool needsScatter;
 };
 
 // The per-position rows of each standard, as the document window names them.
 const Column kVdiColumns[] = {
-    {"s mean", 106, false}, {"x mean", 109, false}, {"US", 107, false}, {"PSB", 108, true}};
+    {"s mean", 106, true}, {"x mean", 109, false}, {"US", 107, false}, {"PSB", 108, true}};
 const Column kIsoColumns[] = {
-    {"s+", 104, false}, {"s-", 105, false}, {"BL", 115, false}, {"PSB = R", 119, true}};
+    {"s+", 104, true}, {"s-", 105, true}, {"BL", 115, false}, {"PSB = R", 119, true}};
 
 struct Scalar {
     const char* name;

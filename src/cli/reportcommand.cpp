@@ -1,8 +1,6 @@
 #include "cli/reportcommand.h"
 
-#include "base/messagetext.h"
 #include "base/programfile.h"
-#include "base/safefile.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
 #include "cli/picturecommand.h"

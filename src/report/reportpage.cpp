@@ -1,6 +1,5 @@
 #include "report/reportpage.h"
 
-#include "base/messagetext.h"
 #include "charts/grafik.h"
 #include "data/kivdaten.h"
 #include "records/printparam.h"
@@ -61,15 +60,16 @@ int clampPoints(int points) {
     return std::clamp(points, 6, 20);
 }
 
-// The labels of the panels in rows: the scatter or repeatability figures, the reversal, the
-// deviations — the same order the panels list them in.
+// The labels of a panel (indices into its list) in rows of related figures: scatter or
+// repeatability, reversal, the deviations; in ISO 230-2 the figures of the positive direction
+// share a row with the bidirectional repeatability.
 const std::vector<std::vector<int>>& panelRows(bool iso) {
     static const std::vector<std::vector<int>> vdi = {{0, 1, 2}, {3, 4, 5}, {6, 7}};
     static const std::vector<std::vector<int>> isoRows = {{0, 1, 4}, {2, 3}, {5, 6}, {7, 8, 9}};
     return iso ? isoRows : vdi;
 }
 
-// Column widths of a table of `positions` position columns.
+// The widths of a table's columns: the captions, then one column a position.
 struct Columns {
     int first = kFirstColumnWidth;
     int other = 40;
@@ -81,8 +81,10 @@ Columns columnsFor(const ReportSettings& settings, int channel, int maxColumns) 
     const auto& given = settings.columnWidths[static_cast<size_t>(channel)];
     Columns c;
     if (given[0] > 0) c.first = std::clamp(given[0], 3, 200);
-    c.other = given[1] > 0 ? std::clamp(given[1], 3, 200)
-                           : std::clamp((kTableWidth - c.first) / maxColumns, 3, 200);
+    // Paper does not scroll either way: widths chosen for the window that would carry a table
+    // past the page's width are narrowed until its columns fit.
+    const int fitting = std::clamp((kTableWidth - c.first) / maxColumns, 3, 200);
+    c.other = given[1] > 0 ? std::min(std::clamp(given[1], 3, 200), fitting) : fitting;
     return c;
 }
 
@@ -301,26 +303,34 @@ std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight) {
     contentBottom += kGap;
     if (pageHeight <= 0) return {{0, contentBottom}};
     int pageTop = 0;
-    for (const ReportBlock& b : layout.blocks) {
-        while (b.rect.bottom > pageTop + pageHeight) {
-            const int limit = pageTop + pageHeight;
+    int head = 0, headBlock = -1; // of the page being filled
+    for (size_t i = 0; i < layout.blocks.size(); ++i) {
+        const ReportBlock& b = layout.blocks[i];
+        while (b.rect.bottom > pageTop + pageHeight - head) {
+            const int limit = pageTop + pageHeight - head;
+            // A block goes whole to the next page when it fits there; a long table (more than
+            // half a page) fills the page instead, as far as its rows fit.
             int cut = 0;
-            if (b.rect.top > pageTop && b.rect.Height() <= pageHeight) {
-                cut = b.rect.top; // the whole block on the next page
-            } else {
+            const bool fitsNextPage = b.rect.Height() <= pageHeight;
+            if (!fitsNextPage || b.breaks.empty() || 2 * b.rect.Height() > pageHeight) {
                 for (int br : b.breaks)
                     if (b.rect.top + br > pageTop && b.rect.top + br <= limit)
                         cut = b.rect.top + br;
-                if (cut == 0) cut = b.rect.top > pageTop ? b.rect.top : limit;
             }
-            pages.push_back({pageTop, cut});
+            if (cut == 0) cut = b.rect.top > pageTop ? b.rect.top : limit;
+            pages.push_back({pageTop, cut, head, headBlock});
             pageTop = cut;
+            // A table cut between its rows goes on below its header row, where there is room.
+            const bool goesOn = cut > b.rect.top && b.head > 0 && 2 * b.head < pageHeight;
+            head = goesOn ? b.head : 0;
+            headBlock = goesOn ? static_cast<int>(i) : -1;
         }
     }
     // The last page takes the frame's bottom line too, when it has room for it.
     int end = contentBottom;
-    if (layout.height > end && layout.height <= pageTop + pageHeight) end = layout.height;
-    if (end > pageTop) pages.push_back({pageTop, std::min(end, pageTop + pageHeight)});
+    if (layout.height > end && layout.height <= pageTop + pageHeight - head) end = layout.height;
+    if (end > pageTop)
+        pages.push_back({pageTop, std::min(end, pageTop + pageHeight - head), head, headBlock});
     return pages;
 }
 
@@ -363,14 +373,10 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
         const int lh = textLineHeight(settings_.textFontPoints);
         int top = y + kGap;
         for (size_t k = 0; k < used; ++k) {
-            ReportBlock line{Kind::TextLine,
-                             -1,
-                             0,
-                             0,
-                             0,
-                             static_cast<int>(k),
-                             {kLeft, top, kLeft + kTableWidth, top + lh},
-                             {}};
+            ReportBlock line;
+            line.kind = Kind::TextLine;
+            line.line = static_cast<int>(k);
+            line.rect = {kLeft, top, kLeft + kTableWidth, top + lh};
             layout_.blocks.push_back(line);
             top += lh;
         }
@@ -419,11 +425,12 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
                 const int count = std::min(n, positions - t * n);
                 const ValueTable table = FillValueTable(record_, channel, false, count, first);
                 // The header row is twice as high, less 2; a page may end below any row but
-                // the header.
+                // the header, with the row's bottom line still on it.
                 ReportBlock block{Kind::Table, channel, t, first, count, 0, {}, {}};
                 int height = 2 * rh - 2;
+                block.head = height + 1;
                 for (int r = 1; r < table.Rows(); ++r) {
-                    if (r > 1) block.breaks.push_back(height);
+                    if (r > 1) block.breaks.push_back(height + 1);
                     height += rh;
                 }
                 const int width = std::min(kTableWidth, columns.Left(table.columns) + 1);
@@ -476,15 +483,30 @@ void ReportPage::Paginate(int pageHeight) {
 void ReportPage::PaintPage(platform::Canvas& canvas, int page) const {
     if (page < 0 || page >= PageCount()) return;
     const ReportSlice& slice = pages_[static_cast<size_t>(page)];
-    ShiftedCanvas shifted(canvas, 0, -slice.top, {0, 0, layout_.width, slice.bottom - slice.top});
-    paintBlocks(shifted, slice.top, slice.bottom);
+    {
+        ShiftedCanvas shifted(
+            canvas, 0, slice.head - slice.top,
+            {0, slice.head, layout_.width, slice.head + slice.bottom - slice.top});
+        paintBlocks(shifted, slice.top, slice.bottom);
+    }
+    if (slice.head > 0 && slice.headBlock >= 0 &&
+        slice.headBlock < static_cast<int>(layout_.blocks.size())) {
+        // The header row of the table the page goes on with, with the frame beside it.
+        const ReportBlock& b = layout_.blocks[static_cast<size_t>(slice.headBlock)];
+        ShiftedCanvas head(canvas, 0, -b.rect.top, {0, 0, layout_.width, slice.head});
+        const platform::CanvasToolsSaver saved(head);
+        DrawCommandState state;
+        RunDrawCommands(head, header_, state);
+        paintTable(head, FillValueTable(record_, b.channel, false, b.positions, b.firstPosition),
+                   columnsFor(settings_, b.channel, settings_.maxColumns),
+                   settings_.tableFontPoints, b.rect);
+    }
 }
 
 void ReportPage::paintBlocks(platform::Canvas& canvas, int top, int bottom) const {
     const platform::CanvasToolsSaver saved(canvas);
     DrawCommandState state;
     RunDrawCommands(canvas, header_, state);
-    std::array<std::vector<ResultLabel>, 2> labels;
     for (const ReportBlock& b : layout_.blocks) {
         if (b.rect.bottom <= top || b.rect.top >= bottom) continue;
         const size_t channel = static_cast<size_t>(std::max(0, b.channel));

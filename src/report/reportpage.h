@@ -50,6 +50,7 @@ struct ReportBlock {
     int line = 0;                         // text lines: the index into the record text
     platform::CanvasRect rect;
     std::vector<int> breaks;
+    int head = 0; // tables: the header row, repeated above the rows a page goes on with
 };
 
 // The page from top to bottom, and the six separator heights the header draws.
@@ -60,14 +61,20 @@ struct ReportLayout {
     std::array<int, 6> separators{};
 };
 
-// A printed page shows the stretch [top, bottom) of the whole page.
+// A printed page shows the stretch [top, bottom) of the whole page. When it goes on with a
+// table cut at the page before, the table's header row (`head` units high, of block
+// `headBlock`) stands above the stretch.
 struct ReportSlice {
     int top = 0, bottom = 0;
+    int head = 0;
+    int headBlock = -1;
 };
 
 // Splits the layout into pages of `pageHeight` units: a page ends at a block's bottom or at one
-// of its breaks, never inside a block otherwise (a block taller than a page is cut at the last
-// break that fits, or where the page ends when it has none).
+// of its breaks, never inside a block otherwise. A block that does not fit goes whole to the
+// next page, unless it has breaks and is longer than half a page (it then fills the page up to
+// its last break that fits) or is taller than a page without breaks (cut where the page ends).
+// A table that goes on on the next page has its header row repeated there.
 std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight);
 
 // How the report units sit on a sheet of the print layout: at 96 units per inch, shrunk when

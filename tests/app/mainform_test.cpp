@@ -1,45 +1,70 @@
 #include "acquisition/kivmessung.h"
+#include "acquisition/measurementsession.h"
+#include "app/documents/nuvfilewindow.h"
 #include "app/kivmainform.h"
+#include "app/measurement/messoptionsdialog.h"
+#include "app/measurement/messwertstatusform.h"
 #include "app/shell/passwordform.h"
 #include "app/shell/progressform.h"
 #include "app/shell/welcomeform.h"
 #include "app/startupconfiguration.h"
+#include "app/templates/vldialog.h"
+#include "base/messageboxes.h"
 #include "base/programfile.h"
 #include "base/progress.h"
 #include "base/runtimeoptions.h"
 #include "base/shellcommand.h"
+#include "data/nuvfilecontrol.h"
 #include "platform/qt/qtservices.h"
 #include "platform/serialport.h"
 #include "settings/elcglobalobject.h"
 #include "settings/password.h"
 #include "settings/reginifile.h"
+#include "support/elcomat_devsim.h"
 #include "support/testfolder.h"
 #include "templates/kivvorlage.h"
 #include "templates/kivvorlagenliste.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
+#include <functional>
+
 namespace {
 
 // The program's services with message boxes that are recorded and answered with Ok.
+// Questions take the queued answers first.
 class RecordingServices : public platform::qt::QtServices, private platform::MessageBoxPresenter {
 public:
     platform::MessageBoxPresenter& messageBoxes() override { return *this; }
     std::vector<std::string> texts;
+    std::deque<int> answers;
 
 private:
     int show(const platform::MessageBoxRequest& request) override {
         texts.push_back(request.text);
-        return 1;
+        if (answers.empty()) return 1;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 };
 
@@ -367,6 +392,317 @@ TEST_F(MainForm, ShellCommandsDriveTheProgressSplashAndInfoWindows) {
     }
 }
 
+// Answers the template editor that a new measurement opens in select mode (the current
+// template is taken) and then, when it comes, the parameter dialog with Ok.
+void acceptTemplateSelection() {
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<T_kiv_vldialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        QTimer::singleShot(0, [] {
+            if (auto* parameters =
+                    qobject_cast<T_kiv_messoptionsdialog*>(QApplication::activeModalWidget()))
+                parameters->okButton()->click();
+        });
+        editor->findChild<QPushButton*>(QStringLiteral("ResultAccept"))->click();
+    });
+}
+
+// Which commands the operator may use: each with its key, in standard and in service mode,
+// and none of the ordinary ones while a measurement has the commands locked.
+TEST_F(MainForm, CommandTableFollowsTheServiceLevel) {
+    configure();
+    auto form = startWindow();
+    struct Command {
+        const char* name;
+        QKeySequence key;
+        bool standard, service;
+    };
+    const Command commands[] = {
+        {"CMDateiOpen", Qt::Key_F2, true, true},        {"CMDateiExit", {}, true, true},
+        {"CMMessen1", Qt::Key_F5, true, true},          {"CMMessenVLEdit", Qt::Key_F4, true, true},
+        {"CMMessenShowWindow", Qt::Key_F3, true, true}, {"CMOptions1", Qt::Key_F9, false, true},
+        {"CMOptionServiceStart", {}, true, false},      {"CMOptionServiceStop", {}, false, true},
+        {"CMOptionServicePasswort", {}, false, true},   {"CMHilfeInfo", {}, true, true},
+    };
+    for (const int level : {0, 1, 0}) {
+        form->SetServiceLevel(level);
+        for (const Command& c : commands) {
+            SCOPED_TRACE(testing::Message() << c.name << " at level " << level);
+            QAction* a = action(*form, c.name);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->shortcut(), c.key);
+            EXPECT_EQ(a->isEnabled(), level == 0 ? c.standard : c.service);
+        }
+    }
+    // The template command says what standard mode may do with templates.
+    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "Show measurement templates");
+    form->SetServiceLevel(1);
+    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "Edit measurement templates");
+    form->SetServiceLevel(0);
+    form->globalSettings()->SetFlag2(GlobalFlag2::MayEditTemplates, true);
+    form->SetServiceLevel(0);
+    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "Edit measurement templates");
+
+    // A measurement locks the ordinary commands; the mode commands stay as the mode says.
+    SendShellCommand(nullptr, scDisableCommands);
+    EXPECT_FALSE(action(*form, "CMMessen1")->isEnabled());
+    EXPECT_FALSE(action(*form, "CMDateiOpen")->isEnabled());
+    EXPECT_TRUE(action(*form, "CMOptionServiceStart")->isEnabled());
+    SendShellCommand(nullptr, scEnableCommands);
+    EXPECT_TRUE(action(*form, "CMMessen1")->isEnabled());
+}
+
+// "Bk-Bitmap" names a picture tiled behind the documents; one that cannot be read leaves the
+// area plain without a message.
+TEST_F(MainForm, BackgroundPictureFromTheSettings) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const std::string png = home.filePath(QStringLiteral("back.png")).toStdString();
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+    WriteBytes(home.filePath(QStringLiteral("broken.bmp")).toStdString(), "not a picture");
+    for (const auto& [name, size] : {std::pair{std::string("back.png"), QSize(8, 6)},
+                                     std::pair{std::string("broken.bmp"), QSize(0, 0)},
+                                     std::pair{std::string("missing.jpg"), QSize(0, 0)},
+                                     std::pair{std::string(), QSize(0, 0)}}) {
+        SCOPED_TRACE(name);
+        const std::string path =
+            name.empty() ? name : home.filePath(QString::fromStdString(name)).toStdString();
+        WriteBytes(ini(), "[Application]\r\nStartCount=2\r\nBk-Bitmap=" + path + "\r\n");
+        WriteBytes(ProgramFile("POL"), "[Polygons]\r\nCount=0\r\n");
+        WriteBytes(ProgramFile("MVL"), "[Messvorlagen]\r\nCount=0\r\n");
+        services.texts.clear();
+        configure();
+        auto form = startWindow();
+        EXPECT_EQ(form->backgroundPicture().size(), size);
+        EXPECT_TRUE(services.texts.empty());
+        if (!size.isEmpty()) {
+            const QImage shown = form->centralWidget()->grab().toImage();
+            EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::darkCyan));
+        }
+        ASSERT_TRUE(form->close());
+    }
+}
+
+// A measurement with manual input on X: the journal holds it from its start; quitting asks,
+// "No" keeps it running, "Yes" ends it and keeps its readings, which the next start offers.
+class MainFormMeasurement : public MainForm {
+protected:
+    void SetUp() override {
+        MainForm::SetUp();
+        WriteBytes(ini(), "[Application]\r\nStartCount=2\r\n");
+        WriteBytes(ProgramFile("POL"), "[Polygons]\r\nCount=0\r\n");
+        WriteBytes(ProgramFile("MVL"),
+                   "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'Three';''_\r\n"
+                   "Item0_2=0;1;3;0;0;120;1;0;0;0;5;0;0\r\nItem0_3=__\r\nItem0_4=__\r\n");
+    }
+    std::string journal() const { return ProgramFile("JRN"); }
+};
+
+TEST_F(MainFormMeasurement, QuittingDuringAMeasurementAsksAndKeepsItsJournal) {
+    configure();
+    auto form = startWindow();
+    ASSERT_FALSE(form->MeasurementRunning());
+    acceptTemplateSelection();
+    action(*form, "CMMessen1")->trigger();
+    ASSERT_TRUE(form->MeasurementRunning());
+    ASSERT_NE(form->pendingDocument(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(journal()));
+    EXPECT_FALSE(action(*form, "CMMessen1")->isEnabled());
+    ASSERT_NE(form->statusWindow(), nullptr);
+    EXPECT_TRUE(form->statusWindow()->isVisible());
+    EXPECT_EQ(form->measurement()->Step(), 1);
+
+    // The settings dialog has the status window out of its way while it is open.
+    bool hiddenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        hiddenMeanwhile = !form->statusWindow()->isVisible();
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    EXPECT_FALSE(form->SettingsDialog(T_kiv_mainform::SettingsStart::Command));
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(form->statusWindow()->isVisible());
+
+    services.texts.clear();
+    services.answers = {mrNo};
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(services.texts.size(), 1u);
+    EXPECT_EQ(services.texts[0].rfind("A measurement is running.", 0), 0u) << services.texts[0];
+    EXPECT_TRUE(form->MeasurementRunning());
+    EXPECT_TRUE(form->isVisible());
+
+    services.answers = {mrYes};
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->MeasurementRunning());
+    EXPECT_EQ(form->measurement(), nullptr); // released on closing
+    EXPECT_TRUE(MeasurementSession::InterruptedWaiting(journal()));
+    form.reset();
+
+    // The next start offers the interrupted measurement; "Yes" takes it up where it stopped.
+    services.answers = {mrYes};
+    form = startWindow();
+    EXPECT_TRUE(form->MeasurementRunning());
+    ASSERT_NE(form->pendingDocument(), nullptr);
+    EXPECT_EQ(form->measurement()->Step(), 1);
+    EXPECT_TRUE(form->statusWindow()->isVisible());
+}
+
+// A waiting journal of an interrupted measurement is never overwritten by a new one; a
+// template logging a channel without a sensor starts nothing.
+TEST_F(MainFormMeasurement, NewMeasurementRefusesWhatItCannotRun) {
+    WriteBytes(journal(), "interrupted");
+    configure();
+    auto form = startWindow(); // the journal cannot be read: it is kept, and said so
+    services.texts.clear();
+    acceptTemplateSelection();
+    action(*form, "CMMessen1")->trigger();
+    EXPECT_FALSE(form->MeasurementRunning());
+    EXPECT_EQ(services.texts.size(), 1u);
+    EXPECT_EQ(ReadBytes(journal()), "interrupted");
+    std::filesystem::remove(journal());
+
+    // Only Y logged, and no sensor on Y.
+    form->globalSettings()->SetChannelCode(2, 0);
+    ASSERT_TRUE(form->measurement()->InitSensors());
+    form->measurement()->AssignChannels();
+    auto* only = static_cast<t_kivvorlage*>(form->templates()->ItemAt(0));
+    only->SetFlag(t_kivvorlage::LogX, false);
+    only->SetFlag(t_kivvorlage::LogY, true);
+    services.texts.clear();
+    acceptTemplateSelection();
+    action(*form, "CMMessen1")->trigger();
+    EXPECT_FALSE(form->MeasurementRunning());
+    ASSERT_EQ(services.texts.size(), 1u);
+    EXPECT_EQ(services.texts[0].rfind("The measurement template required a measured value "
+                                      "logging in the Y-data channel.",
+                                      0),
+              0u)
+        << services.texts[0];
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+// Keeps the event loop running until `done` holds; false when `ms` ran out first.
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return done();
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// The results of `kiv evaluate --json` for a measured-value file.
+QJsonObject evaluated(const std::string& file) {
+    QProcess evaluate;
+    evaluate.start(
+        QStringLiteral(KIV_PROGRAM),
+        {QStringLiteral("evaluate"), QString::fromStdString(file), QStringLiteral("--json")});
+    evaluate.waitForFinished(20000);
+    return QJsonDocument::fromJson(evaluate.readAllStandardOutput()).object();
+}
+
+// A whole automatic measurement from the main window against the simulated table: F5 starts
+// it, F5 starts the automatic run, the table moves from step to step and the flow control
+// takes each reading; F8 opens the result, saving it writes the file and gives up its
+// journal. The file holds what `kiv measure --auto` measures of the same table.
+TEST_F(MainForm, AutomaticMeasurementFromTheWindowToItsFile) {
+    const std::vector<std::string> table = {
+        "elcomat",     "--table",    "--start-on-go", "--positions", "3",      "--cycles", "1",
+        "--procedure", "linear",     "--dwell",       "2",           "--move", "0.5",      "--sys",
+        "3,1",         "--reversal", "1.5",           "--scatter",   "0",      "--noise",  "0.05"};
+    auto configureFor = [&](const std::string& terminal) {
+        WriteBytes(ini(), "[Application]\r\nStartCount=2\r\n[Messablauf]\r\nGlobal-Flags2=12288\r\n"
+                          "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\n"
+                          "Messkanaele=1,2,0\r\nMessung-Automatik=-10,10,2,6,0.2,4,0.5,0.2,0.3\r\n"
+                          "[Hardware\\Ports]\r\nCOM1=" +
+                              terminal + "\r\n");
+    };
+    WriteBytes(ProgramFile("POL"), "[Polygons]\r\nCount=0\r\n");
+    WriteBytes(ProgramFile("MVL"), "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'Table';''_"
+                                   "\r\nItem0_2=0;1;3;0;0;120;1;0;0;0;3;0;0\r\nItem0_3=__\r\n"
+                                   "Item0_4=__\r\n");
+    const std::string windowFile = home.filePath(QStringLiteral("WINDOW.ASC")).toStdString();
+    {
+        ElcomatDevsim simulator(KIV_DEVSIM, table);
+        ASSERT_FALSE(simulator.Path().empty());
+        configureFor(simulator.Path());
+        configure();
+        auto form = startWindow();
+        t_kiv_messung& process = *form->measurement();
+        acceptTemplateSelection();
+        action(*form, "CMMessen1")->trigger();
+        ASSERT_TRUE(form->MeasurementRunning());
+        QTest::keyClick(form->windowHandle(), Qt::Key_F5);
+        // The table stands at its first position until the first reading is taken.
+        ASSERT_TRUE(waitFor([&] { return process.Step() == 2; }, 15000));
+        simulator.Send("go");
+        ASSERT_TRUE(
+            waitFor([&] { return process.Query(t_kiv_messung::QueryCode::Complete); }, 30000));
+        EXPECT_TRUE(form->statusWindow()->isVisible());
+        QTest::keyClick(form->windowHandle(), Qt::Key_F8);
+        t_nuvfilewindow* window = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (window = form->findChild<t_nuvfilewindow*>()); }, 5000));
+        EXPECT_FALSE(form->MeasurementRunning());
+        EXPECT_TRUE(action(*form, "CMMessen1")->isEnabled());
+        t_nuvfilecontrol* document = window->Control();
+        ASSERT_NE(document, nullptr);
+        EXPECT_TRUE(document->IsChanged());
+        // Until it is saved, the journal keeps the finished measurement.
+        EXPECT_TRUE(std::filesystem::exists(ProgramFile("JRN")));
+        SetFileChooser([&](const FileDialogRequest&, std::string& name) {
+            name = windowFile;
+            return true;
+        });
+        window->findChild<QAction*>(QStringLiteral("CMFileSave"))->trigger();
+        SetFileChooser({});
+        EXPECT_FALSE(document->IsChanged());
+        EXPECT_FALSE(std::filesystem::exists(ProgramFile("JRN")));
+        ASSERT_TRUE(form->close());
+    }
+
+    // The same table measured by the command line; it starts the table after its first reading.
+    const std::string lineFile = home.filePath(QStringLiteral("LINE.ASC")).toStdString();
+    {
+        ElcomatDevsim simulator(KIV_DEVSIM, table);
+        configureFor(simulator.Path());
+        QProcess measure;
+        measure.start(QStringLiteral(KIV_PROGRAM),
+                      {QStringLiteral("measure"), QStringLiteral("--home"), home.path(),
+                       QStringLiteral("--template"), QStringLiteral("Table"),
+                       QStringLiteral("--out"), QString::fromStdString(lineFile),
+                       QStringLiteral("--auto")});
+        QByteArray output;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                output += measure.readAllStandardOutput();
+                return output.contains("reading step 1 ");
+            },
+            15000))
+            << output.toStdString();
+        simulator.Send("go");
+        ASSERT_TRUE(measure.waitForFinished(40000));
+        ASSERT_EQ(measure.exitCode(), 0) << measure.readAllStandardError().toStdString();
+    }
+
+    const QJsonObject byWindow = evaluated(windowFile), byLine = evaluated(lineFile);
+    for (const char* channel : {"X", "Y"}) {
+        SCOPED_TRACE(channel);
+        const QJsonObject w = byWindow["channels"][channel].toObject();
+        const QJsonObject l = byLine["channels"][channel].toObject();
+        ASSERT_FALSE(w.isEmpty());
+        for (const char* key :
+             {"active", "positions", "cycles", "bidirectional", "procedure", "nominal"})
+            EXPECT_EQ(w[key], l[key]) << key;
+        // The positive and negative readings of each position, up to the simulator's noise.
+        for (const char* result : {"101", "102"}) {
+            const QJsonArray a = w["results"][result].toArray(), b = l["results"][result].toArray();
+            ASSERT_EQ(a.size(), 3);
+            ASSERT_EQ(a.size(), b.size());
+            for (int i = 0; i < a.size(); ++i)
+                EXPECT_NEAR(a[i].toDouble(), b[i].toDouble(), 0.3) << result << " at " << i + 1;
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {

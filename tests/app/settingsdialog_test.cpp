@@ -453,8 +453,9 @@ protected:
     }
     // The chart page with the curve of `entry` of the channels `which` chosen.
     void chooseCurve(FileDialog& dialog, int which, int entry) {
-        if (dialog.ActivePage() != FileDialog::ChartPage)
+        if (dialog.ActivePage() != FileDialog::ChartPage) {
             EXPECT_TRUE(dialog.SetActivePage(FileDialog::ChartPage));
+        }
         auto* channel = child<QComboBox>(dialog, "ChartChannel");
         channel->setCurrentIndex(channel->findData(which));
         auto* functions = child<QListWidget>(dialog, "ChartFunctions");

@@ -174,6 +174,7 @@ TEST_F(StatusWindow, RefreshesShowTheProcessState) {
             // Cycle 1 backwards: the second position, arrow to the left, 4 of 12 done.
             settings.SetFlag(GlobalFlag::ShowPositionUnit, false);
             window->Refresh(t_kivmessung_view::RefreshCode::State, 0);
+            window->ShowPending(); // as the window does within a tenth of a second
             EXPECT_EQ(text("MVPosition"), "30.0");
             EXPECT_EQ(child<QLabel>("MVDir")->text(), QString(QChar(0x2190)));
             EXPECT_EQ(child<QProgressBar>("MVProgress1")->value(), 4);
@@ -199,6 +200,29 @@ TEST_F(StatusWindow, RefreshesShowTheProcessState) {
     EXPECT_EQ(log.ended, std::vector<int>{t_kiv_messung::FinishCode::Completed});
 }
 
+// The operator's widening of the window and the grid columns stay in the settings.
+TEST_F(StatusWindow, SizeAndColumnWidthsStayInTheSettings) {
+    settings.SetFlag2(GlobalFlag2::StatusTables, true);
+    settings.tableColumnWidths = {90, 45};
+    settings.statusWindowWidths[0] = 50;
+    window.reset();
+    window = std::make_unique<T_kiv_messwertstatusform>(*process, settings);
+    EXPECT_EQ(window->width(), window->minimumSizeHint().width() + 50);
+    start(TemplateBuilder::PitchCircle(3, 1).Step(30).LogX().Unidirectional());
+    auto* table = child<QTableWidget>("MVTableX");
+    EXPECT_EQ(table->columnWidth(0), 90);
+    EXPECT_EQ(table->columnWidth(2), 45);
+    table->setColumnWidth(1, 70);
+    for (int step = 1; step <= 3; ++step) {
+        later();
+        click("MVButton1");
+    }
+    click("MVButton3");
+    ASSERT_EQ(log.ended, std::vector<int>{t_kiv_messung::FinishCode::Completed});
+    EXPECT_EQ(table->columnWidth(1), 70);
+    EXPECT_EQ(settings.tableColumnWidths[1], 70);
+}
+
 // Channel states as the reading panel shows them: the text and the lamp (0 red, 1 yellow,
 // 2 green).
 TEST_F(StatusWindow, ReadingPanelShowsValueAndStability) {
@@ -220,6 +244,7 @@ TEST_F(StatusWindow, ReadingPanelShowsValueAndStability) {
     for (const Case& c : cases) {
         c.change();
         window->Refresh(t_kivmessung_view::RefreshCode::Readings, 0);
+        window->ShowPending();
         EXPECT_EQ(text("MWY"), c.shown) << c.what;
         EXPECT_EQ(child<t_statuslamp>("YLight")->Lit(), c.lamp) << c.what;
     }

@@ -64,7 +64,8 @@ TEST(KivEvaluate, AHandWrittenFile) {
     EXPECT_NE(run.out.find("Standard: ISO 230-2"), std::string::npos)
         << run.out; // stored in the file
     EXPECT_NE(run.out.find("3 positions, 1 cycle, bidirectional"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("         240       0.000       0.000      -1.000        --- "),
+    // No standard deviation of a single reading: " --- ", never a 0 that looks measured.
+    EXPECT_NE(run.out.find("         240        ---         ---       -1.000        --- "),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("R+ mean           --- \n"), std::string::npos)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -103,7 +104,8 @@ TEST_F(KivReport, PicturesHaveTheSizeAsked) {
     }
 }
 
-// A report longer than a page goes on to further pages; the last table is on one of them.
+// A report longer than a page goes on to further pages; the last table is on one of them, and
+// everything is drawn as text and lines.
 TEST_F(KivReport, LongReportsTakeMorePages) {
     const std::string pdf = home.File("long.pdf");
     ASSERT_EQ(kiv("report", kFixtures + "/pitch-40x2.ASC --out " + pdf).exitCode, 0);
@@ -114,6 +116,11 @@ TEST_F(KivReport, LongReportsTakeMorePages) {
     EXPECT_GE(std::stoi(m[1]), 2);
     const ProgramOutput text = RunProgram("pdftotext \"" + pdf + "\" -");
     EXPECT_TRUE(Has(text.out, "351.0 \xC2\xB0")) << text.out; // position 40
+    EXPECT_TRUE(Has(text.out, "Pos [\xC2\xB0]")) << text.out; // the chart's axis
+    // Vectors only: the charts are paths, not pictures (the list has just its two heading lines).
+    const ProgramOutput images = RunProgram("pdfimages -list \"" + pdf + "\"");
+    ASSERT_EQ(images.exitCode, 0) << images.err;
+    EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;
 }
 
 TEST_F(KivReport, RefusesWhatItCannotDoWithTheUsualExitCodes) {

@@ -259,42 +259,58 @@ TEST(ReportPage, DegreesInPanelsAndTables) {
 }
 
 // Pages end between blocks or at a block's breaks; a block taller than a page is cut at the
-// last break that fits, or where the page ends when it has none.
+// last break that fits, or where the page ends when it has none, and so is a table longer than
+// half a page. A table that goes on on the next page has its header row repeated there, which
+// takes room from that page.
 TEST(ReportPage, PaginationCutsNoBlock) {
-    const auto block = [](int top, int bottom, std::vector<int> breaks = {}) {
+    const auto block = [](int top, int bottom, std::vector<int> breaks = {}, int head = 0) {
         ReportBlock b;
         b.rect = {8, top, 608, bottom};
         b.breaks = std::move(breaks);
+        b.head = head;
         return b;
     };
+    const std::vector<int> rows = {40, 140, 240, 340, 440, 540, 640, 740};
     struct Case {
         const char* name;
         std::vector<ReportBlock> blocks;
         int pageHeight;
-        std::vector<std::pair<int, int>> pages;
+        std::vector<std::array<int, 3>> pages; // top, bottom, repeated head
     };
     const Case cases[] = {
-        {"all on one page", {block(0, 70), block(74, 374)}, 1000, {{0, 378}}},
+        {"all on one page", {block(0, 70), block(74, 374)}, 1000, {{0, 378, 0}}},
         {"the chart moves whole",
          {block(0, 70), block(74, 374), block(378, 678)},
          500,
-         {{0, 378}, {378, 682}}},
+         {{0, 378, 0}, {378, 682, 0}}},
         {"a long table ends at a row",
-         {block(0, 70), block(74, 874, {40, 140, 240, 340, 440, 540, 640, 740})},
+         {block(0, 70), block(74, 874, rows)},
          300,
-         {{0, 214}, {214, 514}, {514, 814}, {814, 878}}},
+         {{0, 214, 0}, {214, 514, 0}, {514, 814, 0}, {814, 878, 0}}},
+        {"a table longer than half a page fills the page",
+         {block(0, 70), block(74, 374), block(378, 778, {100, 200, 300})},
+         500,
+         {{0, 478, 0}, {478, 782, 0}}},
+        {"a short one moves whole",
+         {block(0, 70), block(74, 374), block(378, 578, {100})},
+         500,
+         {{0, 378, 0}, {378, 582, 0}}},
+        {"its header row goes on with it",
+         {block(0, 70), block(74, 874, rows, 32)},
+         300,
+         {{0, 214, 0}, {214, 414, 32}, {414, 614, 32}, {614, 878, 32}}},
         {"no break: cut where the page ends",
          {block(0, 700)},
          300,
-         {{0, 300}, {300, 600}, {600, 704}}},
+         {{0, 300, 0}, {300, 600, 0}, {600, 704, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportLayout layout;
         layout.blocks = c.blocks;
-        std::vector<std::pair<int, int>> pages;
+        std::vector<std::array<int, 3>> pages;
         for (const ReportSlice& s : Paginate(layout, c.pageHeight))
-            pages.emplace_back(s.top, s.bottom);
+            pages.push_back({s.top, s.bottom, s.head});
         EXPECT_EQ(pages, c.pages);
     }
 }
@@ -312,6 +328,7 @@ TEST(ReportPage, PaginationOfALongReport) {
     settings.recordText = std::vector<std::string>(30, "line");
     ReportPage page(record);
     page.Layout(settings);
+    int continued = 0; // pages that go on with a table
     for (int height : {400, 700, 1100}) {
         SCOPED_TRACE(height);
         page.Paginate(height);
@@ -320,7 +337,8 @@ TEST(ReportPage, PaginationOfALongReport) {
         EXPECT_EQ(pages.front().top, 0);
         EXPECT_GE(pages.back().bottom, page.PageLayout().blocks.back().rect.bottom);
         for (size_t k = 0; k < pages.size(); ++k) {
-            EXPECT_LE(pages[k].bottom - pages[k].top, height);
+            EXPECT_LE(pages[k].head + pages[k].bottom - pages[k].top, height);
+            if (pages[k].head > 0) ++continued;
             if (k > 0) {
                 EXPECT_EQ(pages[k].top, pages[k - 1].bottom);
             }
@@ -342,19 +360,30 @@ TEST(ReportPage, PaginationOfALongReport) {
                 EXPECT_LE(call.clip->bottom, pages[0].bottom + 200);
             }
         }
-        // Each page paints only inside its own stretch.
+        // Each page paints only inside its own stretch, and a page that goes on with a table
+        // starts with the table's header row: the nominal positions.
         for (int k = 0; k < page.PageCount(); ++k) {
+            const ReportSlice& slice = pages[static_cast<size_t>(k)];
             RecordingCanvas canvas;
             page.PaintPage(canvas, k);
-            const int pageHeight =
-                pages[static_cast<size_t>(k)].bottom - pages[static_cast<size_t>(k)].top;
             for (const RecordingCanvas::Call& call : canvas.Calls()) {
                 ASSERT_TRUE(call.clip.has_value());
                 EXPECT_GE(call.clip->top, 0);
-                EXPECT_LE(call.clip->bottom, pageHeight);
+                EXPECT_LE(call.clip->bottom, slice.head + slice.bottom - slice.top);
             }
+            if (slice.head == 0) continue;
+            const ReportBlock& table =
+                page.PageLayout().blocks[static_cast<size_t>(slice.headBlock)];
+            // Positions 9° apart from 0°.
+            const std::string firstPosition =
+                std::to_string(9 * (table.firstPosition - 1)) + ".0 \xB0";
+            bool headed = false;
+            for (const RecordingCanvas::Call& call : canvas.Calls())
+                headed = headed || (call.text == firstPosition && call.clip->bottom <= slice.head);
+            EXPECT_TRUE(headed) << "page " << k;
         }
     }
+    EXPECT_GT(continued, 0); // the lowest pages cut the tables
 }
 
 // Fonts and column count come from the global settings, the column widths of each channel's
@@ -367,11 +396,11 @@ TEST(ReportPage, SettingsOfTheProgram) {
     t_elcglobalobject globals(home.Path());
     globals.reportParameters[0] = 12;
     globals.reportParameters[3] = 30; // out of range: 20
-    globals.reportParameters[8] = 20;
+    globals.reportParameters[8] = 12;
     const ReportSettings settings = ReportSettingsOf(globals);
     EXPECT_EQ(settings.textFontPoints, 12);
     EXPECT_EQ(settings.tableFontPoints, 20);
-    EXPECT_EQ(settings.maxColumns, 20);
+    EXPECT_EQ(settings.maxColumns, 12);
     EXPECT_EQ(settings.columnWidths[0], (std::array<int, 2>{150, 30}));
     EXPECT_EQ(settings.columnWidths[1], (std::array<int, 2>{3, 200}));
     SetProgramLocation("", "kiv");
@@ -387,6 +416,15 @@ TEST(ReportPage, SettingsOfTheProgram) {
                                     [](const ReportBlock& b) { return b.kind == Kind::Table; });
     ASSERT_NE(table, blocks.end());
     EXPECT_EQ(table->rect.Width(), 150 + 4 * 30 + 1);
+
+    // Widths too wide for the page are narrowed so that the columns of 16 positions still fit.
+    ReportSettings wide = settings;
+    wide.maxColumns = 16;
+    wide.columnWidths[0] = {200, 200};
+    page.Layout(wide);
+    const ReportBlock& narrowed = page.PageLayout().blocks[2];
+    ASSERT_EQ(narrowed.kind, Kind::Table);
+    EXPECT_EQ(narrowed.rect.Width(), 200 + 4 * ((748 - 200) / 16) + 1);
 }
 
 // The report units sit on the sheet at 96 to the inch, smaller where the page would not fit

@@ -38,6 +38,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,7 +140,8 @@ std::uint64_t readingsFingerprint(const t_kivdaten& record) {
 
 t_statuslamp::t_statuslamp(std::vector<QColor> colours, const QString& caption, QWidget* parent)
     : QWidget(parent), colours_(std::move(colours)), caption_(caption) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The caption is never cut: the lamp keeps at least the width it asks for.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 void t_statuslamp::SetLit(int index) {
@@ -426,12 +428,20 @@ T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
     }
     chart_ = new t_2dgrafikpanel(livePanel_);
     chart_->setObjectName(QStringLiteral("MVGrafik"));
-    chart_->setMinimumHeight(220);
-    livePanel_->setMinimumHeight(260);
+    chart_->setMinimumHeight(100);
+    livePanel_->setMinimumHeight(140);
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    // Ten pictures a second are as many as anyone reads; an instrument sending 80 readings a
+    // second on two channels would otherwise have the window drawn for each of them.
+    refreshTimer_->setInterval(kShowIntervalMs);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { ShowPending(); });
     livePanel_->hide();
     connect(livePanel_, &QTabWidget::currentChanged, this, [this] { fillLive(); });
-    layout()->addWidget(processGroup_);
-    layout()->addWidget(livePanel_);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->addWidget(processGroup_);
+    // Height the operator adds goes to the tables and the chart.
+    column->addWidget(livePanel_, 1);
     process_.AttachView(this);
     UpdatePanels();
     updateProcess(true);
@@ -451,13 +461,16 @@ void T_kiv_messwertstatusform::buildProcessGroup() {
     auto* left = new QVBoxLayout;
     outer->addLayout(left, 1);
 
-    auto* lines = new QGridLayout;
-    left->addLayout(lines);
+    // The lines of the step; nothing to say while no measurement runs.
+    linesPanel_ = new QWidget(processGroup_);
+    auto* lines = new QGridLayout(linesPanel_);
+    lines->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(linesPanel_);
     QFont bold = font();
     bold.setBold(true);
     auto addLine = [&](int row, const QString& caption, const char* name, QLabel** captionOut) {
-        QLabel* c = newLabel(caption, processGroup_);
-        QLabel* v = newLabel(QString(), processGroup_, name);
+        QLabel* c = newLabel(caption, linesPanel_);
+        QLabel* v = newLabel(QString(), linesPanel_, name);
         v->setFont(bold);
         lines->addWidget(c, row, 0);
         lines->addWidget(v, row, 1);
@@ -601,6 +614,8 @@ bool T_kiv_messwertstatusform::PressKey(int key) {
     bool handled = false;
     process_.HandleKey(key, handled);
     handlingKey_ = false;
+    // The operator sees at once what the key did.
+    ShowPending();
     return true;
 }
 
@@ -659,6 +674,21 @@ bool T_kiv_messwertstatusform::EditSettings() {
 void T_kiv_messwertstatusform::Refresh(int code, int flag) {
     using Code = t_kivmessung_view::RefreshCode;
     switch (code) {
+    case Code::State:
+    case Code::Readings:
+    case Code::ChannelChange:
+        // These come with every sensor event, several per event and many per second: they
+        // are gathered and shown together, at most every kShowIntervalMs.
+        pending_ |= code == Code::State      ? PendingState
+                    : code == Code::Readings ? PendingReadings
+                                             : PendingProcess;
+        if (!refreshTimer_->isActive()) refreshTimer_->start();
+        return;
+    default:
+        break;
+    }
+    ShowPending();
+    switch (code) {
     case Code::Layout:
         if (flag == 0) {
             Reset();
@@ -666,19 +696,6 @@ void T_kiv_messwertstatusform::Refresh(int code, int flag) {
         }
         UpdatePanels();
         updateProcess(true);
-        break;
-    case Code::State:
-        UpdateReferenceBoxes();
-        ApplyFieldValues();
-        updateProcess(true);
-        break;
-    case Code::Readings:
-        UpdateReadings();
-        if (process_.AutoState() > 0 || settings_.Flag2(GlobalFlag2::FlowControlOn))
-            updateProcess(true);
-        break;
-    case Code::ChannelChange:
-        updateProcess(false);
         break;
     case Code::Settings:
         UpdatePanels();
@@ -699,6 +716,25 @@ void T_kiv_messwertstatusform::Refresh(int code, int flag) {
     default:
         break;
     }
+}
+
+void T_kiv_messwertstatusform::ShowPending() {
+    const int pending = pending_;
+    pending_ = 0;
+    refreshTimer_->stop();
+    if (pending & PendingReadings) UpdateReadings();
+    if (pending & PendingState) {
+        UpdateReferenceBoxes();
+        ApplyFieldValues();
+    }
+    const bool everything =
+        (pending & PendingState) ||
+        ((pending & PendingReadings) &&
+         (process_.AutoState() > 0 || settings_.Flag2(GlobalFlag2::FlowControlOn)));
+    if (everything)
+        updateProcess(true);
+    else if (pending & PendingProcess)
+        updateProcess(false);
 }
 
 void T_kiv_messwertstatusform::Reset() {
@@ -784,6 +820,7 @@ void T_kiv_messwertstatusform::updateProcess(bool lines) {
     const bool running = process_.Query(Query::Running);
     const t_kivdaten* record = process_.Record();
     const bool shown = running && record;
+    linesPanel_->setVisible(shown);
     progressPanel_->setVisible(shown);
     position_->setVisible(shown);
     direction_->setVisible(shown);
@@ -854,17 +891,19 @@ bool T_kiv_messwertstatusform::liveWanted() const {
 
 void T_kiv_messwertstatusform::showLivePanel() {
     const bool wanted = liveWanted();
-    if (wanted == livePanel_->isVisible()) {
-        liveShown_ = wanted;
-        return;
-    }
-    // The window grows or shrinks by the panel, the rest keeps its size.
+    liveShown_ = wanted;
+    if (wanted == livePanel_->isVisible()) return;
+    // The window grows or shrinks by the panel; the rest keeps its size.
+    const int before = height();
     const int panelHeight = livePanel_->sizeHint().height() + layout()->spacing();
     livePanel_->setVisible(wanted);
-    liveShown_ = wanted;
-    if (isVisible())
-        resize(width(),
-               std::max(minimumHeight(), height() + (wanted ? panelHeight : -panelHeight)));
+    if (!isVisible()) return;
+    layout()->activate();
+    int h = std::max(minimumSizeHint().height(), before + (wanted ? panelHeight : -panelHeight));
+    if (const QScreen* screen = this->screen())
+        h = std::min(h,
+                     screen->availableGeometry().height() - (frameGeometry().height() - height()));
+    resize(width(), std::max(h, minimumSizeHint().height()));
 }
 
 void T_kiv_messwertstatusform::setupLive() {
@@ -921,9 +960,10 @@ void T_kiv_messwertstatusform::fillTable(int channel) {
     if (!series || !series->active) return;
     const int positions = series->Count(t_kivscandaten::CountKind::Positions);
     const ValueTable values = FillValueTable(*record, channel, true, positions, 1);
-    const bool fresh = table->columnCount() != values.columns || table->rowCount() != values.Rows();
-    if (fresh) {
-        table->setRowCount(values.Rows());
+    if (table->rowCount() != values.Rows()) table->setRowCount(values.Rows());
+    // New columns take the stored widths; rows come and go with the readings, and the widths
+    // the operator set stay.
+    if (table->columnCount() != values.columns) {
         table->setColumnCount(values.columns);
         table->setColumnWidth(0, std::max(30, settings_.tableColumnWidths[0]));
         for (int c = 1; c < values.columns; ++c)
@@ -992,6 +1032,8 @@ void T_kiv_messwertstatusform::scaleChart() {
     // second channel adds its series to the first one's chart.
     const int first = record->Channel(0) && record->Channel(0)->active ? 0 : 1;
     RecordChart recordChart(chart, *record, first);
+    if (first == 0 && record->Channel(1) && record->Channel(1)->active)
+        chart.SetTexts(t_2dgrafikdaten::YName, "X, Y [%ME%]");
     recordChart.Scale();
     if (any) chart.OptimizeAxis(1, all.yMinimum, all.yMaximum);
     chart_->update();

@@ -19,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTimer;
 class T_FloatEdit;
 class t_2dgrafikpanel;
 class t_elcglobalobject;
@@ -144,6 +145,10 @@ public:
     // another one is still being handled (its message box may be open): then it is ignored,
     // so that one press never takes two readings or steps twice. false when ignored.
     bool PressKey(int key);
+    // Shows at once what the refreshes gathered since the last showing ask for (the window
+    // does it by itself within kShowIntervalMs, and after each key at once).
+    void ShowPending();
+    static constexpr int kShowIntervalMs = 100;
 
     // The F9 dialog; replaceable so that a caller can answer it without a modal loop.
     std::function<bool()> settingsEditor;
@@ -176,7 +181,8 @@ private:
     void pressButton(int key);
 
     QGroupBox* processGroup_ = nullptr; // MVGroup
-    QLabel* templateLine_ = nullptr;    // MVTemplate
+    QWidget* linesPanel_ = nullptr;
+    QLabel* templateLine_ = nullptr; // MVTemplate
     QLabel* polygonCaption_ = nullptr;
     QLabel* polygonLine_ = nullptr; // MVPolygon
     QLabel* cycleLine_ = nullptr;   // MVLine
@@ -214,5 +220,8 @@ private:
     bool liveShown_ = false;
     int shownPage_ = 0;
     bool handlingKey_ = false;
+    enum Pending : int { PendingReadings = 1, PendingState = 2, PendingProcess = 4 };
+    int pending_ = 0;
+    QTimer* refreshTimer_ = nullptr;
     bool sizeRestored_ = false;
 };

@@ -143,6 +143,16 @@ void QtCanvas::SetFont(const CanvasFont& font) {
     qfont.setUnderline((font.style & CanvasFont::Underline) != 0);
     qfont.setStrikeOut((font.style & CanvasFont::StrikeOut) != 0);
     painter_.setFont(qfont);
+    metrics_.reset();
+}
+
+const QFontMetrics& QtCanvas::metrics() const {
+    // A widget may set the painter's font itself between two texts of the canvas.
+    if (!metrics_ || metricsFont_ != painter_.font()) {
+        metricsFont_ = painter_.font();
+        metrics_.emplace(metricsFont_);
+    }
+    return *metrics_;
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2) {
@@ -236,26 +246,28 @@ QString QtCanvas::textOf(std::string_view text) const {
 
 void QtCanvas::Text(int x, int y, std::string_view text, TextAlign align, TextBaseline baseline) {
     const QString qtext = textOf(text);
-    const QFontMetrics metrics(painter_.font());
-    const int width = metrics.horizontalAdvance(qtext);
-    const int height = metrics.height();
+    const int width = align == TextAlign::Left ? 0 : metrics().horizontalAdvance(qtext);
+    const int height = metrics().height();
     const int dx = align == TextAlign::Left ? 0 : align == TextAlign::Centre ? -width / 2 : -width;
     const int dy = baseline == TextBaseline::Top      ? 0
                    : baseline == TextBaseline::Middle ? -height / 2
                                                       : -height;
     const QPen pen = painter_.pen();
     painter_.setPen(colourOf(font_.colour));
-    painter_.save();
-    painter_.translate(x, y);
-    if (font_.angleDegrees != 0) painter_.rotate(-font_.angleDegrees);
-    painter_.drawText(dx, dy + metrics.ascent(), qtext);
-    painter_.restore();
+    if (font_.angleDegrees == 0) {
+        painter_.drawText(x + dx, y + dy + metrics().ascent(), qtext);
+    } else {
+        painter_.save();
+        painter_.translate(x, y);
+        painter_.rotate(-font_.angleDegrees);
+        painter_.drawText(dx, dy + metrics().ascent(), qtext);
+        painter_.restore();
+    }
     painter_.setPen(pen);
 }
 
 CanvasSize QtCanvas::TextExtent(std::string_view text) const {
-    const QFontMetrics metrics(painter_.font());
-    return {metrics.horizontalAdvance(textOf(text)), metrics.height()};
+    return {metrics().horizontalAdvance(textOf(text)), metrics().height()};
 }
 
 void QtCanvas::Bitmap(const CanvasRect& target, int width, int height,

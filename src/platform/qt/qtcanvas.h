@@ -1,6 +1,10 @@
 #pragma once
 #include "platform/canvas.h"
 
+#include <QFont>
+#include <QFontMetrics>
+
+#include <optional>
 #include <string>
 
 class QPainter;
@@ -44,11 +48,16 @@ private:
     QString textOf(std::string_view text) const;
     // Lines straight into a picture's pixels: see Polyline.
     bool drawPixelsDirectly(std::span<const CanvasPoint> points);
+    // The metrics of the painter's font, built once per font: a report page draws thousands
+    // of table cells in the same font, and building them per text was most of its time.
+    const QFontMetrics& metrics() const;
 
     QPainter& painter_;
     CanvasPen pen_;
     CanvasBrush brush_;
     CanvasFont font_;
+    mutable QFont metricsFont_;
+    mutable std::optional<QFontMetrics> metrics_;
 };
 
 } // namespace platform::qt
