@@ -223,7 +223,9 @@ TEST_F(FileWindow, FileSettingsStoredBeforeCancelAreKeptAndOfferedForSaving) {
         const std::string before = w.Record()->sample.Text(t_xycomment::Name);
         whenOpen<Dialog>([&](Dialog& dialog) {
             child<QComboBox>(dialog, "Name")->setEditText(QString::fromLatin1(c.name));
-            if (c.leavePage) EXPECT_TRUE(dialog.SetActivePage(Dialog::EvaluationPage));
+            if (c.leavePage) {
+                EXPECT_TRUE(dialog.SetActivePage(Dialog::EvaluationPage));
+            }
             dialog.button(c.pressOk ? Dialog::ResultOk : Dialog::ResultCancel)->click();
         });
         w.FileSettings();
@@ -238,8 +240,9 @@ TEST_F(FileWindow, FileSettingsStoredBeforeCancelAreKeptAndOfferedForSaving) {
         if (c.kept) fake.queueAnswer(mrNo); // close without saving
         EXPECT_TRUE(w.Control()->CanClose());
         ASSERT_EQ(fake.shownBoxes().size(), boxes + (c.kept ? 1 : 0));
-        if (c.kept)
+        if (c.kept) {
             EXPECT_NE(fake.shownBoxes().back().text.find("rotary-4x2.ASC"), std::string::npos);
+        }
     }
 }
 
