@@ -19,6 +19,7 @@
 #include "settings/reginifile.h"
 #include "support/channelfixture.h"
 #include "support/testfolder.h"
+#include "support/whenopen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,19 +47,6 @@ namespace {
 
 std::string fixture(const char* name) {
     return std::string(KIV_FIXTURES) + "/" + name;
-}
-
-// Runs `act` on the modal window of type W as soon as it is open; `act` must close it.
-template <typename W> void whenOpen(std::function<void(W&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!window) {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
-            return;
-        }
-        act(*window);
-    });
 }
 
 std::string readFile(const std::string& path) {

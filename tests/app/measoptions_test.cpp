@@ -15,6 +15,7 @@
 #include "support/runprogram.h"
 #include "support/templatebuilder.h"
 #include "support/testfolder.h"
+#include "support/whenopen.h"
 #include "templates/kivpolygon.h"
 #include "templates/kivpolygonliste.h"
 
@@ -41,20 +42,6 @@ namespace {
 constexpr int kSurfaces = 12;
 double xError(int surface) {
     return 0.5 * surface + 0.25;
-}
-
-// Runs `act` on the modal window of type W as soon as it is open; the window must be closed
-// by `act`, or the test would wait for it.
-template <typename W> void whenOpen(std::function<void(W&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!window) {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-            if (QWidget* other = QApplication::activeModalWidget()) other->close();
-            return;
-        }
-        act(*window);
-    });
 }
 
 // A reading as the windows show it in seconds of arc with one decimal.
