@@ -151,8 +151,20 @@ const QFontMetrics& QtCanvas::metrics() const {
     if (!metrics_ || metricsFont_ != painter_.font()) {
         metricsFont_ = painter_.font();
         metrics_.emplace(metricsFont_);
+        advances_ = &advancesByFont_[metricsFont_];
     }
     return *metrics_;
+}
+
+int QtCanvas::advance(const QString& text) const {
+    const QFontMetrics& fontMetrics = metrics();
+    if (const auto known = advances_->constFind(text); known != advances_->cend()) return *known;
+    // A page of distinct texts must not grow the table without bound.
+    constexpr qsizetype kMaxKept = 4096;
+    if (advances_->size() >= kMaxKept) advances_->clear();
+    const int width = fontMetrics.horizontalAdvance(text);
+    advances_->insert(text, width);
+    return width;
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2) {
@@ -246,7 +258,7 @@ QString QtCanvas::textOf(std::string_view text) const {
 
 void QtCanvas::Text(int x, int y, std::string_view text, TextAlign align, TextBaseline baseline) {
     const QString qtext = textOf(text);
-    const int width = align == TextAlign::Left ? 0 : metrics().horizontalAdvance(qtext);
+    const int width = align == TextAlign::Left ? 0 : advance(qtext);
     const int height = metrics().height();
     const int dx = align == TextAlign::Left ? 0 : align == TextAlign::Centre ? -width / 2 : -width;
     const int dy = baseline == TextBaseline::Top      ? 0
@@ -267,7 +279,7 @@ void QtCanvas::Text(int x, int y, std::string_view text, TextAlign align, TextBa
 }
 
 CanvasSize QtCanvas::TextExtent(std::string_view text) const {
-    return {metrics().horizontalAdvance(textOf(text)), metrics().height()};
+    return {advance(textOf(text)), metrics().height()};
 }
 
 void QtCanvas::Bitmap(const CanvasRect& target, int width, int height,

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ private:
     // The metrics of the painter's font, built once per font: a report page draws thousands
     // of table cells in the same font, and building them per text was most of its time.
     const QFontMetrics& metrics() const;
+    // The width of a text in the current font. Measuring shapes the text, as drawing does
+    // again; the cell texts of a report's tables repeat ("0.3", "-1.2", …), so their widths are
+    // kept per font and measured once.
+    int advance(const QString& text) const;
 
     QPainter& painter_;
     CanvasPen pen_;
@@ -58,6 +63,9 @@ private:
     CanvasFont font_;
     mutable QFont metricsFont_;
     mutable std::optional<QFontMetrics> metrics_;
+    // Widths per font; `advances_` is the table of the current font.
+    mutable QHash<QFont, QHash<QString, int>> advancesByFont_;
+    mutable QHash<QString, int>* advances_ = nullptr;
 };
 
 } // namespace platform::qt
