@@ -7,13 +7,9 @@
 #include "cli/picturecommand.h"
 #include "data/kivdaten.h"
 #include "platform/qt/qtcanvas.h"
-#include "records/recorddefaults.h"
 #include "report/recordchart.h"
-#include "settings/elcglobalobject.h"
-#include "settings/reginifile.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -78,11 +74,9 @@ int RunChart(const std::vector<std::string>& arguments, std::ostream&, std::ostr
         err << kUsage;
         return kExitUsage;
     }
-    const std::unique_ptr<QGuiApplication> application = StartPaintingApplication();
-    const std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
-    settings->LoadWithEvents(StoreKind::Default, "", 0);
-    t_kivdaten record(RecordDefaultsOf(*settings));
-    if (const int code = LoadMeasurementFile(o.path, record, err); code != kExitOk) return code;
+    PictureSource source;
+    if (const int code = LoadPictureSource(o.path, 0, err, source); code != kExitOk) return code;
+    t_kivdaten& record = *source.record;
     if (o.standard != 0) record.SetParameter(5, o.standard);
     if (o.view >= 0) record.SetParameter(6, o.view);
     record.EvaluateAll();

@@ -1,9 +1,14 @@
 #include "cli/picturecommand.h"
 
 #include "base/messagetext.h"
+#include "base/programfile.h"
 #include "base/safefile.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
+#include "data/kivdaten.h"
+#include "records/recorddefaults.h"
+#include "settings/elcglobalobject.h"
+#include "settings/reginifile.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -95,4 +100,16 @@ int WritePictureFile(const std::string& path, bool painted, const QByteArray& by
         return kExitOutputFailed;
     }
     return kExitOk;
+}
+
+PictureSource::PictureSource() = default;
+PictureSource::~PictureSource() = default;
+
+int LoadPictureSource(const std::string& path, int standard, std::ostream& err,
+                      PictureSource& source) {
+    source.application = StartPaintingApplication();
+    source.settings = NewGlobalSettings(ProgramFolder());
+    source.settings->LoadWithEvents(StoreKind::Default, "", 0);
+    source.record = std::make_unique<t_kivdaten>(RecordDefaultsOf(*source.settings));
+    return LoadMeasurementFile(path, *source.record, err, standard);
 }

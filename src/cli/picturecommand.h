@@ -7,6 +7,8 @@
 
 class QByteArray;
 class QGuiApplication;
+class t_elcglobalobject;
+class t_kivdaten;
 
 // What the commands that paint pictures (`kiv chart`, `kiv report`) share.
 
@@ -22,6 +24,20 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& end);
 // Fonts need a GUI application: one without a display (unless the caller chose a platform)
 // when none runs yet; nullptr when one does. Keep it while painting.
 std::unique_ptr<QGuiApplication> StartPaintingApplication();
+
+// What a picture command paints from: the settings of the program folder and the measurement.
+struct PictureSource {
+    std::unique_ptr<QGuiApplication> application; // kept while painting
+    std::unique_ptr<t_elcglobalobject> settings;
+    std::unique_ptr<t_kivdaten> record;
+    PictureSource();
+    ~PictureSource();
+};
+// Starts the painting application, loads the program folder's settings and the measured-value
+// file, evaluated under `standard` (0 the file's own). The exit code; a file that cannot be
+// read is said on `err`.
+int LoadPictureSource(const std::string& path, int standard, std::ostream& err,
+                      PictureSource& source);
 
 // The command line the picture commands share: FILE.ASC, --out FILE, --standard N, --view 0..5,
 // --size WxH and --home DIR (read before the command runs). `extra` is asked first about every

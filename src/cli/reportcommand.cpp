@@ -9,13 +9,11 @@
 #include "platform/qt/qtcanvas.h"
 #include "platform/version.h"
 #include "records/printparam.h"
-#include "records/recorddefaults.h"
 #include "report/reportpage.h"
 #include "settings/elcglobalobject.h"
 #include "settings/reginifile.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -100,12 +98,11 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream&, std::ost
         err << kUsage;
         return kExitUsage;
     }
-    const std::unique_ptr<QGuiApplication> application = StartPaintingApplication();
-    const std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
-    settings->LoadWithEvents(StoreKind::Default, "", 0);
-    t_kivdaten record(RecordDefaultsOf(*settings));
-    if (const int code = LoadMeasurementFile(o.path, record, err, o.standard); code != kExitOk)
+    PictureSource source;
+    if (const int code = LoadPictureSource(o.path, o.standard, err, source); code != kExitOk)
         return code;
+    t_elcglobalobject* settings = source.settings.get();
+    t_kivdaten& record = *source.record;
 
     ReportSettings report = ReportSettingsOf(*settings);
     const std::string version = platform::kProductVersionValue;
