@@ -1,3 +1,4 @@
+#include "support/outputchecks.h"
 #include "support/runprogram.h"
 #include "support/testfolder.h"
 
@@ -15,16 +16,6 @@ protected:
     ProgramOutput kiv(const std::string& arguments) {
         return RunProgram("KIV_HOME=" + home.Path() + " \"" KIV_PROGRAM "\" chart " + arguments);
     }
-    static bool Has(const std::string& text, const std::string& part) {
-        return text.find(part) != std::string::npos;
-    }
-    static unsigned BigEndian(const std::string& bytes, size_t at) {
-        unsigned value = 0;
-        for (size_t i = 0; i < 4; ++i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    }
-
     TestFolder home;
 };
 

@@ -1,3 +1,4 @@
+#include "support/outputchecks.h"
 #include "support/runprogram.h"
 #include "support/testfolder.h"
 
@@ -19,16 +20,6 @@ protected:
         return RunProgram("KIV_HOME=" + home.Path() + " \"" KIV_PROGRAM "\" " + command + " " +
                           arguments);
     }
-    static bool Has(const std::string& text, const std::string& part) {
-        return text.find(part) != std::string::npos;
-    }
-    static unsigned BigEndian(const std::string& bytes, size_t at) {
-        unsigned value = 0;
-        for (size_t i = 0; i < 4; ++i)
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    }
-
     TestFolder home;
 };
 
