@@ -974,14 +974,14 @@ void t_kiv_messung::AssignChannels() {
     refresh(RefreshCode::Layout, t_kivmessung_view::kKeepSize);
 }
 
-void t_kiv_messung::StoreElcomatModel(int modelCode) {
+void t_kiv_messung::StoreElcomatModel(int modelCode, bool persist) {
     t_wek_elcomat* elcomat = Elcomat();
     // The instrument is rebuilt below, which must not happen under a running measurement.
     if (modelCode <= t_elcomatdaten::ModelCode::None || !elcomat ||
         modelCode == elcomat->Model().model() || state_ > Idle)
         return;
     const t_elcomatdaten model(modelCode);
-    {
+    if (persist) {
         t_reginifile store(storeKind_, kElcomatSection, storeFile_);
         store.WriteBool(kElcomatHighResolutionKey, model.fineResolution());
         store.WriteBool(kElcomatTextProtocolKey, model.textProtocol());
@@ -992,7 +992,7 @@ void t_kiv_messung::StoreElcomatModel(int modelCode) {
     // The instrument's model is fixed when it is built: build it anew from what was just
     // stored, and bind the data channels to the new instrument's channels.
     auto fresh = std::make_unique<t_wek_elcomat>(
-        ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection),
+        persist ? ChooseElcomatModel(storeKind_, storeFile_, kElcomatSection) : modelCode,
         settings_.SensorQuery(kElcomatSensor, SensorQueryKind::SensorDepth), elcomat->simulation);
     fresh->Clock().SetInterval(60);
     fresh->timeout = 200;

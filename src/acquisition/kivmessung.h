@@ -186,7 +186,10 @@ public:
 
     bool InitSensors();
     void AssignChannels();
-    void StoreElcomatModel(int modelCode);
+    // Rebuilds the ELCOMAT as `modelCode` and, when `persist`, writes the model to the
+    // settings. A port search tries a model without writing it: the settings dialog it runs
+    // in may still be cancelled.
+    void StoreElcomatModel(int modelCode, bool persist = true);
 
     // The status window (not owned); nullptr detaches it.
     void AttachView(t_kivmessung_view* view) { view_ = view; }

@@ -84,6 +84,20 @@ constexpr int kNoSensorText = 224;
 constexpr int kQuitDuringMeasurementText = 8220;
 constexpr int kNoTemplateText = 8222;
 
+// The menu text of the template command: what the operator may do with templates, with its
+// mnemonic and the mark of a command that opens a dialog.
+QString templateCommandText(bool mayEdit) {
+    return QStringLiteral("&") + toQString(LoadText(168, mayEdit ? 1 : 3)) + QStringLiteral("...");
+}
+
+// A tool button's tip: the command without its menu marks, and its key.
+QString commandTip(const QAction* action, const char* key) {
+    QString text = action->text();
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+    return text + QStringLiteral(" (") + QString::fromLatin1(key) + QLatin1Char(')');
+}
+
 // The client area: the program's colour, and the operator's picture tiled over it from the
 // top-left corner.
 class ClientArea : public QWidget {
@@ -233,8 +247,6 @@ t_nuvfilewindow* T_kiv_mainform::ShowDocument(std::unique_ptr<t_nuvfilecontrol> 
 
 bool T_kiv_mainform::SettingsDialog(int startMode) {
     if (!global_ || ModalDialogCount() > 0) return false;
-    // A first start proposes the usual set-up: the ELCOMAT on the first port gives X and Y.
-    if (startMode == SettingsStart::FirstStart) global_->ResetSensorConfiguration();
     bool accepted = false;
     // The dialog may change the sensors the status window shows: it is out of the way until
     // the dialog is done.
@@ -243,6 +255,13 @@ bool T_kiv_mainform::SettingsDialog(int startMode) {
     for (bool sensorsFailed = startMode == SettingsStart::SensorsFailed;; sensorsFailed = true) {
         T_kiv_parameterdialog dialog(*global_, this);
         dialog.sensorsFailed = sensorsFailed;
+        // A first start proposes the usual set-up: the ELCOMAT on the first port gives X and
+        // Y. It is a proposal on the page, taken only with the settings.
+        if (startMode == SettingsStart::FirstStart && !sensorsFailed)
+            dialog.WorkingSettings().ResetSensorConfiguration();
+        // Sensors to set up, or sensors that failed: the dialog opens on their page.
+        if (startMode != SettingsStart::Command || sensorsFailed)
+            dialog.openingPage = T_kiv_parameterdialog::SensorPage;
         dialog.setWindowTitle(toQString(application_.Name()));
         // The page shows which port each sensor has open now, and the ELCOMAT's model.
         for (int sensor = 1; sensor <= kSensorSlots; ++sensor) {
@@ -250,38 +269,45 @@ bool T_kiv_mainform::SettingsDialog(int startMode) {
             global_->SetNotedPort(sensor, s ? s->PortNumber(0) : 0);
         }
         t_wek_elcomat* elcomat = measurement_ ? measurement_->Elcomat() : nullptr;
-        dialog.elcomatModel = elcomat ? elcomat->Model().model() : 0;
+        const int modelBefore = elcomat ? elcomat->Model().model() : 0;
+        dialog.elcomatModel = modelBefore;
         bool searched = false;
         if (elcomat)
             dialog.portSearch = [&] {
-                // The search listens for the model chosen on the page.
-                measurement_->StoreElcomatModel(dialog.elcomatModel);
+                // The search listens for the model chosen on the page; the model is stored
+                // only when the operator takes the settings.
+                measurement_->StoreElcomatModel(dialog.elcomatModel, false);
                 const std::string name = SensorName(kElcomatSensor);
-                T_wek_sensorform search(*elcomat, name.empty() ? LoadText(145, 1) : name, {},
-                                        &dialog);
+                T_wek_sensorform search(*measurement_->Elcomat(),
+                                        name.empty() ? LoadText(145, 1) : name, {}, &dialog);
                 searched = true;
                 const int result = search.exec();
                 return result > 1 ? result / 256 : 0;
             };
         ModalDialogScope modal;
-        if (dialog.exec() != T_nuv_globaldialog1::ResultOk) {
-            // The search left the ELCOMAT on the last port it tried: back to the configured one.
-            if (searched) measurement_->InitSensors();
+        dialog.exec();
+        if (!dialog.Applied()) {
+            // The search left the ELCOMAT on the last port and model it tried: back to the
+            // configured ones. Nothing was written.
+            if (searched) {
+                measurement_->StoreElcomatModel(modelBefore, false);
+                measurement_->InitSensors();
+            }
             break;
         }
         accepted = true;
         if (measurement_) measurement_->StoreElcomatModel(dialog.elcomatModel);
         global_->SaveWithEvents(0, "", 0);
+        PrintLayout().SavePrintSettings(StoreKind::IniFile, MainSettingsFile(),
+                                        PrintSettingsSection());
         if (templates_) templates_->Save(StoreKind::IniFile, 0);
         // The sensors take the new settings at once; settings they cannot work with are
         // shown again.
         if (!measurement_ || measurement_->InitSensors()) break;
         ShowError(150);
     }
-    global_->SaveWithEvents(0, "", 0);
-    PrintLayout().SavePrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
     if (statusShown && measurement_ && measurement_->FirstChannel() != 0) statusForm_->show();
-    if (documents_ && startMode == SettingsStart::Command)
+    if (accepted && documents_ && startMode == SettingsStart::Command)
         for (int i = 0; i < documents_->Count(); ++i)
             documents_->Item(i)->Notify(t_nuvfilecontrol::kSettingsChanged, 0);
     return accepted;
@@ -356,8 +382,8 @@ bool T_kiv_mainform::mayEditTemplates(int level) const {
 void T_kiv_mainform::SetServiceLevel(int level) {
     const bool mayEdit = mayEditTemplates(level);
     if (editTemplates_) {
-        editTemplates_->setText(toQString(LoadText(168, mayEdit ? 1 : 3)));
-        editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));
+        editTemplates_->setText(templateCommandText(mayEdit));
+        editTemplates_->setToolTip(commandTip(editTemplates_, "F4"));
     }
     T_NUVMainForm::SetServiceLevel(level);
 }
@@ -452,9 +478,8 @@ void T_kiv_mainform::loadOrCreate(t_itemlist& list, int fileKindItem) {
         list.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
         return;
     }
-    std::string shown = std::filesystem::path(list.FileName()).filename().string();
-    std::transform(shown.begin(), shown.end(), shown.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    // The name as the file will have it: on this file system case tells names apart.
+    const std::string shown = std::filesystem::path(list.FileName()).filename().string();
     ShowWarning(0, FormatString(LoadText(138, 1), {LoadText(138, fileKindItem), shown}));
     list.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
 }
@@ -490,13 +515,19 @@ QAction* T_kiv_mainform::command(const char* name, const QString& caption, int t
 
 void T_kiv_mainform::buildMenus() {
     // Commands whose windows are not part of the program yet stay disabled.
-    open_ = command("CMDateiOpen", QStringLiteral("&Open"), TagAlways, true, Qt::Key_F2);
+    // Each command keeps its F-key and answers the desktop's standard shortcut as well; "..."
+    // marks the commands that open a dialog.
+    open_ = command("CMDateiOpen", QStringLiteral("&Open..."), TagAlways, true, Qt::Key_F2);
+    open_->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence::Open});
     connect(open_, &QAction::triggered, this, [this] { OpenDocument(); });
     closeAll_ = command("CMDateiCloseAll", QStringLiteral("Close &all"), TagAlways, true);
     connect(closeAll_, &QAction::triggered, this, [this] { CloseAllDocuments(); });
-    printSetup_ = command("CMDateiPrintSetup", QStringLiteral("Setup printer"), TagAlways, true);
+    printSetup_ =
+        command("CMDateiPrintSetup", QStringLiteral("Setup &printer..."), TagAlways, true);
     connect(printSetup_, &QAction::triggered, this, &T_kiv_mainform::SetupPrinter);
-    exit_ = command("CMDateiExit", QStringLiteral("&Exit"), TagAlways, true);
+    exit_ = command("CMDateiExit", QStringLiteral("E&xit"), TagAlways, true, QKeySequence::Quit);
+    // Ctrl+Q is the quit key of every desktop, whatever the platform's theme says.
+    exit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(exit_, &QAction::triggered, this, &QWidget::close);
 
     QMenu* file = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::File, "&")));
@@ -513,10 +544,10 @@ void T_kiv_mainform::buildMenus() {
     file->addAction(exit_);
 
     newMeasurement_ =
-        command("CMMessen1", QStringLiteral("New measurement"), TagAlways, true, Qt::Key_F5);
+        command("CMMessen1", QStringLiteral("&New measurement..."), TagAlways, true, Qt::Key_F5);
     connect(newMeasurement_, &QAction::triggered, this, &T_kiv_mainform::NewMeasurement);
     editTemplates_ =
-        command("CMMessenVLEdit", toQString(LoadText(168, 3)), TagAlways, true, Qt::Key_F4);
+        command("CMMessenVLEdit", templateCommandText(false), TagAlways, true, Qt::Key_F4);
     connect(editTemplates_, &QAction::triggered, this, [this] {
         if (!templates_ || ModalDialogCount() > 0) return;
         templates_->RequestEditor(mayEditTemplates(serviceLevel()) ? T_kiv_vldialog::EditMode
@@ -525,7 +556,7 @@ void T_kiv_mainform::buildMenus() {
         UpdateCommands();
     });
     // Available once the start-up has made the status window.
-    statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status window"),
+    statusWindow_ = command("CMMessenShowWindow", QStringLiteral("&Show measurement status window"),
                             TagAlways, false, Qt::Key_F3);
     connect(statusWindow_, &QAction::triggered, this, [this] {
         if (statusForm_) statusForm_->setVisible(!statusForm_->isVisible());
@@ -537,18 +568,18 @@ void T_kiv_mainform::buildMenus() {
     measure->addAction(editTemplates_);
     measure->addAction(statusWindow_);
 
-    settings_ = command("CMOptions1", toQString(CommonWord(CommonWordCode::Settings)),
+    settings_ = command("CMOptions1", toQString(CommonWord(CommonWordCode::Settings, "&", "...")),
                         TagServiceMode, true, Qt::Key_F9);
     connect(settings_, &QAction::triggered, this,
             [this] { SettingsDialog(SettingsStart::Command); });
-    serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service mode"),
+    serviceStart_ = command("CMOptionServiceStart", QStringLiteral("Start service &mode..."),
                             TagStandardMode, true);
     connect(serviceStart_, &QAction::triggered, this, &T_NUVMainForm::StartServiceMode);
     serviceStop_ =
-        command("CMOptionServiceStop", QStringLiteral("Leave service mode"), TagServiceMode, true);
+        command("CMOptionServiceStop", QStringLiteral("&Leave service mode"), TagServiceMode, true);
     connect(serviceStop_, &QAction::triggered, this, &T_NUVMainForm::LeaveServiceMode);
     servicePassword_ =
-        command("CMOptionServicePasswort", QStringLiteral("Change the service mode password"),
+        command("CMOptionServicePasswort", QStringLiteral("&Change the service mode password..."),
                 TagServiceMode, true);
     connect(servicePassword_, &QAction::triggered, this, &T_NUVMainForm::ChangeServicePassword);
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
@@ -561,7 +592,7 @@ void T_kiv_mainform::buildMenus() {
 
     documentation_ = command("CMHilfeDoku", QStringLiteral("&Documentation"), TagAlways, true);
     connect(documentation_, &QAction::triggered, this, [] { OpenDocumentation(); });
-    info_ = command("CMHilfeInfo", QStringLiteral("&Info"), TagAlways, true);
+    info_ = command("CMHilfeInfo", QStringLiteral("&Info..."), TagAlways, true);
     connect(info_, &QAction::triggered, this, [this] { SendShellCommand(this, scInfoDialog, 2); });
     QMenu* help = menuBar()->addMenu(toQString(CommonWord(CommonWordCode::Help, "&")));
     help->setObjectName(QStringLiteral("CMHilfe"));
@@ -600,12 +631,12 @@ void T_kiv_mainform::buildToolBar() {
     addToolButton(settings_, "TBOptions1", ToolIcon::Settings);
     toolBar_->addSeparator();
     addToolButton(exit_, "TBExit", ToolIcon::Exit);
-    open_->setToolTip(QStringLiteral("Open file (F2)"));
+    open_->setToolTip(QStringLiteral("Open file (F2, Ctrl+O)"));
     newMeasurement_->setToolTip(QStringLiteral("New measurement (F5)"));
-    editTemplates_->setToolTip(editTemplates_->text() + QStringLiteral(" (F4)"));
-    statusWindow_->setToolTip(statusWindow_->text() + QStringLiteral(" (F3)"));
-    settings_->setToolTip(settings_->text() + QStringLiteral(" (F9)"));
-    exit_->setToolTip(QStringLiteral("Exit"));
+    editTemplates_->setToolTip(commandTip(editTemplates_, "F4"));
+    statusWindow_->setToolTip(commandTip(statusWindow_, "F3"));
+    settings_->setToolTip(commandTip(settings_, "F9"));
+    exit_->setToolTip(QStringLiteral("Exit (Ctrl+Q)"));
 }
 
 void T_kiv_mainform::buildClientArea() {

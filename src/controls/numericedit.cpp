@@ -175,6 +175,8 @@ bool T_CountEdit::InsideBounds(double value) const {
 
 bool T_CountEdit::CheckInput() {
     if (checking_) return false;
+    // A stored value the operator left alone stays as it is, inside the range or not.
+    if (ShowsStored()) return true;
     bool valid = false;
     const double value = ParseText(&valid);
     if (valid && InsideBounds(value)) {
@@ -197,6 +199,36 @@ void T_CountEdit::Refuse() {
     SetNumber(Limit(LastValid));
     setFocus(Qt::OtherFocusReason);
     selectAll();
+}
+
+void T_CountEdit::ShowStored(double value, const QString& shown) {
+    setText(shown);
+    storedText_ = shown;
+    stored_ = value;
+    outOfRange_ = !InsideBounds(value);
+    markOutOfRange(outOfRange_);
+    emit valueChanged();
+}
+
+void T_CountEdit::ForgetStored() {
+    if (storedText_.isEmpty()) return;
+    storedText_.clear();
+    if (outOfRange_) markOutOfRange(false);
+    outOfRange_ = false;
+}
+
+void T_CountEdit::markOutOfRange(bool marked) {
+    QPalette pal = palette();
+    if (marked) {
+        pal.setColor(QPalette::Base, QColor(0xff, 0xd0, 0x80));
+        setToolTip(
+            toQString(FormatText(7496, FormatNumber(kAutomaticDecimals, Limit(EffectiveMinimum)),
+                                 FormatNumber(kAutomaticDecimals, Limit(EffectiveMaximum)))));
+    } else {
+        pal.setColor(QPalette::Base, QPalette().color(QPalette::Base));
+        setToolTip({});
+    }
+    setPalette(pal);
 }
 
 void T_CountEdit::keyPressEvent(QKeyEvent* event) {
@@ -265,7 +297,13 @@ double T_LongEdit::Limit(int which) const {
     }
 }
 
+void T_LongEdit::SetStoredValue(int value) {
+    SetValue(value); // the last valid value for a refused edit, clamped into the range
+    ShowStored(value, QString::number(value));
+}
+
 void T_LongEdit::SetValue(int value) {
+    ForgetStored();
     double v = value;
     if (lowerMode_ != NoBound) v = std::max(v, Limit(EffectiveMinimum));
     if (upperMode_ != NoBound) v = std::min(v, Limit(EffectiveMaximum));
@@ -279,6 +317,7 @@ double T_LongEdit::ParseText(bool* valid) const {
 }
 
 int T_LongEdit::GetValue() const {
+    if (ShowsStored()) return static_cast<int>(storedValue());
     bool valid = false;
     const double value = ParseText(&valid);
     return valid && InsideBounds(value) ? static_cast<int>(value) : lastValid_;
@@ -345,7 +384,14 @@ double T_FloatEdit::Limit(int which) const {
     }
 }
 
+void T_FloatEdit::SetStoredValue(double value) {
+    const bool exact = decimals_ >= 0 && RoundToDecimals(decimals_, 0, value) == value;
+    SetValue(value); // the last valid value for a refused edit, clamped into the range
+    ShowStored(value, toQString(FormatNumber(exact ? decimals_ : kAutomaticDecimals, value)));
+}
+
 void T_FloatEdit::SetValue(double value) {
+    ForgetStored();
     const double lo = Limit(EffectiveMinimum);
     const double hi = Limit(EffectiveMaximum);
     if (lowerMode_ != NoBound && value < lo) value = lo;
@@ -366,6 +412,7 @@ double T_FloatEdit::ParseText(bool* valid) const {
 }
 
 double T_FloatEdit::GetValue() const {
+    if (ShowsStored()) return storedValue();
     bool valid = false;
     const double value = ParseText(&valid);
     return valid && InsideBounds(value) ? value : lastValid_;

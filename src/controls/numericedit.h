@@ -57,6 +57,10 @@ public:
     // valid value comes back. Dialogs call it before they read the field.
     bool CheckInput();
 
+    // Whether the field shows a stored value (SetStoredValue) that lies outside its range and
+    // that the operator has not changed.
+    bool OutOfRangeShown() const { return !storedText_.isEmpty() && outOfRange_; }
+
     void StepUp() { Step(+1); }
     void StepDown() { Step(-1); }
 
@@ -75,6 +79,13 @@ protected:
     virtual void Step(int direction) = 0;
     bool InsideBounds(double value) const;
     void Refuse();
+    // A value read from the settings is shown as it is, even outside the range, and given
+    // back unchanged until the operator edits the text: opening a dialog and leaving it must
+    // not rewrite what is stored. Outside the range the field is marked and says why.
+    void ShowStored(double value, const QString& shown);
+    void ForgetStored();
+    bool ShowsStored() const { return !storedText_.isEmpty() && text() == storedText_; }
+    double storedValue() const { return stored_; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -84,8 +95,13 @@ protected:
     int upperMode_ = Inclusive;
 
 private:
+    void markOutOfRange(bool marked);
+
     QWidget* spin_ = nullptr;
     bool checking_ = false;
+    QString storedText_; // the text ShowStored put up; empty when none
+    double stored_ = 0.0;
+    bool outOfRange_ = false;
 };
 
 // Whole numbers (`ParseInteger`), stepped by the increment.
@@ -97,6 +113,8 @@ public:
     // Both bounds become inclusive when maximum >= minimum, else the field has none.
     void SetRange(int value, int minimum, int increment, int maximum);
     void SetValue(int value);
+    // A stored value, shown unclamped and marked when outside the range (see ShowStored).
+    void SetStoredValue(int value);
     // The typed number when it is a valid one inside the bounds, else the last valid value:
     // a half-typed text never reaches the dialog.
     int GetValue() const;
@@ -130,6 +148,9 @@ public:
     void SetDecimals(int decimals);
     void SetIncrement(double increment);
     void SetValue(double value);
+    // A stored value, shown unclamped and marked when outside the range (see ShowStored);
+    // shown with more decimals when the field's would round it.
+    void SetStoredValue(double value);
     // The typed number when it is a valid one inside the bounds, else the last valid value.
     double GetValue() const;
     double Limit(int which) const override;

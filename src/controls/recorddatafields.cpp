@@ -3,11 +3,13 @@
 #include "base/messageboxes.h"
 #include "data/kivdaten.h"
 #include "platform/qt/textcodec.h"
+#include "platform/services.h"
 #include "settings/extstringlist.h"
 #include "settings/reginifile.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimeEdit>
 
@@ -33,6 +35,33 @@ QComboBox* historyBox(QWidget* parent, const QString& name, int maxLength, int w
     box->setMinimumWidth(width);
     return box;
 }
+
+// A date or time field takes digits only and drops any other character without a word; the
+// operator who typed a letter into the year would not know why nothing happened. A refused
+// character gives a beep, as the numeric fields do.
+class RefusedKeySignal : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            const QString typed = key->text();
+            if (typed.size() == 1 && typed[0].isPrint() && !typed[0].isDigit() &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                !isSeparator(typed[0]))
+                platform::services().tone().beep();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The separators of the shown date and time move to the next section.
+    static bool isSeparator(QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char(':') || c == QLatin1Char(' ');
+    }
+};
 
 void fill(QComboBox* box, const t_extstringlist& history, const std::string& current) {
     box->clear();
@@ -61,6 +90,8 @@ RecordDataFields::RecordDataFields(QWidget* parent, int titles, const std::strin
     time = new QTimeEdit(parent);
     time->setObjectName(QStringLiteral("Time"));
     time->setDisplayFormat(kTimeFormat);
+    for (QWidget* field : {static_cast<QWidget*>(date), static_cast<QWidget*>(time)})
+        field->installEventFilter(new RefusedKeySignal(field));
     for (int t = 1; t <= titles; ++t) {
         dataHistories_.push_back(history("History_Messreihe-Daten" + std::to_string(t)));
         data.push_back(historyBox(parent, QStringLiteral("Data%1").arg(t), kDataLength, boxWidth));

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kFirstSampleText = 8592; // 8592 … 8597: file name, folder, name, date, time, comment
+constexpr int kTimeTexts = 8598; // items 1 … 5: start date and time, end date and time, duration
 constexpr int kAdditionalText = 302;
 constexpr int kProcedureText = 162;
 constexpr int kFixedEntries = 11;
@@ -62,11 +63,11 @@ t_kivprotocolentrylist::t_kivprotocolentrylist(const t_kivdaten& record,
     AddTextEntry("@UHRZEIT@", "s", 0, kFirstSampleText + 4, sampleText(t_xycomment::Time));
     AddTextEntry("@COMMENT@", "s", 0, kFirstSampleText + 5, sampleText(t_xycomment::Comment));
     using Time = t_kivdaten::TimeKind;
-    AddTextEntry("@DATE-START@", "V", 0, 0, record.TimeValue(Time::Start));
-    AddTextEntry("@TIME-START@", "U", 0, 0, record.TimeValue(Time::Start));
-    AddTextEntry("@DATE-STOP@", "V", 0, 0, record.TimeValue(Time::End));
-    AddTextEntry("@TIME-STOP@", "U", 0, 0, record.TimeValue(Time::End));
-    AddTextEntry("@TIME-DIFF@", "U", 0, 0, record.TimeValue(Time::Duration));
+    AddTextEntry("@DATE-START@", "V", 1, kTimeTexts, record.TimeValue(Time::Start));
+    AddTextEntry("@TIME-START@", "U", 2, kTimeTexts, record.TimeValue(Time::Start));
+    AddTextEntry("@DATE-STOP@", "V", 3, kTimeTexts, record.TimeValue(Time::End));
+    AddTextEntry("@TIME-STOP@", "U", 4, kTimeTexts, record.TimeValue(Time::End));
+    AddTextEntry("@TIME-DIFF@", "U", 5, kTimeTexts, record.TimeValue(Time::Duration));
     for (int k = 1; k <= additionalCount_; ++k)
         AddTextEntry(FormatString("@ZUSATZ%d@", {k}), "S", 0, 0, {});
     AddTextEntry("@MS_MODE@", "S", 0, 0, {});

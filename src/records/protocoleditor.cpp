@@ -3,6 +3,7 @@
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/safefile.h"
+#include "base/textutil.h"
 #include "data/messwertfileobject.h"
 #include "records/protocolentry.h"
 #include "records/protocolentrylist.h"
@@ -63,6 +64,21 @@ bool t_protocoltemplate::SaveTo(const std::string& givenName) {
         return false;
     }
     return true;
+}
+
+bool t_protocoltemplate::IsStandardTemplate(const std::string& givenName) const {
+    const std::string name = givenName.empty() ? FileName() : givenName;
+    return CompareIgnoringCase(std::filesystem::path(name).filename().string(),
+                               kStandardRecordTemplateName) == 0;
+}
+
+int t_protocoltemplate::Save(const std::string& name, bool askForName, bool reportEmpty) {
+    if (!IsStandardTemplate(name)) return t_nuvfilecontrol::Save(name, askForName, reportEmpty);
+    // An update of the program would bring the shipped template back over the operator's
+    // work, and other measurements record with it: the edits go into a template of their own.
+    std::filesystem::path own(name.empty() ? FileName() : name);
+    own.replace_filename(own.stem().string() + "-1" + own.extension().string());
+    return t_nuvfilecontrol::Save(own.string(), true, reportEmpty);
 }
 
 // ---------------------------------------------------------------------------------------------

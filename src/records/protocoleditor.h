@@ -18,6 +18,10 @@ public:
     bool Clear(const std::string& name = {}) override;
     int LoadFrom(const std::string& name, int mode) override;
     bool SaveTo(const std::string& name) override;
+    // The program's own template (kStandardRecordTemplateName) is never saved over: changes
+    // to it always go through the save dialog, which proposes another name.
+    int Save(const std::string& name, bool askForName, bool reportEmpty) override;
+    bool IsStandardTemplate(const std::string& name = {}) const;
 
     const std::string& Text() const { return text_; }
     void SetText(std::string_view text) { text_ = text; }

@@ -148,7 +148,7 @@ size_t InsertLegend(std::vector<std::string>& lines, size_t position, const Repo
     const int x = legend.x, y = legend.y;
     std::vector<std::string> commands = {
         "FP 8 BU",
-        FormatString("LB %d %d \"Legende:\"", {x, y}),
+        FormatString("LB %d %d \"Legend:\"", {x, y}),
         "FP 8",
     };
     int k = 0;

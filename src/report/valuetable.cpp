@@ -12,7 +12,7 @@ namespace {
 using R = t_kivscandaten::Result;
 using Kind = ValueTable::RowKind;
 
-constexpr int kHeaderCaptionText = 273; // "Position (j)" and "Kenngröße" on two lines
+constexpr int kHeaderCaptionText = 273; // "Position (j)" and "Characteristic" on two lines
 constexpr int kNoFigureText = 248;      // item 1: " --- "
 constexpr double kSecondsPerDegree = 3600.0;
 // The symbol font's arrows, put after "\2" at the end of a row caption.

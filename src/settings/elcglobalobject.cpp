@@ -487,3 +487,9 @@ std::unique_ptr<t_elcglobalobject> NewGlobalSettings(const std::string& folder) 
     };
     return settings;
 }
+
+std::unique_ptr<t_elcglobalobject> CopyOfSettings(const t_elcglobalobject& settings) {
+    auto copy = std::make_unique<t_elcglobalobject>(settings.FolderAlias().RealText());
+    copy->Assign(settings);
+    return copy;
+}

@@ -209,3 +209,6 @@ private:
 // a change marks the sensor settings (GlobalFlag::StableRequired) so they reach the sensors
 // before the next reading.
 std::unique_ptr<t_elcglobalobject> NewGlobalSettings(const std::string& folder);
+// A working copy of `settings`, without its events, for a dialog that may be cancelled: the
+// dialog edits the copy and hands it back with Assign only when the operator takes it.
+std::unique_ptr<t_elcglobalobject> CopyOfSettings(const t_elcglobalobject& settings);

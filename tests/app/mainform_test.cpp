@@ -4,6 +4,7 @@
 #include "app/kivmainform.h"
 #include "app/measurement/messoptionsdialog.h"
 #include "app/measurement/messwertstatusform.h"
+#include "app/settings/parameterdialog.h"
 #include "app/shell/passwordform.h"
 #include "app/shell/progressform.h"
 #include "app/shell/welcomeform.h"
@@ -26,6 +27,7 @@
 #include "templates/kivvorlagenliste.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
@@ -47,6 +49,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -238,10 +241,10 @@ TEST_F(MainForm, FirstStartCreatesThePolygonAndTemplateFiles) {
     configure();
     auto form = startWindow();
     EXPECT_EQ(services.texts,
-              (std::vector<std::string>{"The polygon file KIV.POL not found in the program "
-                                        "folder.\r\nThis file will be created.",
-                                        "The measuring record template file KIV.MVL not found in "
-                                        "the program folder.\r\nThis file will be created."}));
+              (std::vector<std::string>{"The polygon file kiv.POL was not found in the program "
+                                        "folder.\r\nThe file is created now.",
+                                        "The measurement template file kiv.MVL was not found in "
+                                        "the program folder.\r\nThe file is created now."}));
     EXPECT_NE(ReadBytes(ProgramFile("POL")).find("[Polygons]\r\nCount=0"), std::string::npos);
     EXPECT_NE(ReadBytes(ProgramFile("MVL")).find("[Messvorlagen]\r\nCount=0"), std::string::npos);
 }
@@ -407,6 +410,56 @@ void acceptTemplateSelection() {
     });
 }
 
+// Every file of the program folder, name and bytes.
+std::map<std::string, std::string> folderBytes(const QString& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdString()))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+    return files;
+}
+
+// The settings dialog (F9) changes no file until the operator takes its settings: visiting
+// every page and leaving with Escape leaves each file as it was, to the byte. Taken with Ok,
+// the values nobody touched keep their stored form, the README's 0.5 s inside the deadlock
+// bound too.
+TEST_F(MainForm, SettingsCancelledLeaveEveryFileAndOkKeepsUntouchedValues) {
+    const std::string flow = "Messung-Automatik=-10,10,2,6,0.2,4,0.5,0.2,0.3";
+    WriteBytes(ini(), "[Application]\r\nStartCount=3\r\n[Messablauf]\r\nGlobal-Flags2=12800\r\n"
+                      "[Main\\Messablauf]\r\n" +
+                          flow + "\r\n");
+    configure();
+    auto form = startWindow();
+    form->SetServiceLevel(1);
+    services.texts.clear(); // the lists were created at the start
+    const auto before = folderBytes(home.path());
+    ASSERT_NE(before.at("kiv.INI").find(flow), std::string::npos) << before.at("kiv.INI");
+
+    int pagesVisited = 0;
+    auto visitEveryPage = [&](int finalKey) {
+        QTimer::singleShot(0, [&, finalKey] {
+            auto* dialog = qobject_cast<T_kiv_parameterdialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_TRUE(dialog->button(T_nuv_globaldialog1::ResultOk)->isDefault());
+            for (int page = 0; page < T_kiv_parameterdialog::PageCount; ++page)
+                if (dialog->SetActivePage(page)) ++pagesVisited;
+            QTest::keyClick(dialog, static_cast<Qt::Key>(finalKey));
+            if (dialog->isVisible()) dialog->done(T_nuv_globaldialog1::ResultCancel);
+        });
+    };
+    visitEveryPage(Qt::Key_Escape);
+    EXPECT_FALSE(form->SettingsDialog(T_kiv_mainform::SettingsStart::Command));
+    EXPECT_EQ(pagesVisited, T_kiv_parameterdialog::PageCount);
+    EXPECT_EQ(folderBytes(home.path()), before);
+    EXPECT_TRUE(services.texts.empty());
+
+    // Enter is Ok: the settings are written, and the flow control's values are as they were.
+    pagesVisited = 0;
+    visitEveryPage(Qt::Key_Return);
+    EXPECT_TRUE(form->SettingsDialog(T_kiv_mainform::SettingsStart::Command));
+    EXPECT_NE(ReadBytes(ini()).find(flow), std::string::npos) << ReadBytes(ini());
+}
+
 // Which commands the operator may use: each with its key, in standard and in service mode,
 // and none of the ordinary ones while a measurement has the commands locked.
 TEST_F(MainForm, CommandTableFollowsTheServiceLevel) {
@@ -418,11 +471,16 @@ TEST_F(MainForm, CommandTableFollowsTheServiceLevel) {
         bool standard, service;
     };
     const Command commands[] = {
-        {"CMDateiOpen", Qt::Key_F2, true, true},        {"CMDateiExit", {}, true, true},
-        {"CMMessen1", Qt::Key_F5, true, true},          {"CMMessenVLEdit", Qt::Key_F4, true, true},
-        {"CMMessenShowWindow", Qt::Key_F3, true, true}, {"CMOptions1", Qt::Key_F9, false, true},
-        {"CMOptionServiceStart", {}, true, false},      {"CMOptionServiceStop", {}, false, true},
-        {"CMOptionServicePasswort", {}, false, true},   {"CMHilfeInfo", {}, true, true},
+        {"CMDateiOpen", Qt::Key_F2, true, true},
+        {"CMDateiExit", QKeySequence(Qt::CTRL | Qt::Key_Q), true, true},
+        {"CMMessen1", Qt::Key_F5, true, true},
+        {"CMMessenVLEdit", Qt::Key_F4, true, true},
+        {"CMMessenShowWindow", Qt::Key_F3, true, true},
+        {"CMOptions1", Qt::Key_F9, false, true},
+        {"CMOptionServiceStart", {}, true, false},
+        {"CMOptionServiceStop", {}, false, true},
+        {"CMOptionServicePasswort", {}, false, true},
+        {"CMHilfeInfo", {}, true, true},
     };
     for (const int level : {0, 1, 0}) {
         form->SetServiceLevel(level);
@@ -434,14 +492,17 @@ TEST_F(MainForm, CommandTableFollowsTheServiceLevel) {
             EXPECT_EQ(a->isEnabled(), level == 0 ? c.standard : c.service);
         }
     }
+    // Opening answers the desktop's Ctrl+O beside its F-key.
+    EXPECT_TRUE(
+        action(*form, "CMDateiOpen")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_O)));
     // The template command says what standard mode may do with templates.
-    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "Show measurement templates");
+    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "&Show measurement templates...");
     form->SetServiceLevel(1);
-    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "Edit measurement templates");
+    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "&Edit measurement templates...");
     form->SetServiceLevel(0);
     form->globalSettings()->SetFlag2(GlobalFlag2::MayEditTemplates, true);
     form->SetServiceLevel(0);
-    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "Edit measurement templates");
+    EXPECT_EQ(action(*form, "CMMessenVLEdit")->text(), "&Edit measurement templates...");
 
     // A measurement locks the ordinary commands; the mode commands stay as the mode says.
     SendShellCommand(nullptr, scDisableCommands);
@@ -572,8 +633,8 @@ TEST_F(MainFormMeasurement, NewMeasurementRefusesWhatItCannotRun) {
     action(*form, "CMMessen1")->trigger();
     EXPECT_FALSE(form->MeasurementRunning());
     ASSERT_EQ(services.texts.size(), 1u);
-    EXPECT_EQ(services.texts[0].rfind("The measurement template required a measured value "
-                                      "logging in the Y-data channel.",
+    EXPECT_EQ(services.texts[0].rfind("The measurement template logs measured values in the Y "
+                                      "data channel,",
                                       0),
               0u)
         << services.texts[0];
@@ -713,7 +774,7 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
-// The first start greets the operator without holding up the start; "Configurate meas.
+// The first start greets the operator without holding up the start; "Configure measuring
 // sensors" proposes the usual set-up (the ELCOMAT gives X and Y) in the settings dialog. Later
 // starts do not greet.
 TEST_F(MainForm, FirstStartGreetsAndOffersTheSensorSetUp) {
@@ -727,21 +788,26 @@ TEST_F(MainForm, FirstStartGreetsAndOffersTheSensorSetUp) {
     auto* configureButton = welcome->findChild<QPushButton*>(QStringLiteral("Button2"));
     ASSERT_TRUE(configureButton && welcome->findChild<QPushButton*>(QStringLiteral("Button1")));
     EXPECT_TRUE(configureButton->isDefault());
-    EXPECT_EQ(configureButton->text(), "Configurate meas. sensors");
+    EXPECT_EQ(configureButton->text(), "Configure measuring sensors");
     EXPECT_EQ(form->globalSettings()->ChannelCode(1), 21); // a new installation: manual input
 
-    // The settings dialog opens over the greeting; the test closes it with Cancel.
+    // The settings dialog opens over the greeting on the sensor page, with the usual set-up
+    // proposed: X on the ELCOMAT's first channel, Y on its second. The test cancels it, and
+    // the proposal is gone with the dialog.
     bool dialogSeen = false;
     QTimer::singleShot(0, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != welcome) {
-            dialogSeen = true;
-            dialog->close();
-        }
+        auto* dialog = qobject_cast<T_kiv_parameterdialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialogSeen = true;
+        EXPECT_EQ(dialog->ActivePage(), T_kiv_parameterdialog::SensorPage);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("ChannelX"))->currentIndex(), 1);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("ChannelY"))->currentIndex(), 2);
+        dialog->close();
     });
     configureButton->click();
     EXPECT_TRUE(dialogSeen);
-    EXPECT_EQ(form->globalSettings()->ChannelCode(1), 1); // X on the ELCOMAT's first channel
-    EXPECT_EQ(form->globalSettings()->ChannelCode(2), 2);
+    EXPECT_EQ(form->globalSettings()->ChannelCode(1), 21);
+    EXPECT_EQ(form->globalSettings()->ChannelCode(2), 21);
     QApplication::processEvents();
     EXPECT_EQ(form->findChild<T_kiv_welcomeform*>(), nullptr);
     form.reset();

@@ -303,9 +303,9 @@ TEST_F(MeasurementWindows, RecordDataUnderTheirTitlesSavedAsDefault) {
         dialog.show();
         EXPECT_EQ(child<QComboBox>(dialog, "Data3")->currentText(), QStringLiteral("c"));
         EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("Data4")), nullptr);
-        QComboBox* first = child<QComboBox>(dialog, "Data1");
-        EXPECT_TRUE(dialog.focusWidget() == first || first->isAncestorOf(dialog.focusWidget()))
-            << "the first datum to fill";
+        QComboBox* name = child<QComboBox>(dialog, "Name");
+        EXPECT_TRUE(dialog.focusWidget() == name || name->isAncestorOf(dialog.focusWidget()))
+            << "the measurement's name is typed first";
         child<QComboBox>(dialog, "Name")->setEditText(QStringLiteral("RT 400"));
         child<QComboBox>(dialog, "Comment")->setEditText(QStringLiteral("after repair"));
         child<QComboBox>(dialog, "Data1")->setEditText(QStringLiteral("ACME"));

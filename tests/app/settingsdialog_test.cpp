@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,95 @@ TEST_F(SettingsDialog, AfterFailedSensorsCancellingNeedsConfirmation) {
     fake.queueAnswer(mrYes);
     dialog.reject(); // Escape
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Cancel drops what the pages stored, however many were visited and changed: the settings
+// and the page layout are as before, to the byte once written.
+TEST_F(SettingsDialog, CancelAfterChangingEveryPageChangesNothing) {
+    auto settings = loadSettings();
+    t_printparam layout = PrintLayout();
+    const t_printparam layoutBefore = layout;
+    saveSettings(*settings);
+    const std::string before = ReadBytes(folder.File("kiv.INI"));
+    {
+        Dialog dialog(*settings, nullptr, &layout);
+        dialog.show();
+        for (int page = 0; page < Dialog::PageCount; ++page) {
+            SCOPED_TRACE(page);
+            ASSERT_TRUE(dialog.SetActivePage(page));
+            // Something changed on each page, stored when the page is left.
+            for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                if (box->isVisibleTo(&dialog) && box->isEnabled()) box->toggle();
+        }
+        child<T_FloatEdit>(dialog, "MarginLeft")->SetValue(30);
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::ProcessPage));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), Dialog::ResultCancel);
+        EXPECT_FALSE(dialog.Applied());
+    }
+    saveSettings(*settings);
+    EXPECT_EQ(ReadBytes(folder.File("kiv.INI")), before);
+    EXPECT_DOUBLE_EQ(layout.left, layoutBefore.left);
+}
+
+// A value the settings hold outside the range of its field (an older configuration, a
+// hand-edited file) is shown as it is and marked; leaving its page and even "Ok" keep it
+// until the operator types another. The flow control's fields take the values the README
+// and the demonstration use.
+TEST_F(SettingsDialog, StoredValuesOutsideTheRangesAreShownMarkedAndKept) {
+    auto settings = loadSettings();
+    const t_kivmw::Block readme{-10, 10, 2, 6, 0.2, 4, 0.5, 0.2, 0.3};
+    std::copy(readme.begin(), readme.end(), settings->measurementParameters.begin());
+    settings->acousticSignals[0].mode = 1;
+    settings->acousticSignals[0].intervals = 0; // the file allows 0, the field 1 … 10
+    settings->clipboardDepth = 250;             // the field allows 1 … 100
+    t_printparam layout = PrintLayout();
+    layout.left = 250; // wider than the page
+    Dialog dialog(*settings, nullptr, &layout);
+    dialog.show();
+    struct Field {
+        int page;
+        const char* name;
+        const char* shown;
+        bool marked;
+    };
+    const Field fields[] = {
+        {Dialog::FlowControlPage, "DeadlockSojourn", "0.50", false},
+        {Dialog::FlowControlPage, "DeadlockBound", "2.00", false},
+        {Dialog::FlowControlPage, "WaitTime", "0.20", false},
+        {Dialog::SignalPage, "Intervals", "0", true},
+        {Dialog::SensorPage, "ClipboardAveragingCount", "250", true},
+        {Dialog::ReportPage, "MarginLeft", "250.0", true},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(dialog.SetActivePage(f.page));
+        auto* field = child<T_CountEdit>(dialog, f.name);
+        EXPECT_EQ(field->text(), QString::fromLatin1(f.shown));
+        EXPECT_EQ(field->OutOfRangeShown(), f.marked);
+        EXPECT_EQ(field->toolTip().contains(QStringLiteral("outside the range")), f.marked);
+    }
+    ASSERT_TRUE(dialog.SetActivePage(Dialog::ProcessPage));
+    dialog.button(Dialog::ResultOk)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(fake.shownBoxes().empty());
+    t_kivmw::Block after{};
+    std::copy_n(settings->measurementParameters.begin(), after.size(), after.begin());
+    EXPECT_EQ(after, readme);
+    EXPECT_EQ(settings->acousticSignals[0].intervals, 0);
+    EXPECT_EQ(settings->clipboardDepth, 250);
+    EXPECT_DOUBLE_EQ(layout.left, 250);
+
+    // A value typed over a marked one is checked against the range as usual.
+    Dialog again(*settings, nullptr, &layout);
+    again.show();
+    ASSERT_TRUE(again.SetActivePage(Dialog::SensorPage));
+    auto* depth = child<T_LongEdit>(again, "ClipboardAveragingCount");
+    depth->setText(QStringLiteral("300"));
+    EXPECT_FALSE(again.SetActivePage(Dialog::ProcessPage));
+    ASSERT_EQ(fake.shownBoxes().size(), 1u);
+    EXPECT_EQ(fake.shownBoxes()[0].text.rfind(LoadText(7490), 0), 0u) << fake.shownBoxes()[0].text;
 }
 
 TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {

@@ -40,7 +40,7 @@ TEST(SingleInstance, SecondStartIsRefusedAndTouchesNothing) {
     EXPECT_NE(second.exitCode(), 0);
     const QString message = QString::fromLatin1(second.readAllStandardError());
     EXPECT_TRUE(message.contains("KIV - error message")) << message.toStdString();
-    EXPECT_TRUE(message.contains("There is a instance of KIV alreaydy running on your PC."))
+    EXPECT_TRUE(message.contains("An instance of KIV is already running on this computer."))
         << message.toStdString();
     EXPECT_TRUE(message.contains("This KIV instance is closed now.")) << message.toStdString();
     EXPECT_EQ(ReadBytes(ini), before); // not even "/INIT" may delete it

@@ -20,6 +20,7 @@
 #include "templates/kivvorlagenliste.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -203,15 +204,19 @@ TEST_F(StatusWindow, RefreshesShowTheProcessState) {
 // The operator's widening of the window and the grid columns stay in the settings.
 TEST_F(StatusWindow, SizeAndColumnWidthsStayInTheSettings) {
     settings.SetFlag2(GlobalFlag2::StatusTables, true);
-    settings.tableColumnWidths = {90, 45};
+    settings.tableColumnWidths = {150, 45};
     settings.statusWindowWidths[0] = 50;
     window.reset();
     window = std::make_unique<T_kiv_messwertstatusform>(*process, settings);
     EXPECT_EQ(window->width(), window->minimumSizeHint().width() + 50);
     start(TemplateBuilder::PitchCircle(3, 1).Step(30).LogX().Unidirectional());
     auto* table = child<QTableWidget>("MVTableX");
-    EXPECT_EQ(table->columnWidth(0), 90);
+    EXPECT_EQ(table->columnWidth(0), 150);
     EXPECT_EQ(table->columnWidth(2), 45);
+    // The first column's two-line caption is read in full: its row is high enough.
+    const QFontMetrics bold(table->item(0, 0)->font());
+    EXPECT_GE(table->rowHeight(0), 2 * bold.height());
+    EXPECT_GE(table->columnWidth(0), bold.horizontalAdvance(QStringLiteral("Characteristic")));
     table->setColumnWidth(1, 70);
     for (int step = 1; step <= 3; ++step) {
         later();

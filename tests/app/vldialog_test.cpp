@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Dialog = T_kiv_vldialog;
@@ -106,6 +108,11 @@ protected:
         polygons->Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
         templates->Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
         templates->ResolvePolygons(*polygons);
+    }
+    // The list's selection as the file keeps it, for the next opening.
+    void selectRecordByIndex(int index) {
+        templates->Select(index);
+        templates->Save(StoreKind::IniFile, t_itemlist::ListPart::CurrentIndex);
     }
     void selectRecord(Dialog& dialog, const std::string& name) {
         const t_itemlist& list = dialog.page() == Dialog::PolygonsPage
@@ -190,7 +197,8 @@ TEST_F(TemplateEditor, NewPolygonAndTemplatesOfEachKindReachTheFiles) {
             setCell(grid, r, 1, typed[r][1]);
         }
         // Leaving the grid reads it.
-        QApplication::setActiveWindow(dialog.get());
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
         grid->setFocus();
         QApplication::processEvents();
         child<QLineEdit>(*dialog, "VlName")->setFocus();
@@ -432,6 +440,57 @@ TEST_F(TemplateEditor, SelectModeHandsOverTheChosenTemplate) {
     show->reject();
     EXPECT_FALSE(show->isVisible());
     EXPECT_EQ(ReadBytes(ProgramFile("MVL")), after);
+}
+
+// Choosing the template of a new measurement answers the keys and the mouse of a desktop:
+// the arrow keys pick a row, and Return, keypad Enter, Alt+A and a double-click on the row
+// take it, as the default button "Accept" does.
+TEST_F(TemplateEditor, SelectModeTakesTheRowWithEnterAltAAndDoubleClick) {
+    writeLists();
+    struct Way {
+        const char* name;
+        std::function<void(Dialog&, QTableWidget&)> take;
+    };
+    const Way ways[] = {
+        {"Return", [](Dialog&, QTableWidget& grid) { QTest::keyClick(&grid, Qt::Key_Return); }},
+        {"keypad Enter",
+         [](Dialog&, QTableWidget& grid) {
+             QTest::keyClick(&grid, Qt::Key_Enter, Qt::KeypadModifier);
+         }},
+        {"Alt+A",
+         [](Dialog& d, QTableWidget&) {
+             QTest::keyClick(&d, Qt::Key_A, Qt::AltModifier);
+             QTest::qWait(300); // a mnemonic shows the button pressed before it clicks
+         }},
+        {"double-click",
+         [](Dialog&, QTableWidget& grid) {
+             const QRect cell = grid.visualItemRect(grid.item(grid.currentRow(), 0));
+             QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // The list keeps its names in order: "Manual", then "Pitch".
+        selectRecordByIndex(templates->IndexOfName("Manual"));
+        auto dialog = open(Dialog::SelectMode);
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        auto* accept = child<QPushButton>(*dialog, "ResultAccept");
+        EXPECT_TRUE(accept->isDefault());
+        EXPECT_FALSE(child<QPushButton>(*dialog, "ResultCancel")->isDefault());
+        auto* grid = child<QTableWidget>(*dialog, "ObjGrid");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down); // the next row: "Pitch"
+        way.take(*dialog, *grid);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), Dialog::ResultAccept);
+        EXPECT_EQ(static_cast<const t_kivvorlage&>(templates->WorkCopy(1)).name, "Pitch");
+    }
+    // Showing only: Enter closes, as Escape does.
+    auto show = open(Dialog::ShowMode);
+    EXPECT_TRUE(child<QPushButton>(*show, "ResultCancel")->isDefault());
+    QTest::keyClick(child<QTableWidget>(*show, "ObjGrid"), Qt::Key_Return);
+    EXPECT_FALSE(show->isVisible());
 }
 
 // The list's column widths are remembered per page; a stored list this dialog did not write

@@ -75,7 +75,9 @@ TEST_F(KivRecordFixture, DescriptionsFollowTheEntries) {
     EXPECT_EQ(list.Count(), 16 + 6);
     EXPECT_EQ(list.Description(1), "Filename");
     EXPECT_EQ(list.Description(3), "Sample name");
-    EXPECT_EQ(list.Description(7), "");
+    // The times are described as well: the wildcard list shows no bare wildcard.
+    EXPECT_EQ(list.Description(7), "Date of the measurement start (dd.mm.yyyy)");
+    EXPECT_EQ(list.Description(11), "Duration of the measurement (hh:mm:ss)");
     EXPECT_EQ(list.Description(12), "Additional 1 (Customer)");
     EXPECT_EQ(list.Description(13), "Additional 2 (Product type)");
     EXPECT_EQ(list.EntryAt(18)->Name(), "@MS_MODE@");

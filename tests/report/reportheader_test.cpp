@@ -85,7 +85,7 @@ TEST(ReportHeader, SampleTextsAreTakenAsTheyAre) {
         f.separators = {80, 0, 0, 0, 0, 0};
         const auto lines = BuildReportHeader(ReportHeaderTemplate(), f, legend, {});
         EXPECT_EQ(linesHolding(lines, "LB 128 59"), std::vector<std::string>{c.line});
-        EXPECT_EQ(linesHolding(lines, "Legende").size(), 1u) << c.name; // at "; LGX" only
+        EXPECT_EQ(linesHolding(lines, "Legend").size(), 1u) << c.name; // at "; LGX" only
 
         RecordingCanvas canvas;
         DrawCommandState state;
@@ -111,7 +111,7 @@ TEST(ReportHeader, LegendCommands) {
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "first",
                          "FP 8 BU",
-                         "LB 608 90 \"Legende:\"",
+                         "LB 608 90 \"Legend:\"",
                          "FP 8",
                          "L 608 117 644 117 S0 W2 C255",
                          "LB 652 110 \"Mean value positive\"",
@@ -144,7 +144,7 @@ TEST(ReportHeader, PaintedHeaderOfARecord) {
     RunDrawCommands(canvas, lines, state);
     const auto texts = canvas.Texts();
     for (const char* text : {"KIV 2.1.0", "Evaluation using VDI/DGQ 3441", "Rundtisch 4",
-                             "02.12.2026 - 08:15:00", "Legende:"})
+                             "02.12.2026 - 08:15:00", "Legend:"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 
     std::vector<int> separators, legendColours;

@@ -148,7 +148,7 @@ TEST(ReportPage, HeaderSeparatesOnlyTheChannelsShown) {
     const ReportBlock& chart = page.PageLayout().blocks[1];
     ASSERT_EQ(chart.kind, Kind::Chart);
     EXPECT_TRUE(Contains(header, "LB " + std::to_string(chart.rect.right) + " " +
-                                     std::to_string(chart.rect.top + 8) + " \"Legende:\""));
+                                     std::to_string(chart.rect.top + 8) + " \"Legend:\""));
 }
 
 // After the standard and the view change, the page shows what a record evaluated under that

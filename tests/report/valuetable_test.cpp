@@ -14,8 +14,7 @@ using Rows = std::vector<std::vector<std::string>>;
 #define UP "\\2\xAD"
 #define DOWN "\\2\xAF"
 // Two lines, as the program writes line breaks.
-const std::string kHeaderCaption = "Position (j)\r\nKenngr\xF6\xDF"
-                                   "e";
+const std::string kHeaderCaption = "Position (j)\r\nCharacteristic";
 
 std::vector<std::string> captions(const ValueTable& t) {
     std::vector<std::string> out;
@@ -196,8 +195,8 @@ TEST(ValueTable, DegreesWithAndWithoutTheUnit) {
 TEST(ValueTable, ClipboardText) {
     ValueTable t;
     t.cells = {{kHeaderCaption, "0.0 \xB0"}, {"\\mx\\x \\2\xAD", "a\nb\r"}};
-    EXPECT_EQ(ValueTableText(t), "Position (j)  Kenngr\xF6\xDF"
-                                 "e\t0.0 \xB0\r\n\\mx\\x \\2\xAD\ta b ");
+    EXPECT_EQ(ValueTableText(t), "Position (j)  Characteristic"
+                                 "\t0.0 \xB0\r\n\\mx\\x \\2\xAD\ta b ");
     EXPECT_EQ(ValueTableText(ValueTable{}), "");
 }
 

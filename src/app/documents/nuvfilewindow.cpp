@@ -3,6 +3,7 @@
 #include "app/shell/toolbaricons.h"
 #include "base/messagetext.h"
 #include "controls/printservice.h"
+#include "platform/qt/mnemonic.h"
 #include "platform/qt/textcodec.h"
 
 #include <QAction>
@@ -79,23 +80,26 @@ void t_nuvfilewindow::buildMenus() {
         control_->Save(control_->FileName(), false, false);
         control_->Notify(t_nuvfilecontrol::kNameChanged, 0);
     });
-    add(fileMenu_, "CMFileSaveAs", toQString(CommonWord(55)), {}, [this] {
-        if (!control_) return;
-        control_->Save(control_->FileName(), true, false);
-        control_->Notify(t_nuvfilecontrol::kNameChanged, 0);
-    });
+    add(fileMenu_, "CMFileSaveAs", toQString(CommonWord(55, "", "...")),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] {
+            if (!control_) return;
+            control_->Save(control_->FileName(), true, false);
+            control_->Notify(t_nuvfilecontrol::kNameChanged, 0);
+        });
     fileMenu_->addSeparator();
     add(fileMenu_, "CMFileCopy", toQString(CommonWord(56)), {}, [this] {
         if (onCopy) onCopy(*this);
     });
-    add(fileMenu_, "CMFilePrint", toQString(CommonWord(57, "&")), QKeySequence::Print, [this] {
-        if (onPrint)
-            onPrint(*this);
-        else
-            printText();
-    });
+    add(fileMenu_, "CMFilePrint", toQString(CommonWord(57, "&", "...")), QKeySequence::Print,
+        [this] {
+            if (onPrint)
+                onPrint(*this);
+            else
+                printText();
+        });
     fileMenu_->addSeparator();
-    add(fileMenu_, "CMFileClose", toQString(CommonWord(8)), {}, [this] { close(); });
+    add(fileMenu_, "CMFileClose", toQString(CommonWord(8)), QKeySequence(Qt::CTRL | Qt::Key_W),
+        [this] { close(); });
 
     editMenu_ = menuBar()->addMenu(toQString(CommonWord(91, "&")));
     editMenu_->setObjectName(QStringLiteral("CMEdit"));
@@ -163,6 +167,8 @@ void t_nuvfilewindow::UpdateCaption() {
 }
 
 void t_nuvfilewindow::showEvent(QShowEvent* event) {
+    // The menus of the derived windows are all there now: each gets its mnemonics.
+    platform::qt::AddMnemonics(*menuBar());
     if (!placed_) {
         placed_ = true;
         placeFirstTime();

@@ -58,8 +58,8 @@ void T_nuvprotocolfilewindow2::buildRecordMenu() {
         connect(action, &QAction::triggered, this, slot);
     };
     add("CMRecordUpdate", toQString(CommonWord(63)), [this] { UpdateRecord(); });
-    add("CMRecordSaveText", toQString(CommonWord(47)), [this] { SaveRecordAsText(); });
-    add("CMRecordPrint", toQString(CommonWord(57)), [this] {
+    add("CMRecordSaveText", toQString(CommonWord(47, "", "...")), [this] { SaveRecordAsText(); });
+    add("CMRecordPrint", toQString(CommonWord(57, "", "...")), [this] {
         QFont font(QStringLiteral("Liberation Mono"), 12);
         font.setStyleHint(QFont::Monospace);
         PrintTextLines(Editor()->toPlainText().split(QLatin1Char('\n')), font, this);
@@ -69,10 +69,10 @@ void T_nuvprotocolfilewindow2::buildRecordMenu() {
         if (t_protocoleditor* editor = record_.editor()) editor->RestoreTemplate();
         showEditorText();
     });
-    add("CMRecordLoadTemplate", toQString(CommonWord(65)), [this] { LoadTemplate(); });
-    add("CMRecordSaveTemplate", toQString(CommonWord(66)), [this] {
-        if (t_protocoleditor* editor = record_.editor()) editor->Template().Save({}, true, false);
-    });
+    add("CMRecordLoadTemplate", toQString(CommonWord(65, "", "...")), [this] { LoadTemplate(); });
+    add("CMRecordSaveTemplate", toQString(CommonWord(66)), [this] { SaveTemplate(false); });
+    add("CMRecordSaveTemplateAs", toQString(CommonWord(66, "", " as...")),
+        [this] { SaveTemplate(true); });
     add("CMRecordEditTemplate", item(8589, 8), [this] { EditTemplate(); });
 }
 
@@ -134,10 +134,9 @@ void T_nuvprotocolfilewindow2::buildPanel() {
         showEditorText();
     });
     button("LoadTemplate", item(8589, 1), [this] { LoadTemplate(); });
-    saveButton_ = button("SaveTemplate", item(8589, 2), [this] {
-        if (t_protocoleditor* editor = record_.editor()) editor->Template().Save({}, true, false);
-        renewEnabling();
-    });
+    saveButton_ = button("SaveTemplate", item(8589, 2), [this] { SaveTemplate(false); });
+    saveAsButton_ = button("SaveTemplateAs", item(8589, 2) + QStringLiteral(" as..."),
+                           [this] { SaveTemplate(true); });
     auto* sizeRow = new QHBoxLayout;
     fontSize_ = new T_LongEdit(panel_);
     fontSize_->setObjectName(QStringLiteral("FontSize"));
@@ -215,6 +214,14 @@ void T_nuvprotocolfilewindow2::LoadTemplate() {
     showEditorText();
 }
 
+void T_nuvprotocolfilewindow2::SaveTemplate(bool askForName) {
+    if (t_protocoleditor* editor = record_.editor()) {
+        editor->Template().Save({}, askForName, false);
+        showEditorText();
+    }
+    renewEnabling();
+}
+
 void T_nuvprotocolfilewindow2::EditTemplate() {
     t_protocoleditor* editor = record_.editor();
     if (!editor) return;
@@ -284,6 +291,7 @@ void T_nuvprotocolfilewindow2::renewEnabling() {
     newPageButton_->setEnabled(templateMode);
     setButton_->setEnabled(templateMode && selected);
     saveButton_->setEnabled(templateMode);
+    saveAsButton_->setEnabled(templateMode);
     length_->setEnabled(selected);
     leftAligned_->setEnabled(selected);
     updateButton_->setText(templateMode ? item(8587, 3) : item(8587, 2));
@@ -297,9 +305,16 @@ void T_nuvprotocolfilewindow2::renewEnabling() {
 bool T_nuvprotocolfilewindow2::CanCloseWindow() {
     t_protocoleditor* editor = record_.editor();
     if (!editor) return true;
-    if (!editor->TemplateMode()) {
+    const bool recordShown = !editor->TemplateMode();
+    if (recordShown) {
         editor->RestoreTemplate();
         showEditorText();
     }
-    return editor->Template().QuerySave({}, true) != t_nuvfilecontrol::kCancelled;
+    if (editor->Template().QuerySave({}, true) != t_nuvfilecontrol::kCancelled) return true;
+    // The window stays: it shows what it showed before the question.
+    if (recordShown) {
+        editor->Update();
+        showEditorText();
+    }
+    return false;
 }

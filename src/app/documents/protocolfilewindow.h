@@ -35,6 +35,8 @@ public:
     void SaveRecordAsText();
     void LoadTemplate();
     void EditTemplate();
+    // Saves the template; the program's own template, or `askForName`, asks for a file.
+    void SaveTemplate(bool askForName);
     // Wildcard panel.
     void SetWildcard();
     void NewPage();
@@ -68,6 +70,7 @@ private:
     QPushButton* updateButton_ = nullptr;
     QPushButton* setButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QPushButton* saveAsButton_ = nullptr;
     QPushButton* newPageButton_ = nullptr;
     bool editing_ = false;
     bool showing_ = false; // the text area is being filled, not edited

@@ -64,6 +64,15 @@ QLineEdit* readOnlyField(QWidget* parent, const QString& name) {
     return field;
 }
 
+// A read-only field as wide as its text: a template name must not be cut off.
+void showWhole(QLineEdit& field) {
+    const QFontMetrics metrics(field.font());
+    const int needed = metrics.horizontalAdvance(field.text()) + 2 * metrics.averageCharWidth() +
+                       field.textMargins().left() + field.textMargins().right() + 8;
+    field.setMinimumWidth(std::max(field.minimumWidth(), needed));
+    field.setCursorPosition(0);
+}
+
 // Surface `s` moved by `by` places, counted round the polygon's n surfaces.
 int cyclic(int s, int by, int n) {
     return ((s - 1 + by) % n + n) % n + 1;
@@ -155,8 +164,10 @@ void T_wek_kiv_messoptionsdialog::LoadData() {
 
 void T_wek_kiv_messoptionsdialog::FitToContents() {
     adjustSize();
-    QWidget* first = fields_->data.empty() ? fields_->name : fields_->data.front();
-    first->setFocus();
+    // Every measurement gets its own name: the operator starts typing there, and the data
+    // that usually stay (customer, machine) follow with Tab.
+    fields_->name->setFocus();
+    if (QLineEdit* edit = fields_->name->lineEdit()) edit->selectAll();
 }
 
 void T_wek_kiv_messoptionsdialog::accept() {
@@ -280,7 +291,9 @@ QLabel* T_kiv_messoptionsdialog::preview(int order) const {
 void T_kiv_messoptionsdialog::LoadData() {
     T_wek_kiv_messoptionsdialog::LoadData();
     const t_kivvorlage& t = record_.Template();
-    findChild<QLineEdit*>(QStringLiteral("CurrentTemplate"))->setText(toQString(t.name));
+    auto* templateField = findChild<QLineEdit*>(QStringLiteral("CurrentTemplate"));
+    templateField->setText(toQString(t.name));
+    showWhole(*templateField);
     const t_kivpolygon* polygon = t.Polygon();
     surfaces_ = polygon ? std::max(polygon->Surfaces(), 0) : 0;
     auto* polygonField = findChild<QLineEdit*>(QStringLiteral("CurrentPolygon"));
@@ -296,6 +309,7 @@ void T_kiv_messoptionsdialog::LoadData() {
     } else {
         polygonField->setText(text(kTemplateTexts, 2));
     }
+    showWhole(*polygonField);
     surfaceGroup_->setVisible(surfaces_ > 0);
 }
 

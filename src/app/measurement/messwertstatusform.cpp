@@ -223,6 +223,8 @@ T_wek_kiv_messwertstatusform::T_wek_kiv_messwertstatusform(t_kiv_messung& proces
       process_(process), settings_(settings) {
     setObjectName(QStringLiteral("kiv_messwertstatusform"));
     setWindowTitle(text(kOwnTexts, 1));
+    // The window itself can hold the focus (see showEvent).
+    setFocusPolicy(Qt::StrongFocus);
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
     setFont(font);
@@ -353,6 +355,17 @@ void T_wek_kiv_messwertstatusform::UpdateReadings() {
             setTextIfChanged(p.data, QString());
         }
     }
+}
+
+void T_wek_kiv_messwertstatusform::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    for (ChannelPanel& p : panels_)
+        if (p.manualChannel && p.panel->isVisibleTo(this) && p.manual->isEnabled()) {
+            p.manual->setFocus();
+            p.manual->selectAll();
+            return;
+        }
+    setFocus(Qt::OtherFocusReason);
 }
 
 void T_wek_kiv_messwertstatusform::UpdatePanels() {
@@ -668,7 +681,8 @@ void T_kiv_messwertstatusform::FocusNextInput() {
 bool T_kiv_messwertstatusform::EditSettings() {
     if (settingsEditor) return settingsEditor();
     T_kiv_parameterdialog4 dialog(settings_, this);
-    return dialog.exec() == QDialog::Accepted;
+    dialog.exec();
+    return dialog.Applied();
 }
 
 void T_kiv_messwertstatusform::Refresh(int code, int flag) {
@@ -971,6 +985,7 @@ void T_kiv_messwertstatusform::fillTable(int channel) {
     }
     // Items are kept and only their changed texts set: a refresh per reading stays cheap
     // with thousands of cells.
+    bool captionMade = false;
     for (int r = 0; r < values.Rows(); ++r) {
         const auto& row = values.cells[static_cast<size_t>(r)];
         for (int c = 0; c < values.columns && c < static_cast<int>(row.size()); ++c) {
@@ -987,10 +1002,19 @@ void T_kiv_messwertstatusform::fillTable(int channel) {
                     item->setFont(f);
                 }
                 table->setItem(r, c, item);
+                captionMade = captionMade || (r == 0 && c == 0);
             } else if (item->text() != cell) {
                 item->setText(cell);
             }
         }
+    }
+    // The caption of the first column has two lines and is bold: its row is as high and its
+    // column at least as wide as it needs, so that it is read in full.
+    if (captionMade) {
+        table->resizeRowToContents(0);
+        const QFontMetrics bold(table->item(0, 0)->font());
+        const QRect needed = bold.boundingRect(QRect(), Qt::AlignLeft, table->item(0, 0)->text());
+        table->setColumnWidth(0, std::max(table->columnWidth(0), needed.width() + 12));
     }
 }
 

@@ -73,6 +73,10 @@ public:
     std::string FormatReading(int channel, double value) const;
 
 protected:
+    // The focus goes where the operator types a reading, or to the window itself: never into
+    // a field that holds a setting, where a key pressed by mistake would change it.
+    void showEvent(QShowEvent* event) override;
+
     struct ChannelPanel {
         QFrame* panel = nullptr;
         QLabel* caption = nullptr; // "X:"

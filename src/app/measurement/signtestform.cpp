@@ -207,6 +207,8 @@ void T_wek_vztestform::controlChanged(QObject* control) {
     start_->setEnabled(!testing_);
     close_->setEnabled(!testing_);
     stop_->setEnabled(testing_);
+    // Enter does the next step of the test.
+    (testing_ ? stop_ : start_)->setDefault(true);
     Refresh(t_kivmessung_view::RefreshCode::Readings, 0);
 }
 

@@ -49,7 +49,8 @@ T_LongEdit* longField(QWidget* parent, const char* name, int minimum, int maximu
 } // namespace
 
 T_kiv_parameterdialog4::T_kiv_parameterdialog4(t_elcglobalobject& settings, QWidget* parent)
-    : T_nuv_globaldialog1(parent), settings_(settings) {
+    : T_nuv_globaldialog1(parent), target_(settings), working_(CopyOfSettings(settings)),
+      settings_(*working_) {
     setObjectName(QStringLiteral("T_kiv_parameterdialog4"));
     setWindowTitle(QStringLiteral("Settings of the measured value display"));
     buildDisplayPage(AddPage(QStringLiteral("Measured value display"),
@@ -60,10 +61,6 @@ T_kiv_parameterdialog4::T_kiv_parameterdialog4(t_elcglobalobject& settings, QWid
                              QStringLiteral("Waiting times and the measurement flow control.")));
     buildWindowPage(AddPage(QStringLiteral("Status window"),
                             QStringLiteral("What the status window shows besides the values.")));
-    // The page list is as wide as its longest caption, at any font size and screen scale.
-    if (auto* list = findChild<QListWidget*>(QStringLiteral("PageList")))
-        list->setFixedWidth(
-            std::max(list->width(), list->sizeHintForColumn(0) + 2 * fontMetrics().height()));
 }
 
 void T_kiv_parameterdialog4::buildDisplayPage(QWidget* page) {
@@ -180,15 +177,14 @@ void T_kiv_parameterdialog4::chooseColour(Colour which) {
 void T_kiv_parameterdialog4::loadAll() {
     for (size_t c = 0; c < 3; ++c) {
         units_[c]->setCurrentIndex(std::clamp(settings_.displayUnits[c], 0, kUnitCount - 1));
-        decimals_[c]->SetValue(
-            std::clamp(settings_.displayDecimals[c + 1], 0, kMaxChannelDecimals));
+        decimals_[c]->SetStoredValue(settings_.displayDecimals[c + 1]);
     }
-    positionDecimals_->SetValue(std::clamp(settings_.displayDecimals[0], 0, kMaxPositionDecimals));
+    positionDecimals_->SetStoredValue(settings_.displayDecimals[0]);
     positionUnit_->setChecked(settings_.Flag(GlobalFlag::ShowPositionUnit));
     for (int k = 0; k < ColourCount; ++k)
         setColour(static_cast<Colour>(k), settings_.displayColors[static_cast<size_t>(k)]);
-    firstWait_->SetValue(settings_.waitingTimes[0].Value());
-    nextWait_->SetValue(settings_.waitingTimes[1].Value());
+    firstWait_->SetStoredValue(settings_.waitingTimes[0].Value());
+    nextWait_->SetStoredValue(settings_.waitingTimes[1].Value());
     flowOn_->setChecked(settings_.Flag2(GlobalFlag2::FlowControlOn));
     fullyAutomatic_->setChecked(settings_.Flag2(GlobalFlag2::FullyAutomatic));
     startAfterInterrupt_->setChecked(settings_.Flag2(GlobalFlag2::StartAfterInterrupt));
@@ -206,6 +202,10 @@ void T_kiv_parameterdialog4::LoadPage(int mode) {
 void T_kiv_parameterdialog4::OnControlChange(QObject* control) {
     if (control == flowOn_ || control == fullyAutomatic_) updateEnabling();
     T_nuv_globaldialog1::OnControlChange(control);
+}
+
+void T_kiv_parameterdialog4::Apply() {
+    target_.Assign(settings_);
 }
 
 void T_kiv_parameterdialog4::updateEnabling() {

@@ -3,6 +3,7 @@
 #include "settings/elcglobalobject.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -12,8 +13,9 @@ class T_LongEdit;
 
 // The settings of the measured-value display of the measurement status window: units and
 // decimals of the data channels, how the position is shown, the colours of both displays,
-// the waiting times and flow-control switches, and what else the status window shows. Each
-// page stores straight into the global settings the measurement and the window read.
+// the waiting times and flow-control switches, and what else the status window shows. The
+// pages store into a copy; "Ok" and "Accept" hand it to the global settings the measurement
+// and the window read, "Cancel" drops it.
 class T_kiv_parameterdialog4 : public T_nuv_globaldialog1 {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
     void LoadPage(int mode) override;
     bool StorePage(int mode) override;
     void OnControlChange(QObject* control) override;
+    void Apply() override;
 
     // The colour as the settings keep it (red in the low byte); the button shows it.
     int colour(Colour which) const { return colours_[which]; }
@@ -48,7 +51,9 @@ private:
     void chooseColour(Colour which);
     void updateEnabling();
 
-    t_elcglobalobject& settings_;
+    t_elcglobalobject& target_;
+    std::unique_ptr<t_elcglobalobject> working_;
+    t_elcglobalobject& settings_; // the working copy the pages edit
     std::array<QComboBox*, 3> units_{};
     std::array<T_LongEdit*, 3> decimals_{};
     T_LongEdit* positionDecimals_ = nullptr;

@@ -64,15 +64,13 @@ T_FloatEdit* floatField(QWidget* parent, const char* name, int decimals, double 
 
 T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent,
                                              t_printparam* printLayout)
-    : T_nuv_globaldialog1(parent), settings_(settings),
-      printLayout_(printLayout ? *printLayout : PrintLayout()) {
+    : T_nuv_globaldialog1(parent), target_(settings), working_(CopyOfSettings(settings)),
+      settings_(*working_), targetLayout_(printLayout ? *printLayout : PrintLayout()),
+      workingLayout_(std::make_unique<t_printparam>(targetLayout_)), printLayout_(*workingLayout_) {
     setObjectName(QStringLiteral("T_kiv_parameterdialog"));
     setWindowTitle(QStringLiteral("Settings"));
-    int widest = 0;
     auto page = [&](const char* caption, const char* hint) {
-        const QString text = QString::fromLatin1(caption);
-        widest = std::max(widest, fontMetrics().horizontalAdvance(text));
-        return AddPage(text, QString::fromLatin1(hint));
+        return AddPage(QString::fromLatin1(caption), QString::fromLatin1(hint));
     };
     buildProcessPage(page("Measurement process", "How a measurement starts and takes its values."));
     buildFlowControlPage(
@@ -83,9 +81,6 @@ T_kiv_parameterdialog::T_kiv_parameterdialog(t_elcglobalobject& settings, QWidge
     buildFolderPage(page("Folder structure", "Where files are looked for and kept."));
     buildLayoutPage(page("Layout", "The background of the charts."));
     buildServicePage(page("Service mode", "What the operator may change in standard mode."));
-    // The page list is as wide as its longest caption, at any font size and screen scale.
-    if (auto* list = findChild<QListWidget*>(QStringLiteral("PageList")))
-        list->setFixedWidth(std::max(list->width(), widest + 2 * fontMetrics().height()));
 }
 
 void T_kiv_parameterdialog::buildProcessPage(QWidget* page) {
@@ -135,7 +130,7 @@ void T_kiv_parameterdialog::buildFlowControlPage(QWidget* page) {
     auto* boundsForm = new QFormLayout(bounds);
     flow_[BoundMin] = floatField(bounds, "BoundMin", 2, -1000, 1000);
     flow_[BoundMax] = floatField(bounds, "BoundMax", 2, -1000, 1000);
-    flow_[DeadlockBound] = floatField(bounds, "DeadlockBound", 2, 1, 1000);
+    flow_[DeadlockBound] = floatField(bounds, "DeadlockBound", 2, 0.01, 1000);
     boundsForm->addRow(QStringLiteral("Error bound minimum:"), flow_[BoundMin]);
     boundsForm->addRow(QStringLiteral("Error bound maximum:"), flow_[BoundMax]);
     boundsForm->addRow(QStringLiteral("Deadlock bound:"), flow_[DeadlockBound]);
@@ -143,7 +138,7 @@ void T_kiv_parameterdialog::buildFlowControlPage(QWidget* page) {
     auto* total = new QGroupBox(QStringLiteral("Measuring time (s)"), page);
     total->setObjectName(QStringLiteral("TotalGroup"));
     auto* totalForm = new QFormLayout(total);
-    flow_[TotalTime] = floatField(total, "TotalTime", 1, 0.5, 1000);
+    flow_[TotalTime] = floatField(total, "TotalTime", 2, 0.5, 1000);
     ignoreTimeouts_ = checkBox(total, "IgnoreTimeouts", QStringLiteral("Ignore timeouts"));
     totalForm->addRow(QStringLiteral("Total time per position:"), flow_[TotalTime]);
     totalForm->addRow(QString(), ignoreTimeouts_);
@@ -151,9 +146,10 @@ void T_kiv_parameterdialog::buildFlowControlPage(QWidget* page) {
     auto* times = new QGroupBox(QStringLiteral("Times (s)"), page);
     times->setObjectName(QStringLiteral("TimesGroup"));
     auto* timesForm = new QFormLayout(times);
-    flow_[BoundSojourn] = floatField(times, "BoundSojourn", 1, 0.1, 1000);
-    flow_[WaitTime] = floatField(times, "WaitTime", 1, 0, 1000);
-    flow_[DeadlockSojourn] = floatField(times, "DeadlockSojourn", 1, 1, 1000);
+    // Times to a hundredth of a second: a settled table is told within half a second.
+    flow_[BoundSojourn] = floatField(times, "BoundSojourn", 2, 0.1, 1000);
+    flow_[WaitTime] = floatField(times, "WaitTime", 2, 0, 1000);
+    flow_[DeadlockSojourn] = floatField(times, "DeadlockSojourn", 2, 0.1, 1000);
     flow_[Interval] = floatField(times, "Interval", 2, 0.01, 1000);
     timesForm->addRow(QStringLiteral("Maximum time in the error bound:"), flow_[BoundSojourn]);
     timesForm->addRow(QStringLiteral("Waiting time after entering it:"), flow_[WaitTime]);
@@ -440,12 +436,12 @@ void T_kiv_parameterdialog::showSignal() {
     const t_mysound& s = signals_[static_cast<size_t>(shownSignal_)];
     const QSignalBlocker block(signalMode_);
     signalMode_->setCurrentIndex(std::clamp<int>(s.mode, 0, 3));
-    frequency1_->SetValue(s.frequency1);
-    length1_->SetValue(s.length1);
-    frequency2_->SetValue(s.frequency2);
-    length2_->SetValue(s.length2);
-    pause_->SetValue(s.pause);
-    intervals_->SetValue(s.intervals);
+    frequency1_->SetStoredValue(s.frequency1);
+    length1_->SetStoredValue(s.length1);
+    frequency2_->SetStoredValue(s.frequency2);
+    length2_->SetStoredValue(s.length2);
+    pause_->SetStoredValue(s.pause);
+    intervals_->SetStoredValue(s.intervals);
     soundFile_->setText(toQString(s.fileName));
     updateSignalVisibility();
 }
@@ -581,9 +577,9 @@ void T_kiv_parameterdialog::loadAll() {
     invertX_->setChecked(settings_.channelInversion[0] != 0);
     invertY_->setChecked(settings_.channelInversion[1] != 0);
     backward_->setChecked(settings_.measuringDirection[0] == 0);
-    minimumGap_->SetValue(settings_.minimumInterval.Value());
-    firstWait_->SetValue(settings_.waitingTimes[0].Value());
-    nextWait_->SetValue(settings_.waitingTimes[1].Value());
+    minimumGap_->SetStoredValue(settings_.minimumInterval.Value());
+    firstWait_->SetStoredValue(settings_.waitingTimes[0].Value());
+    nextWait_->SetStoredValue(settings_.waitingTimes[1].Value());
 
     flowOn_->setChecked(settings_.Flag2(t_kiv_messung::FlowControlOn));
     fullyAutomatic_->setChecked(settings_.Flag2(t_kiv_messung::FullyAutomatic));
@@ -596,7 +592,8 @@ void T_kiv_parameterdialog::loadAll() {
         block = defaults.Export();
     }
     for (int f = 0; f < FlowFieldCount; ++f)
-        flow_[static_cast<size_t>(f)]->SetValue(f == TotalTime ? std::fabs(block[f]) : block[f]);
+        flow_[static_cast<size_t>(f)]->SetStoredValue(f == TotalTime ? std::fabs(block[f])
+                                                                     : block[f]);
     ignoreTimeouts_->setChecked(block[TotalTime] < 0);
 
     {
@@ -609,7 +606,7 @@ void T_kiv_parameterdialog::loadAll() {
             sensorPort_->addItem(toQString(p.caption), p.comNumber);
         const int configured = entry.sensor > 0 ? entry.port : 0;
         sensorPort_->setCurrentIndex(std::max(0, sensorPort_->findData(configured)));
-        depth_->SetValue(std::clamp(entry.depth, 1, 100));
+        depth_->SetStoredValue(entry.depth);
         for (size_t c = 0; c < channels_.size(); ++c) {
             QComboBox* list = channels_[c];
             list->clear();
@@ -626,7 +623,7 @@ void T_kiv_parameterdialog::loadAll() {
         }
         showElcomatModel();
         updateSensorLabels();
-        clipboardDepth_->SetValue(std::clamp(settings_.clipboardDepth, 1, 100));
+        clipboardDepth_->SetStoredValue(settings_.clipboardDepth);
         clearClipboard_->setChecked(settings_.clearClipboard);
     }
     signals_ = settings_.acousticSignals;
@@ -644,7 +641,7 @@ void T_kiv_parameterdialog::loadAll() {
     const double margins[] = {printLayout_.left, printLayout_.top, printLayout_.right,
                               printLayout_.bottom};
     for (size_t i = 0; i < margins_.size(); ++i)
-        margins_[i]->SetValue(margins[i]);
+        margins_[i]->SetStoredValue(margins[i]);
     (printLayout_.orientation == t_printparam::Landscape ? landscape_ : portrait_)
         ->setChecked(true);
     (settings_.applicationLayout[kChartBackgroundItem] == 0 ? whiteBackground_ : grayBackground_)
@@ -659,17 +656,27 @@ void T_kiv_parameterdialog::loadAll() {
 void T_kiv_parameterdialog::LoadPage(int mode) {
     if (mode == LoadOpening) loadAll();
     T_nuv_globaldialog1::LoadPage(mode);
-    // The dialog opens on the page the operator had last.
-    const int last = settings_.applicationLayout[kLastPageItem];
-    if (mode == LoadOpening && last > 0 && last < PageCount) SetActivePage(last);
+    // The dialog opens on the page asked for, else on the one the operator had last.
+    const int first = openingPage >= 0 ? openingPage : settings_.applicationLayout[kLastPageItem];
+    if (mode == LoadOpening && first > 0 && first < PageCount) SetActivePage(first);
 }
+
+T_kiv_parameterdialog::~T_kiv_parameterdialog() = default;
 
 void T_kiv_parameterdialog::done(int result) {
     if (sensorsFailed && result != ResultOk &&
         AskYesNo(0, FormatText(158, ApplicationName())) != mrYes)
         return;
+    // Which page was open last is remembered, not stored: it reaches the file when the
+    // program saves its settings at the end, as the window positions do.
     settings_.applicationLayout[kLastPageItem] = std::max(0, ActivePage());
+    target_.applicationLayout[kLastPageItem] = settings_.applicationLayout[kLastPageItem];
     T_nuv_globaldialog1::done(result);
+}
+
+void T_kiv_parameterdialog::Apply() {
+    target_.Assign(settings_);
+    targetLayout_ = printLayout_;
 }
 
 bool T_kiv_parameterdialog::StorePage(int mode) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QButtonGroup;
@@ -20,9 +21,11 @@ class T_LongEdit;
 class t_elcglobalobject;
 class t_printparam;
 
-// The program settings ("Settings"): each page loads from the global settings object when the
-// dialog opens and stores into it when it is left, on "Ok" and on "Accept" — after the checks
-// the measurement itself applies, so that nothing it would refuse is ever stored.
+// The program settings ("Settings"): the pages work on a copy of the global settings object
+// and of the page layout. Each page loads from the copy when the dialog opens and stores into
+// it when it is left — after the checks the measurement itself applies, so that nothing it
+// would refuse is ever stored. "Ok" and "Accept" hand the copy to the program's settings;
+// "Cancel" drops it, whatever pages were visited, so the settings stay exactly as they were.
 class T_kiv_parameterdialog : public T_nuv_globaldialog1 {
     Q_OBJECT
 public:
@@ -46,6 +49,7 @@ public:
     // The page layout of printing is the program's one unless a test gives its own.
     T_kiv_parameterdialog(t_elcglobalobject& settings, QWidget* parent = nullptr,
                           t_printparam* printLayout = nullptr);
+    ~T_kiv_parameterdialog() override;
 
     void LoadPage(int mode) override;
     bool StorePage(int mode) override;
@@ -64,6 +68,12 @@ public:
     // Set when the dialog is shown again because the sensors could not work with the
     // settings: leaving it other than with "Ok" then needs the operator's confirmation.
     bool sensorsFailed = false;
+    // The page shown on opening; -1: the page the operator had last.
+    int openingPage = -1;
+
+    void Apply() override;
+    // The copy the pages edit; a caller may set a proposal into it before the dialog opens.
+    t_elcglobalobject& WorkingSettings() { return settings_; }
 
 private:
     void buildProcessPage(QWidget* page);
@@ -93,7 +103,9 @@ private:
     void takeElcomatModel();
     void searchPort();
 
-    t_elcglobalobject& settings_;
+    t_elcglobalobject& target_;
+    std::unique_ptr<t_elcglobalobject> working_;
+    t_elcglobalobject& settings_; // the working copy the pages edit
     // Measurement process.
     QCheckBox* resetAtStart_ = nullptr;
     QCheckBox* remoteControl_ = nullptr;
@@ -145,7 +157,9 @@ private:
     QLineEdit* standardTemplate_ = nullptr;
     // Report, layout, service mode.
     QCheckBox* decimalComma_ = nullptr;
-    t_printparam& printLayout_;
+    t_printparam& targetLayout_;
+    std::unique_ptr<t_printparam> workingLayout_;
+    t_printparam& printLayout_;             // the working copy
     std::array<T_FloatEdit*, 4> margins_{}; // left, top, right, bottom as the layout counts
     QRadioButton* portrait_ = nullptr;
     QRadioButton* landscape_ = nullptr;

@@ -92,6 +92,9 @@ void T_wek_sensorform::setState(int state) {
     start_->setEnabled(state_ == Idle);
     stop_->setEnabled(state_ == Searching);
     accept_->setEnabled(state_ == Idle && found_ > 0);
+    // Enter does the next step: take the port found, else start (or stop) the search.
+    QPushButton* next = accept_->isEnabled() ? accept_ : start_->isEnabled() ? start_ : stop_;
+    next->setDefault(true);
 }
 
 void T_wek_sensorform::Stop() {

@@ -1,6 +1,7 @@
 #include "app/shell/globaldialog.h"
 
 #include "base/messagetext.h"
+#include "platform/qt/mnemonic.h"
 #include "platform/qt/textcodec.h"
 
 #include <QFrame>
@@ -9,10 +10,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using platform::qt::toQString;
 
@@ -108,11 +112,18 @@ T_nuv_globaldialog1::T_nuv_globaldialog1(QWidget* parent) : QDialog(parent) {
     accept_ = resultButton(this, 6, "AcceptButton");
     yes_ = resultButton(this, 11, "YesButton");
     no_ = resultButton(this, 12, "NoButton");
+    // Alt and the underlined letter press a button; Cancel answers Escape as well.
+    QString taken;
+    for (QPushButton* b : {ok_, cancel_, accept_, yes_, no_})
+        b->setText(platform::qt::WithMnemonic(b->text(), taken));
     yes_->hide();
     no_->hide();
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        if (StorePage(StoreClosing)) done(ResultOk);
+        if (!StorePage(StoreClosing)) return;
+        Apply();
+        applied_ = true;
+        done(ResultOk);
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(yes_, &QPushButton::clicked, this, [this] { done(ResultYes); });
@@ -136,7 +147,11 @@ T_nuv_globaldialog1::T_nuv_globaldialog1(QWidget* parent) : QDialog(parent) {
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
-    connect(pageList_, &QListWidget::itemClicked, this, &T_nuv_globaldialog1::rowClicked);
+    // A click on a row and the arrow keys in the list change the page alike.
+    connect(pageList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (item && active_ >= 0 && item->text() != pages_[static_cast<size_t>(active_)].caption)
+            rowClicked(item);
+    });
 }
 
 QWidget* T_nuv_globaldialog1::AddPage(const QString& caption, const QString& hint) {
@@ -179,6 +194,7 @@ void T_nuv_globaldialog1::LoadPage(int mode) {
             if (active_ < 0) active_ = static_cast<int>(i);
             pageList_->addItem(pages_[i].caption);
         }
+        fitPageList();
     }
     if (active_ < 0) return;
     const Page& page = pages_[static_cast<size_t>(active_)];
@@ -196,8 +212,25 @@ bool T_nuv_globaldialog1::StorePage(int) {
 void T_nuv_globaldialog1::OnControlChange(QObject* control) {
     if (!loaded_ || handlingChange_) return;
     handlingChange_ = true;
-    if (control == accept_) StorePage(StoreAccepting);
+    if (control == accept_ && StorePage(StoreAccepting)) {
+        Apply();
+        applied_ = true;
+    }
     handlingChange_ = false;
+}
+
+void T_nuv_globaldialog1::fitPageList() {
+    // The marked row is drawn in bold: the list is as wide as its widest caption in bold, at
+    // any font size and screen scale, so that no row is clipped when it is chosen.
+    QFont bold = pageList_->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const Page& page : pages_)
+        if (page.visible) widest = std::max(widest, metrics.horizontalAdvance(page.caption));
+    const int margins = 2 * metrics.height() + pageList_->frameWidth() * 2 +
+                        pageList_->verticalScrollBar()->sizeHint().width();
+    pageList_->setFixedWidth(std::max(150, widest + margins));
 }
 
 void T_nuv_globaldialog1::selectActiveRow() {

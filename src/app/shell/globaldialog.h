@@ -40,9 +40,18 @@ public:
     // False keeps the page (and the dialog) as it is.
     virtual bool StorePage(int mode);
     virtual void OnControlChange(QObject* control);
+    // Hands what the pages stored over to the program; runs on "Ok" and "Accept" after the
+    // store step succeeded. The pages store into the dialog's own copy of the settings, so
+    // that "Cancel" leaves the program's settings untouched.
+    virtual void Apply() {}
+    // Whether the settings were handed over ("Ok", or "Accept" before the dialog closed).
+    bool Applied() const { return applied_; }
 
     QPushButton* button(Result result) const;
     QPushButton* acceptButton() const { return accept_; }
+
+    // Escape and the close box count as "Cancel".
+    void reject() override { done(ResultCancel); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,11 +65,13 @@ private:
     };
     void rowClicked(QListWidgetItem* item);
     void selectActiveRow();
+    void fitPageList();
 
     std::vector<Page> pages_;
     int active_ = -1;
     bool loaded_ = false;
     bool handlingChange_ = false;
+    bool applied_ = false;
 
     QListWidget* pageList_;
     QLabel* pageName_;

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -244,12 +245,17 @@ void T_kiv_vldialog::buildLayout() {
         return b;
     };
     if (mode_ == EditMode) {
-        resultButton("ResultClose", text(7465), ResultAccept);
+        resultButton("ResultClose", text(7465), ResultAccept)->setAutoDefault(false);
     } else {
+        // Selecting, Enter (either key), Alt+A and a double-click on a row take the template;
+        // only showing, Enter closes.
+        QPushButton* accept = nullptr;
         if (mode_ == SelectMode)
-            resultButton("ResultAccept", QStringLiteral("Accept"), ResultAccept)->setDefault(true);
-        resultButton("ResultCancel", QStringLiteral("Cancel"), ResultCancel)->setDefault(true);
-        if (mode_ == SelectMode) resultButtons_.back()->setDefault(false);
+            accept = resultButton("ResultAccept", QStringLiteral("&Accept"), ResultAccept);
+        QPushButton* cancel = resultButton("ResultCancel", QStringLiteral("Cancel"), ResultCancel);
+        for (QPushButton* b : resultButtons_)
+            b->setAutoDefault(false);
+        (accept ? accept : cancel)->setDefault(true);
     }
     top->addWidget(results);
     resize(820, 640);
@@ -457,6 +463,14 @@ void T_kiv_vldialog::connectChanges() {
     });
     connect(vlName_, &QLineEdit::editingFinished, this, &T_kiv_vldialog::onnameexit);
     connect(objGrid_, &QTableWidget::cellClicked, this, [this](int row) { ObjGridClick(row); });
+    // The arrow keys choose a row as a click does.
+    connect(objGrid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        const t_itemlist& list =
+            page_ == PolygonsPage ? static_cast<const t_itemlist&>(polygons_) : templates_;
+        if (row != list.CurrentIndex()) ObjGridClick(row);
+    });
+    // A double-click on a row takes it (see eventFilter).
+    objGrid_->viewport()->installEventFilter(this);
     connect(mainPages_, &QTabWidget::currentChanged, this, &T_kiv_vldialog::mainPageChanged);
     connect(vlPages_, &QTabWidget::currentChanged, this, [this](int index) {
         if (ready_ && index == PositionSheet) rebuildPositionsGrid();
@@ -1194,6 +1208,21 @@ void T_kiv_vldialog::updateEnabling() {
     for (QPushButton* b : resultButtons_)
         b->setEnabled(nothingToApply_);
     ready_ = wasReady;
+}
+
+bool T_kiv_vldialog::eventFilter(QObject* watched, QEvent* event) {
+    // The first click of a double-click already selected the row and refilled the grid, so
+    // the grid itself no longer tells a double-click: the viewport's event is taken here.
+    if (watched == objGrid_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        mode_ == SelectMode && ready_) {
+        const int row = objGrid_->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+        if (row >= 0 && row < templates_.Count()) {
+            ObjGridClick(row);
+            done(ResultAccept);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---- closing ----

@@ -80,6 +80,7 @@ public:
     void done(int result) override;
     // Escape and the close box count as Cancel.
     void reject() override { done(ResultCancel); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The template sub-page shown first at the next opening.
     static int lastSubPage;

@@ -1,4 +1,5 @@
 #include "platform/qt/messagedialog.h"
+#include "platform/qt/mnemonic.h"
 #include "platform/qt/textcodec.h"
 
 #include <QApplication>
@@ -94,9 +95,11 @@ MessageDialog::MessageDialog(const MessageBoxRequest& request, QWidget* parent)
 
     int x = (clientW - buttonsW) / 2;
     const int y = marginY + textBlockH + spacingY;
+    // Every button answers Alt and its underlined letter, as desktop dialogs do.
+    QString taken;
     for (int i = 0; i < buttonCount; ++i) {
         const MessageButton& b = request.buttons[static_cast<size_t>(i)];
-        auto* button = new QPushButton(toQString(b.caption), this);
+        auto* button = new QPushButton(WithMnemonic(toQString(b.caption), taken), this);
         button->setObjectName(QStringLiteral("Button%1").arg(b.result));
         button->setGeometry(x, y, buttonW, buttonH);
         const int result = b.result;

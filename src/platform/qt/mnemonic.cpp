@@ -1,0 +1,54 @@
+#include "platform/qt/mnemonic.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace platform::qt {
+
+QString WithMnemonic(const QString& caption, QString& taken) {
+    const qsizetype marked = caption.indexOf(QLatin1Char('&'));
+    if (marked >= 0 && marked + 1 < caption.size() && caption[marked + 1] != QLatin1Char('&')) {
+        taken += caption[marked + 1].toLower();
+        return caption;
+    }
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i].toLower();
+        if (!c.isLetter() || taken.contains(c)) continue;
+        taken += c;
+        QString out = caption;
+        out.insert(i, QLatin1Char('&'));
+        return out;
+    }
+    return caption;
+}
+
+namespace {
+
+// Marks first collected so that a new caption never takes a letter an old one has.
+QString takenIn(const QList<QAction*>& actions) {
+    QString taken;
+    for (const QAction* a : actions) {
+        const QString text = a->text();
+        const qsizetype marked = text.indexOf(QLatin1Char('&'));
+        if (marked >= 0 && marked + 1 < text.size()) taken += text[marked + 1].toLower();
+    }
+    return taken;
+}
+
+void markActions(const QList<QAction*>& actions) {
+    QString taken = takenIn(actions);
+    for (QAction* a : actions) {
+        if (a->isSeparator() || a->text().isEmpty()) continue;
+        a->setText(WithMnemonic(a->text(), taken));
+        if (QMenu* sub = a->menu()) markActions(sub->actions());
+    }
+}
+
+} // namespace
+
+void AddMnemonics(QMenuBar& bar) {
+    markActions(bar.actions());
+}
+
+} // namespace platform::qt
