@@ -22,11 +22,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -306,6 +308,15 @@ TEST_F(MeasurementWindows, RecordDataUnderTheirTitlesSavedAsDefault) {
         QComboBox* name = child<QComboBox>(dialog, "Name");
         EXPECT_TRUE(dialog.focusWidget() == name || name->isAncestorOf(dialog.focusWidget()))
             << "the measurement's name is typed first";
+        // The date takes digits: a letter typed into it is refused with a beep, not in silence.
+        auto* date = child<QDateEdit>(dialog, "Date");
+        const QDate day = date->date();
+        const int beeps = fake.beeps();
+        QTest::keyClicks(date, QStringLiteral("x2"));
+        EXPECT_EQ(fake.beeps() - beeps, 1);
+        QTest::keyClick(date, Qt::Key_Period);
+        EXPECT_EQ(fake.beeps() - beeps, 1);
+        date->setDate(day);
         child<QComboBox>(dialog, "Name")->setEditText(QStringLiteral("RT 400"));
         child<QComboBox>(dialog, "Comment")->setEditText(QStringLiteral("after repair"));
         child<QComboBox>(dialog, "Data1")->setEditText(QStringLiteral("ACME"));

@@ -228,6 +228,37 @@ TEST_F(StatusWindow, SizeAndColumnWidthsStayInTheSettings) {
     EXPECT_EQ(settings.tableColumnWidths[1], 70);
 }
 
+// The window opens with the focus where the operator types a reading, or on itself: never in
+// a field that holds a setting ("Max. noise" of a device channel), where a digit typed by
+// mistake would change it.
+TEST_F(StatusWindow, OpensWithTheFocusOutOfTheSettingFields) {
+    struct Case {
+        const char* what;
+        int x, y;            // channel codes
+        const char* focused; // the field, or nullptr for the window itself
+    };
+    const Case cases[] = {
+        {"both typed in", kManualInputCode, kManualInputCode, "XManuell"},
+        {"X on the ELCOMAT, Y typed in", 1, kManualInputCode, "YManuell"},
+        {"both on the ELCOMAT", 1, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        settings.SetSensorEntry(1, kElcomatSensor, true, 1);
+        settings.SetChannelCode(1, c.x);
+        settings.SetChannelCode(2, c.y);
+        process->AssignChannels();
+        window = std::make_unique<T_kiv_messwertstatusform>(*process, settings);
+        window->Refresh(t_kivmessung_view::RefreshCode::Layout, 0);
+        ASSERT_TRUE(shown("XPanel"));
+        window->show();
+        QWidget* focus = window->focusWidget();
+        EXPECT_EQ(focus, c.focused ? child(c.focused) : window.get());
+        window->hide();
+    }
+}
+
 // Channel states as the reading panel shows them: the text and the lamp (0 red, 1 yellow,
 // 2 green).
 TEST_F(StatusWindow, ReadingPanelShowsValueAndStability) {

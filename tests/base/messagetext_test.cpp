@@ -105,7 +105,8 @@ TEST(FileFilter, FixedKindsAndBuiltFilter) {
     EXPECT_EQ(FileFilter(1), "Measured value files (*.ASC)|*.ASC|All files (*.*)|*.*");
     EXPECT_EQ(FileFilter(8),
               "Executable files (*.EXE, *.COM, *.BAT)|*.EXE;*.COM;*.BAT|All files (*.*)|*.*");
-    EXPECT_EQ(FileFilter(0, "Polygon", "*.POL"), "Polygon-files (*.POL)|*.POL|All files (*.*)|*.*");
+    EXPECT_EQ(FileFilter(0, "Polygon files", "*.POL"),
+              "Polygon files (*.POL)|*.POL|All files (*.*)|*.*");
     EXPECT_EQ(FileFilter(9), "");
 }
 

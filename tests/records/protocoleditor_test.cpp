@@ -1,3 +1,4 @@
+#include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
@@ -8,6 +9,8 @@
 #include "values/messwertdatei.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -86,6 +89,48 @@ TEST_F(RecordEditor, TemplatesRoundTripInWindows1252AndAreFoundInTheTemplateFold
     EXPECT_EQ(other.Shown(), "");
     ASSERT_EQ(fake.shownBoxes().size(), 1u);
     EXPECT_EQ(fake.shownBoxes()[0].text, LoadText(8580));
+}
+
+// The template the program ships is never saved over, also not by the question on closing:
+// saving it asks for a name and proposes one of the operator's own; other templates are saved
+// where they are.
+TEST_F(RecordEditor, TheShippedTemplateIsSavedUnderAnotherName) {
+    std::vector<FileDialogRequest> asked;
+    std::string answer;
+    SetFileChooser([&](const FileDialogRequest& request, std::string& name) {
+        asked.push_back(request);
+        name = answer;
+        return !answer.empty();
+    });
+    const std::string shipped = folder.File("STANDARD.PVL");
+    WriteBytes(shipped, "Shipped\r\n");
+    t_kivprotocolentrylist entries(record, additional, record.RecordLayout1());
+    t_protocoleditor editor(&record, entries, folder.Path());
+    ASSERT_TRUE(editor.LoadTemplateNamed(shipped));
+    editor.RestoreTemplate();
+    editor.TextChanged("Mine");
+    ASSERT_TRUE(editor.Template().IsStandardTemplate());
+
+    // "Save" and "Yes" to the closing question: the dialog, which the operator cancels.
+    EXPECT_EQ(editor.Template().Save({}, false, false), t_nuvfilecontrol::kCancelled);
+    fake.queueAnswer(mrYes);
+    EXPECT_EQ(editor.Template().QuerySave({}, true), t_nuvfilecontrol::kCancelled);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, 1);
+    EXPECT_EQ(std::filesystem::path(asked[0].name).filename(), "STANDARD-1.PVL");
+    EXPECT_EQ(ReadBytes(shipped), "Shipped\r\n");
+
+    // A name chosen: the template is written there and is the operator's from now on.
+    answer = folder.File("MINE.PVL");
+    EXPECT_EQ(editor.Template().Save({}, false, false), t_nuvfilecontrol::kGoOn);
+    EXPECT_EQ(ReadBytes(shipped), "Shipped\r\n");
+    EXPECT_EQ(ReadBytes(answer), "Mine\r\n");
+    EXPECT_FALSE(editor.Template().IsStandardTemplate());
+    editor.TextChanged("Mine again");
+    EXPECT_EQ(editor.Template().Save({}, false, false), t_nuvfilecontrol::kGoOn);
+    EXPECT_EQ(asked.size(), 3u); // saved in place, no dialog
+    EXPECT_EQ(ReadBytes(answer), "Mine again\r\n");
+    SetFileChooser({});
 }
 
 TEST(RecordEditorPages, PageBreakGoesBeforeTheCaretLine) {
