@@ -28,6 +28,7 @@
 #include "data/filehistory.h"
 #include "data/kivdaten.h"
 #include "data/nuvfilecontrol.h"
+#include "platform/qt/mnemonic.h"
 #include "platform/qt/textcodec.h"
 #include "records/printparam.h"
 #include "records/protokollzusatz.h"
@@ -556,7 +557,7 @@ void T_kiv_mainform::buildMenus() {
         UpdateCommands();
     });
     // Available once the start-up has made the status window.
-    statusWindow_ = command("CMMessenShowWindow", QStringLiteral("&Show measurement status window"),
+    statusWindow_ = command("CMMessenShowWindow", QStringLiteral("Show measurement status &window"),
                             TagAlways, false, Qt::Key_F3);
     connect(statusWindow_, &QAction::triggered, this, [this] {
         if (statusForm_) statusForm_->setVisible(!statusForm_->isVisible());
@@ -607,6 +608,7 @@ void T_kiv_mainform::buildMenus() {
         logWindow().show();
     });
     help->addAction(log);
+    platform::qt::AddMnemonics(*menuBar());
 }
 
 void T_kiv_mainform::addToolButton(QAction* action, const char* name, ToolIcon icon) {

@@ -249,6 +249,18 @@ TEST_F(DocumentWindows, TemplateEditedInTheWindowChangesTheRecord) {
     EXPECT_EQ(first,
               QStringLiteral("#Table A17   Table A17")); // texts of the measurement are never cut
 
+    // Every entry of the wildcard list is named by what it stands for.
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_FALSE(list->item(row)->text().startsWith(QLatin1Char('@')))
+            << list->item(row)->text().toStdString();
+
+    // Cancel in the question about the changed template keeps the window as it was: showing
+    // the record, not the template's code.
+    services.answers = {mrCancel};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(window->Editor()->toPlainText().section(QLatin1Char('\n'), 0, 0), first);
+    services.texts.clear();
+
     // Closing asks about the changed template first, then about the measurement.
     services.answers = {mrNo, mrNo};
     EXPECT_TRUE(window->close());

@@ -35,7 +35,9 @@ TEST(Mnemonic, EveryButtonOfARowGetsALetterOfItsOwn) {
 TEST(Mnemonic, MenuBarMenusAndCommands) {
     QMenuBar bar;
     QMenu* file = bar.addMenu(QStringLiteral("&File"));
+    QMenu* evaluation = bar.addMenu(QStringLiteral("&Evaluation"));
     QMenu* report = bar.addMenu(QStringLiteral("Report"));
+    QMenu* edit = bar.addMenu(QStringLiteral("&Edit")); // the letter is Evaluation's
     file->addAction(QStringLiteral("Save"));
     file->addSeparator();
     file->addAction(QStringLiteral("Save as..."));
@@ -43,7 +45,9 @@ TEST(Mnemonic, MenuBarMenusAndCommands) {
     platform::qt::AddMnemonics(bar);
     report->addAction(QStringLiteral("Print"));
     platform::qt::AddMnemonics(bar);
+    EXPECT_EQ(evaluation->title(), QStringLiteral("&Evaluation"));
     EXPECT_EQ(report->title(), QStringLiteral("&Report"));
+    EXPECT_EQ(edit->title(), QStringLiteral("E&dit"));
     QStringList fileTexts, reportTexts;
     for (QAction* a : file->actions())
         if (!a->isSeparator()) fileTexts << a->text();

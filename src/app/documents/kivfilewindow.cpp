@@ -318,11 +318,12 @@ void T_kivfilewindow::buildReportMenu() {
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    reportParameter_ = add(reportMenu_, "CMReportParameter", toQString(CommonWord(59)),
+    reportParameter_ = add(reportMenu_, "CMReportParameter", toQString(CommonWord(59, "", "...")),
                            [this] { ShowReportParameters(); });
     reportMenu_->addSeparator();
     add(reportMenu_, "CMReportCopy", toQString(CommonWord(56)), [this] { CopyPage(); });
-    add(reportMenu_, "CMReportPrint", toQString(CommonWord(57)), [this] { PrintReport(); });
+    add(reportMenu_, "CMReportPrint", toQString(CommonWord(57, "", "...")),
+        [this] { PrintReport(); });
     add(reportMenu_, "CMReportPdf", item(kReportCaptions, 4), [this] { ExportPdf(); });
     reportMenu_->addSeparator();
     copyTables_[0] =
@@ -342,7 +343,7 @@ void T_kivfilewindow::buildReportMenu() {
         connect(action, &QAction::triggered, this, slot);
         file->insertAction(before, action);
     };
-    insert("CMFileSettings", toQString(CommonWord(41)), [this] { FileSettings(); });
+    insert("CMFileSettings", toQString(CommonWord(41, "", "...")), [this] { FileSettings(); });
     insert("CMFilePdf", item(kReportCaptions, 4), [this] { ExportPdf(); });
     insert("CMFileCompensation", item(kReportCaptions, 6), [this] { ExportCompensation(); });
     file->insertSeparator(before);

@@ -25,19 +25,23 @@ QString WithMnemonic(const QString& caption, QString& taken) {
 
 namespace {
 
-// Marks first collected so that a new caption never takes a letter an old one has.
-QString takenIn(const QList<QAction*>& actions) {
-    QString taken;
-    for (const QAction* a : actions) {
-        const QString text = a->text();
-        const qsizetype marked = text.indexOf(QLatin1Char('&'));
-        if (marked >= 0 && marked + 1 < text.size()) taken += text[marked + 1].toLower();
-    }
-    return taken;
-}
-
+// The marks already there are kept, first come first served: a later caption whose letter
+// an earlier one has loses its mark. Then the captions without a mark get free letters, so
+// that a new mark never takes the letter of one that was there.
 void markActions(const QList<QAction*>& actions) {
-    QString taken = takenIn(actions);
+    QString taken;
+    for (QAction* a : actions) {
+        QString text = a->text();
+        const qsizetype marked = text.indexOf(QLatin1Char('&'));
+        if (marked < 0 || marked + 1 >= text.size()) continue;
+        const QChar letter = text[marked + 1].toLower();
+        if (taken.contains(letter)) {
+            text.remove(marked, 1);
+            a->setText(text);
+        } else {
+            taken += letter;
+        }
+    }
     for (QAction* a : actions) {
         if (a->isSeparator() || a->text().isEmpty()) continue;
         a->setText(WithMnemonic(a->text(), taken));
