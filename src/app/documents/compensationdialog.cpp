@@ -37,7 +37,9 @@ const char* extensionOf(CompensationFormat format) {
     case CompensationFormat::LinuxCnc:
         return ".comp";
     case CompensationFormat::Beckhoff:
-        return ".xml";
+        return ".lis";
+    case CompensationFormat::Heidenhain:
+        return ".com";
     case CompensationFormat::Fanuc:
         return ".txt";
     default:
@@ -57,7 +59,7 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
 
     format_ = new QComboBox(this);
     format_->setObjectName(QStringLiteral("CBFormat"));
-    for (const char* name : {"csv", "siemens", "linuxcnc", "beckhoff", "fanuc"})
+    for (const char* name : {"csv", "siemens", "linuxcnc", "beckhoff", "fanuc", "heidenhain"})
         format_->addItem(QString::fromLatin1(name));
     form->addRow(item(kLabels, 2), format_);
 
@@ -95,6 +97,12 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
     notes_->setObjectName(QStringLiteral("TableNotes"));
     notes_->setWordWrap(true);
     layout->addWidget(notes_);
+    // The backlash goes with every table of the mean: in a line of its own, not lost among the
+    // notes.
+    backlash_ = new QLabel(this);
+    backlash_->setObjectName(QStringLiteral("TableBacklash"));
+    backlash_->setWordWrap(true);
+    layout->addWidget(backlash_);
 
     auto* buttons = new QDialogButtonBox(this);
     write_ = buttons->addButton(item(kLabels, 8), QDialogButtonBox::AcceptRole);
@@ -137,6 +145,7 @@ void T_kiv_compensationdialog::remake() {
         table_.error = CompensationError::ChannelNotMeasured;
         text_->setPlainText(QString());
         notes_->setText(QString());
+        backlash_->setText(QString());
         write_->setEnabled(false);
         return;
     }
@@ -146,10 +155,12 @@ void T_kiv_compensationdialog::remake() {
         text_->setPlainText(toQString(table_.text));
         QStringList notes;
         for (const std::string& line : table_.notes)
-            notes << toQString(line);
+            if (line != table_.backlash.text) notes << toQString(line);
         notes_->setText(notes.join(QLatin1Char('\n')));
+        backlash_->setText(toQString(table_.backlash.text));
     } else {
         text_->setPlainText(QString());
+        backlash_->setText(QString());
         notes_->setText(toQString(FormatText(kRefused, CompensationErrorText(table_, scan))));
     }
     write_->setEnabled(table_.ok());

@@ -46,5 +46,6 @@ private:
     QLineEdit* axis_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QLabel* notes_ = nullptr;
+    QLabel* backlash_ = nullptr;
     QPushButton* write_ = nullptr;
 };
