@@ -13,9 +13,11 @@
 
 #include <QBuffer>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -87,7 +89,11 @@ T_kiv_comparedialog::T_kiv_comparedialog(const t_kivdaten& current, std::string 
     connect(save, &QPushButton::clicked, this, [this] { Save(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    resize(760, 900);
+    // The page is tall: as much of it as the screen holds, the buttons always on it.
+    QSize size(760, 900);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
 }
 
 T_kiv_comparedialog::~T_kiv_comparedialog() = default;
