@@ -64,4 +64,44 @@ TEST(ComparisonPage, NamesBothFilesAndDrawsDistinctCurves) {
     }
 }
 
+// What the comparison refuses or cannot judge, with the measurement and position it names.
+TEST(CompareMeasurements, RefusesWhatCannotBeComparedAndSaysWhenThereIsNothingToJudge) {
+    const auto base = shaped(1.0);
+    const auto gap = MeasuredRecord(ChannelTemplate(12, 2), [](int, int p, int) {
+        return p == 5 ? std::nullopt : std::optional<double>(0.1 * p);
+    });
+    const auto shorter = MeasuredRecord(
+        ChannelTemplate(11, 2), [](int, int p, int) { return std::optional<double>(0.1 * p); });
+    const auto wider = MeasuredRecord(ChannelTemplate(12, 2).Step(20), [](int, int p, int) {
+        return std::optional<double>(0.1 * p);
+    });
+    const struct {
+        const char* name;
+        const t_kivdaten& before;
+        const t_kivdaten& after;
+        int channel;
+        ComparisonError error;
+        int which, position;
+    } cases[] = {
+        {"no Y", *base, *base, 1, ComparisonError::ChannelNotMeasured, 1, 0},
+        {"a gap after", *base, *gap, -1, ComparisonError::PositionNotMeasured, 2, 5},
+        {"a gap before", *gap, *base, -1, ComparisonError::PositionNotMeasured, 1, 5},
+        {"fewer positions", *base, *shorter, -1, ComparisonError::DifferentPositions, 0, 0},
+        {"other positions", *base, *wider, -1, ComparisonError::DifferentPositions, 0, 2},
+    };
+    for (const auto& c : cases) {
+        const MeasurementComparison r = CompareMeasurements(c.before, c.after, c.channel, false);
+        EXPECT_EQ(r.error, c.error) << c.name;
+        EXPECT_EQ(r.which, c.which) << c.name;
+        EXPECT_EQ(r.position, c.position) << c.name;
+        EXPECT_FALSE(ComparisonErrorText(r, "a.ASC", "b.ASC").empty()) << c.name;
+    }
+    // A first measurement without a deviation to speak of: no verdict about a table.
+    const auto flat = MeasuredRecord(ChannelTemplate(12, 2), [](int k, int, int) {
+        return std::optional<double>(k == 1 ? 0.01 : -0.01);
+    });
+    EXPECT_EQ(CompareMeasurements(*flat, *base, -1, false).verdict,
+              ComparisonVerdict::NothingToCompare);
+}
+
 } // namespace
