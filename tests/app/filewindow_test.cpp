@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -500,6 +501,12 @@ TEST_F(FileWindow, CompensationExportWritesWhatTheCommandWrites) {
         ASSERT_TRUE(dialog.WriteTo(mine));
         EXPECT_EQ(readFile(mine), readFile(theirs));
     }
+    // The TwinCAT list's header names the axis number given in the dialog.
+    T_kiv_compensationdialog dialog(*w.Record(), path);
+    child<QComboBox>(dialog, "CBFormat")->setCurrentText(QStringLiteral("beckhoff"));
+    child<QSpinBox>(dialog, "SEAxisNumber")->setValue(4);
+    ASSERT_TRUE(dialog.Table().ok());
+    EXPECT_NE(dialog.Table().text.find("\nkopf.achs_nr 4\n"), std::string::npos);
 }
 
 // "Compare with…": the page of the comparison, and written as CSV exactly what `kiv compare`

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -86,6 +87,13 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
     axis_->setText(QStringLiteral("C"));
     form->addRow(item(kLabels, 6), axis_);
 
+    // The logical axis number a TwinCAT list names in its header (0: none written).
+    axisNumber_ = new QSpinBox(this);
+    axisNumber_->setObjectName(QStringLiteral("SEAxisNumber"));
+    axisNumber_->setRange(0, kMaximumCompensationAxisNumber);
+    axisNumber_->setSpecialValueText(item(kLabels, 10));
+    form->addRow(item(kLabels, 9), axisNumber_);
+
     layout->addWidget(new QLabel(item(kLabels, 7), this));
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("TableText"));
@@ -115,6 +123,7 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
     for (QComboBox* box : {format_, channel_, direction_, sign_})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { remake(); });
     connect(axis_, &QLineEdit::textChanged, this, [this] { remake(); });
+    connect(axisNumber_, &QSpinBox::valueChanged, this, [this] { remake(); });
     resize(640, 520);
     remake();
 }
@@ -133,6 +142,7 @@ CompensationRequest T_kiv_compensationdialog::Request() const {
     r.sign =
         sign_->currentIndex() == 2 ? CompensationSign::Correction : CompensationSign::Deviation;
     r.axis = fromQString(axis_->text().trimmed());
+    r.axisNumber = axisNumber_->value();
     r.source = source_;
     r.channelName.assign(1, ChannelNumber() == 1 ? 'Y' : 'X');
     return r;
