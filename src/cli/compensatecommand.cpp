@@ -7,16 +7,20 @@
 #include "data/compensation.h"
 #include "data/kivdaten.h"
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: kiv compensate FILE.ASC --format csv|siemens|linuxcnc|beckhoff|fanuc\n"
+    "usage: kiv compensate FILE.ASC --format csv|siemens|linuxcnc|beckhoff|fanuc|heidenhain\n"
     "           [--channel X|Y] [--direction mean|both] [--sign deviation|correction]\n"
     "           [--axis NAME] [--out FILE]\n"
-    "           [--detection-unit DEG] [--magnification N] [--reference-point N]   (fanuc)\n";
+    "           [--detection-unit DEG] [--magnification N] [--reference-point N]   (fanuc)\n"
+    "           [--axis-number N]                                                 (beckhoff)\n";
+// Why a table cannot be made.
+constexpr int kRefusedText = 8128;
 
 struct Options {
     std::string path;
@@ -39,7 +43,7 @@ bool parse(const std::vector<std::string>& arguments, Options& o, std::ostream& 
         const std::string& a = arguments[i];
         if (a == "--home" || a == "--out" || a == "--format" || a == "--channel" ||
             a == "--direction" || a == "--sign" || a == "--axis" || a == "--detection-unit" ||
-            a == "--magnification" || a == "--reference-point") {
+            a == "--magnification" || a == "--reference-point" || a == "--axis-number") {
             if (i + 1 >= arguments.size()) return false;
             const std::string& v = arguments[++i];
             if (a == "--out") {
@@ -87,6 +91,13 @@ bool parse(const std::vector<std::string>& arguments, Options& o, std::ostream& 
                     err << "kiv compensate: the reference point is a whole number from 0\n";
                     return false;
                 }
+            } else if (a == "--axis-number") {
+                if (!parseNumber(v, r.axisNumber) || r.axisNumber < 1 ||
+                    r.axisNumber > kMaximumCompensationAxisNumber) {
+                    err << "kiv compensate: the axis number is a whole number from 1 to "
+                        << kMaximumCompensationAxisNumber << "\n";
+                    return false;
+                }
             }
         } else if (!a.empty() && a[0] != '-' && o.path.empty()) {
             o.path = a;
@@ -132,8 +143,10 @@ int RunCompensate(const std::vector<std::string>& arguments, std::ostream& out, 
     r.channelName.assign(1, *name);
     const CompensationResult table = MakeCompensationTable(channel, r);
     if (!table.ok()) {
-        err << "kiv compensate: " << o.path << ", channel " << name << ": "
-            << CompensationErrorText(table, channel) << "; no table written\n";
+        std::string why = FormatText(kRefusedText, o.path + ", channel " + name + ": " +
+                                                       CompensationErrorText(table, channel));
+        std::replace(why.begin(), why.end(), '\n', ' ');
+        err << "kiv compensate: message " << kRefusedText << ": " << why << "; no table written\n";
         if (isUsageError(table.error)) {
             err << kUsage;
             return kExitUsage;
@@ -142,19 +155,22 @@ int RunCompensate(const std::vector<std::string>& arguments, std::ostream& out, 
     }
 
     // The notes say what the numbers are: where the table takes standard output they must not
-    // end up in it.
+    // end up in it. They follow the table, once it is written: notes about a table that never
+    // arrived would read as a success.
     std::ostream& notes = o.out.empty() ? err : out;
-    for (const std::string& line : table.notes)
-        notes << line << "\n";
     if (o.out.empty()) {
         out << table.text;
         out.flush();
-        return out ? kExitOk : kExitOutputFailed;
-    }
-    if (!WriteFileReplacing(o.out, table.text)) {
+        if (!out) {
+            err << FormatText(MessageText::WriteFileError, "(standard output)") << "\n";
+            return kExitOutputFailed;
+        }
+    } else if (!WriteFileReplacing(o.out, table.text)) {
         err << FormatText(MessageText::WriteFileError, o.out) << "\n";
         return kExitOutputFailed;
     }
-    notes << table.points << " points written to " << o.out << "\n";
+    for (const std::string& line : table.notes)
+        notes << line << "\n";
+    if (!o.out.empty()) notes << table.points << " points written to " << o.out << "\n";
     return kExitOk;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// kiv compensate FILE.ASC --format csv|siemens|linuxcnc|beckhoff|fanuc [--channel X|Y]
+// kiv compensate FILE.ASC --format csv|siemens|linuxcnc|beckhoff|fanuc|heidenhain [--channel X|Y]
 // [--direction mean|both] [--sign deviation|correction] [--axis NAME] [--out FILE]
 // [--detection-unit DEG] [--magnification N] [--reference-point N]: the compensation table a
 // machine controller loads, from the measured deviations of one channel. The table goes to

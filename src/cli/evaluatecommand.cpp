@@ -3,6 +3,7 @@
 #include "base/messagetext.h"
 #include "base/numbertext.h"
 #include "cli/exitcodes.h"
+#include "data/characteristics.h"
 #include "data/kivdaten.h"
 #include "platform/cp1252.h"
 
@@ -140,25 +141,6 @@ struct Scalar {
     bool needsScatter;
 };
 
-const Scalar kVdiScalars[] = {
-    {"Ps min", &ChannelScalars::ScatterMin, true},  {"Ps max", &ChannelScalars::ScatterMax, true},
-    {"Ps mid", &ChannelScalars::ScatterMean, true}, {"U min", &ChannelScalars::ReversalMin, false},
-    {"U max", &ChannelScalars::ReversalMax, false}, {"U mid", &ChannelScalars::ReversalMean, false},
-    {"Pa", &ChannelScalars::DeviationRange, false}, {"P", &ChannelScalars::Uncertainty, false},
-};
-const Scalar kIsoScalars[] = {
-    {"R+ mean", &ChannelScalars::RepeatPosMean, true},
-    {"R+ max", &ChannelScalars::RepeatPosMax, true},
-    {"R- mean", &ChannelScalars::RepeatNegMean, true},
-    {"R- max", &ChannelScalars::RepeatNegMax, true},
-    {"R mean", &ChannelScalars::RepeatMean, true},
-    {"B max", &ChannelScalars::ReversalMax, false},
-    {"B mean", &ChannelScalars::ReversalMean, false},
-    {"A", &ChannelScalars::Accuracy, false},
-    {"E", &ChannelScalars::SystematicError, false},
-    {"M", &ChannelScalars::MeanDeviationRange, false},
-};
-
 const Scalar kAllScalars[] = {
     {"ReversalMin", &ChannelScalars::ReversalMin, false},
     {"ReversalMax", &ChannelScalars::ReversalMax, false},
@@ -207,12 +189,10 @@ void printChannel(const t_kivdaten& record, int number, std::ostream& out) {
         out << "\n";
     }
     out << "\n";
-    for (const Scalar& s :
-         iso ? std::span<const Scalar>(kIsoScalars) : std::span<const Scalar>(kVdiScalars)) {
-        const bool shown = !s.needsScatter || scatter;
-        const std::string text = shown ? arcSeconds(channel.Scalars().*s.value) : notShown();
-        out << std::left << std::setw(10) << s.name << std::right << std::setw(kColumnWidth) << text
-            << (shown ? " sec" : "") << "\n";
+    for (const CharacteristicValue& v : CharacteristicValues(channel, iso)) {
+        const std::string text = v.shown ? arcSeconds(v.value) : notShown();
+        out << std::left << std::setw(10) << v.name << std::right << std::setw(kColumnWidth) << text
+            << (v.shown ? " sec" : "") << "\n";
     }
 }
 

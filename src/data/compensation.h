@@ -15,9 +15,9 @@ class t_kivscandaten;
 // - position 1 is the zero point: every value is taken relative to the mean of both directions
 //   there, so that the mean table is 0 at position 1 and a table per direction keeps the
 //   reversal between the directions;
-// - angles in degrees, except for FANUC (detection units).
+// - angles in degrees, except for FANUC (detection units) and TwinCAT (units of 0.0001°).
 
-enum class CompensationFormat { Csv, Siemens, LinuxCnc, Beckhoff, Fanuc };
+enum class CompensationFormat { Csv, Siemens, LinuxCnc, Beckhoff, Fanuc, Heidenhain };
 // The mean of both directions (result 109) or one table per direction (results 101 and 102).
 enum class CompensationDirection { Mean, Both };
 // What the numbers of a table are: the deviation itself or its negative.
@@ -37,6 +37,9 @@ enum class CompensationError {
     MissingAxisName,     // the format names the axis in its table
     InvalidAxisName,
     InvalidParameter, // FANUC detection unit or magnification out of range
+    ValueOutOfRange,  // `position` holds a value no controller takes (or none at all)
+    TableOutOfRange,  // `position` gives an entry the format cannot hold (`limit` its largest)
+    NumberNotWritten, // a number could not be turned into text
 };
 
 struct CompensationRequest {
@@ -53,6 +56,17 @@ struct CompensationRequest {
     double detectionUnit = 0.001;
     int magnification = 1;
     int referencePoint = 0;
+    // TwinCAT: the logical axis number of the list header (0: not written).
+    int axisNumber = 0;
+};
+
+// The reversal measured between the directions, for a controller's backlash compensation.
+struct CompensationBacklash {
+    bool measured = false; // both directions were measured
+    double mean = 0.0;     // mean reversal span |x̄↑ − x̄↓| over the positions, arc seconds
+    double toEnter = 0.0; // mean of x̄↓ − x̄↑: positive when the axis falls short after a reversal
+    std::string parameter; // the controller's parameter for it, where its documentation names one
+    std::string text;      // one line for the operator
 };
 
 struct CompensationResult {
@@ -64,16 +78,26 @@ struct CompensationResult {
     // What the operator must know: the sign convention of the table, the zero point, and what
     // to check on the machine. Each a line of plain text.
     std::vector<std::string> notes;
+    // The backlash to enter beside a table of the mean (also one of the notes).
+    CompensationBacklash backlash;
 
     bool ok() const { return error == CompensationError::None; }
 };
 
 // The sign the controller's documentation asks for.
 CompensationSign DefaultCompensationSign(CompensationFormat format);
-// The format named "csv", "siemens", "linuxcnc", "beckhoff" or "fanuc"; false otherwise.
+// The format named "csv", "siemens", "linuxcnc", "beckhoff", "fanuc" or "heidenhain"; false
+// otherwise.
 bool ParseCompensationFormat(const std::string& name, CompensationFormat& format);
 // The largest FANUC magnification accepted.
 constexpr int kMaximumCompensationMagnification = 100;
+// Values no controller takes: a compensation of a degree or more is a fault of the measurement
+// (or of a file), not an error of the axis, and nominal positions beyond a thousand turns are
+// no rotary axis's.
+constexpr double kMaximumCompensationArcSeconds = 3600.0;
+constexpr double kMaximumCompensationNominal = 360000.0;
+// The largest TwinCAT logical axis number.
+constexpr int kMaximumCompensationAxisNumber = 65534;
 
 // The table of `channel` as `request` asks for it, or the reason why there is none.
 CompensationResult MakeCompensationTable(const t_kivscandaten& channel,

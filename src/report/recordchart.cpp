@@ -33,6 +33,31 @@ bool drawn(const t_2dgrafikobject& object) {
 
 } // namespace
 
+void ScalePositionAxis(t_2dgrafikachse& x, double first, double second, double last) {
+    const double step = second - first;
+    const double span = 1.05 * (last - first);
+    if (!(step > 0 && span > 0 && std::isfinite(span))) return;
+    // Many positions close together: a round step from the optimiser in place of the position
+    // distance, still stretched over 1.05 × the positions' span.
+    if (std::floor(x.UsableLength() * step / span) < 3) {
+        x.Optimize(10, 10, first + span, first);
+        x.SetScale(0, -1, true, 0, first);
+    } else {
+        x.SetScale(0, -1, true, step, first);
+    }
+    const int pixels = static_cast<int>(std::floor(x.UsableLength() * x.StepValue() / span));
+    x.SetIntParam(t_grafikachse::PixelsPerDivisionUnchecked, std::max(1, pixels));
+}
+
+void SpaceAxisLabels(t_2dgrafik& chart) {
+    for (int axis : {0, 1}) {
+        t_2dgrafikachse& a = chart.Axis(axis);
+        a.SetIntParam(t_grafikachse::DivisionsPerLabel,
+                      readableDivisions(a.PixelsPerDivisionValue()));
+        a.SetIntParam(t_grafikachse::LabelDecimals, a.DecimalsForLabels());
+    }
+}
+
 std::string SeriesCaption(const t_2dgrafikobject& object) {
     const auto* series = dynamic_cast<const t_mwarraygraph*>(&object);
     std::string caption = series ? series->caption : object.name;
@@ -82,32 +107,11 @@ void RecordChart::Scale() {
     if (record_.ChartExtent(options, extent) > 0) {
         chart_.OptimizeAxis(1, extent.yMinimum, extent.yMaximum);
     }
-    t_2dgrafikachse& x = chart_.xAxis;
     const t_kivscandaten* channel = record_.Channel(101);
-    if (channel && channel->Count(1) >= 2) {
-        const double first = channel->NominalPosition(1);
-        const double step = channel->NominalPosition(2) - first;
-        const double span = 1.05 * (channel->NominalPosition(-1) - first);
-        if (step > 0 && span > 0 && std::isfinite(span)) {
-            // Many positions close together: a round step from the optimiser in place of
-            // the position distance, still stretched over 1.05 × the positions' span.
-            if (std::floor(x.UsableLength() * step / span) < 3) {
-                x.Optimize(10, 10, first + span, first);
-                x.SetScale(0, -1, true, 0, first);
-            } else {
-                x.SetScale(0, -1, true, step, first);
-            }
-            const int pixels =
-                static_cast<int>(std::floor(x.UsableLength() * x.StepValue() / span));
-            x.SetIntParam(t_grafikachse::PixelsPerDivisionUnchecked, std::max(1, pixels));
-        }
-    }
-    for (int axis : {0, 1}) {
-        t_2dgrafikachse& a = chart_.Axis(axis);
-        a.SetIntParam(t_grafikachse::DivisionsPerLabel,
-                      readableDivisions(a.PixelsPerDivisionValue()));
-        a.SetIntParam(t_grafikachse::LabelDecimals, a.DecimalsForLabels());
-    }
+    if (channel && channel->Count(1) >= 2)
+        ScalePositionAxis(chart_.xAxis, channel->NominalPosition(1), channel->NominalPosition(2),
+                          channel->NominalPosition(-1));
+    SpaceAxisLabels(chart_);
     chart_.SetAxisLengths(-1, -1);
 }
 

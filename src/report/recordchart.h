@@ -3,11 +3,19 @@
 #include <vector>
 
 class t_2dgrafik;
+class t_2dgrafikachse;
 class t_2dgrafikobject;
 class t_kivdaten;
 namespace platform {
 class Canvas;
 }
+
+// The x axis over nominal positions as every chart of a measurement has it: origin the first,
+// step the distance of the first two, 1.05 × their span over the axis; a round step of the
+// optimiser when the positions' own would be closer than three pixels. Then labels far enough
+// apart on both axes of the chart.
+void ScalePositionAxis(t_2dgrafikachse& x, double first, double second, double last);
+void SpaceAxisLabels(t_2dgrafik& chart);
 
 // The caption a series shows in a legend ("±" written out where a band caption names it by its
 // character code).

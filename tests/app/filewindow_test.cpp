@@ -1,3 +1,4 @@
+#include "app/documents/comparedialog.h"
 #include "app/documents/compensationdialog.h"
 #include "app/documents/filerptparamwindow.h"
 #include "app/documents/kivfilecontrol.h"
@@ -7,6 +8,7 @@
 #include "app/startupconfiguration.h"
 #include "base/messageboxes.h"
 #include "base/programfile.h"
+#include "cli/comparecommand.h"
 #include "cli/compensatecommand.h"
 #include "controls/grafikpanel.h"
 #include "controls/numericedit.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -463,7 +466,7 @@ TEST_F(FileWindow, PdfExportHoldsTheSampleName) {
 // The window's compensation export writes, byte for byte, what `kiv compensate` writes for the
 // same file and choices.
 TEST_F(FileWindow, CompensationExportWritesWhatTheCommandWrites) {
-    const std::string path = fixture("rotary-4x2.ASC");
+    const std::string path = fixture("turn-12x1.ASC");
     T_kivfilewindow& w = open(path);
     struct Case {
         const char* format;
@@ -476,7 +479,9 @@ TEST_F(FileWindow, CompensationExportWritesWhatTheCommandWrites) {
         {"csv", 1, 2, {"--direction", "both", "--sign", "correction"}},
         {"siemens", 0, 0, {"--axis", "C"}},
         {"linuxcnc", 0, 1, {"--sign", "deviation"}},
-        {"fanuc", 0, 0, {}},
+        {"fanuc", 0, 0, {"--axis", "C"}},
+        {"beckhoff", 1, 0, {"--direction", "both", "--axis", "C"}},
+        {"heidenhain", 0, 0, {"--axis", "C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -496,6 +501,44 @@ TEST_F(FileWindow, CompensationExportWritesWhatTheCommandWrites) {
         ASSERT_TRUE(dialog.WriteTo(mine));
         EXPECT_EQ(readFile(mine), readFile(theirs));
     }
+    // The TwinCAT list's header names the axis number given in the dialog.
+    T_kiv_compensationdialog dialog(*w.Record(), path);
+    child<QComboBox>(dialog, "CBFormat")->setCurrentText(QStringLiteral("beckhoff"));
+    child<QSpinBox>(dialog, "SEAxisNumber")->setValue(4);
+    ASSERT_TRUE(dialog.Table().ok());
+    EXPECT_NE(dialog.Table().text.find("\nkopf.achs_nr 4\n"), std::string::npos);
+}
+
+// "Compare with…": the page of the comparison, and written as CSV exactly what `kiv compare`
+// writes for the pair; a pair that cannot be compared is told with its numbered message.
+TEST_F(FileWindow, CompareWithShowsAndWritesWhatTheCommandDoes) {
+    const std::string before = fixture("turn-12x1.ASC");
+    const std::string after = folder.File("after.ASC");
+    std::string text = readFile(before);
+    text.replace(text.find("\n90 #0 #0 #0 2.8 2.2"), 20, "\n90 #0 #0 #0 0.8 0.2");
+    std::ofstream(after, std::ios::binary) << text;
+    T_kivfilewindow& w = open(after);
+    T_kiv_comparedialog dialog(*w.Record(), after, nullptr);
+    ASSERT_TRUE(dialog.Compare(before));
+    ASSERT_NE(dialog.Page(), nullptr);
+    const std::string mine = folder.File("window.csv"), theirs = folder.File("command.csv");
+    ASSERT_TRUE(dialog.WriteTo(mine));
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCompare({before, after, "--out", theirs}, out, err), 0) << err.str();
+    EXPECT_EQ(readFile(mine), readFile(theirs));
+    // Swapped: the same figures the other way round.
+    dialog.Swap();
+    ASSERT_TRUE(dialog.WriteTo(mine));
+    EXPECT_NE(readFile(mine).find("before," + after + "\nafter," + before + "\n"),
+              std::string::npos);
+
+    const size_t boxes = fake.shownBoxes().size();
+    fake.queueAnswer(1);
+    EXPECT_FALSE(dialog.Compare(fixture("rotary-4x2.ASC")));
+    ASSERT_EQ(fake.shownBoxes().size(), boxes + 1);
+    EXPECT_NE(fake.shownBoxes().back().text.find("The measurements cannot be compared"),
+              std::string::npos);
+    EXPECT_EQ(dialog.Page(), nullptr);
 }
 
 // The main window opens a measured-value file in the measurement window.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -40,6 +41,8 @@ TEST_F(KivCompensate, WritesEachFormatToAFileOrToStandardOutput) {
         {"--format beckhoff --direction both", "# kiv: Beckhoff", "values: the deviation"},
         {"--format fanuc --detection-unit 0.0001 --magnification 2 --reference-point 100",
          "# kiv: FANUC", "CHECK ON THE MACHINE"},
+        {"--format heidenhain --axis C", "BEGIN C.COM MM\nNR ", "values: the deviation"},
+        {"--format beckhoff --axis C --axis-number 4", "# kiv: Beckhoff", "kw.ssfk.modulo 1"},
     };
     for (const auto& c : cases) {
         const std::string file = home.File("table.txt");
@@ -50,6 +53,8 @@ TEST_F(KivCompensate, WritesEachFormatToAFileOrToStandardOutput) {
         EXPECT_TRUE(Has(written.out, c.sign)) << c.options << "\n" << written.out;
         EXPECT_TRUE(Has(written.out, "points written to " + file)) << written.out;
         EXPECT_TRUE(Has(written.out, "measure again")) << written.out;
+        // The backlash comes with every table.
+        EXPECT_TRUE(Has(written.out, "backlash: ")) << written.out;
         EXPECT_EQ(written.err, "");
 
         const ProgramOutput printed = kiv(kTurn + " " + c.options);
@@ -74,8 +79,10 @@ TEST_F(KivCompensate, RefusesWithTheUsualExitCodesAndWritesNothing) {
         int exitCode;
         const char* says; // part of the message on standard error
     } cases[] = {
-        {kTurn, 2, "usage:"},                                  // no --format
-        {kTurn + " --format heidenhain", 2, "unknown format"}, //
+        {kTurn, 2, "usage:"},                             // no --format
+        {kTurn + " --format okuma", 2, "unknown format"}, //
+        {kTurn + " --format heidenhain", 2, "--axis"},    //
+        {kTurn + " --format beckhoff --axis-number 0", 2, "axis number"},
         {kTurn + " --format csv --direction up", 2, "usage:"}, //
         {kTurn + " --format csv --sign plus", 2, "usage:"},    //
         {kTurn + " --format fanuc --magnification 0", 2, "magnification"},
@@ -101,9 +108,53 @@ TEST_F(KivCompensate, RefusesWithTheUsualExitCodesAndWritesNothing) {
     EXPECT_EQ(kiv(kArc + " --format linuxcnc --out " + out).exitCode, 0);
     EXPECT_EQ(ReadBytes(out).rfind("0 0.000000 0.000000\n30 ", 0), 0u) << ReadBytes(out);
 
+    // The notes follow a table that was written, never one that was not.
     const ProgramOutput unwritable = kiv(kTurn + " --format csv --out " + home.File("no/dir/t"));
     EXPECT_EQ(unwritable.exitCode, 4);
     EXPECT_TRUE(Has(unwritable.err, "no/dir/t")) << unwritable.err;
+    EXPECT_EQ(unwritable.out, "");
+    const ProgramOutput full =
+        RunProgram("KIV_HOME=" + home.Path() + " \"" KIV_PROGRAM "\" compensate " + kTurn +
+                   " --format csv > /dev/full");
+    EXPECT_EQ(full.exitCode, 4);
+    EXPECT_FALSE(Has(full.err, "values:")) << full.err;
+}
+
+// Values no controller takes, from a file or from the options: refused with the numbered
+// message (exit 3), and nothing written — not a table with bytes of memory in it.
+TEST_F(KivCompensate, RefusesValuesNoControllerTakes) {
+    std::string turn = ReadBytes(kTurn);
+    const std::string huge = "1" + std::string(60, '0');
+    const size_t at = turn.find("\n90 #0 #0 #0 2.8 ");
+    ASSERT_NE(at, std::string::npos);
+    std::string deviation = turn, nominal = turn;
+    deviation.replace(at + 13, 3, huge);
+    nominal.replace(at + 1, 2, huge);
+    const std::string deviationFile = home.File("deviation.ASC"),
+                      nominalFile = home.File("nominal.ASC");
+    WriteBytes(deviationFile, deviation);
+    WriteBytes(nominalFile, nominal);
+    const std::string out = home.File("table.txt");
+    const struct {
+        std::string arguments;
+        const char* says;
+    } cases[] = {
+        {deviationFile + " --format csv", "no controller takes"},
+        {deviationFile + " --format linuxcnc", "no controller takes"},
+        {nominalFile + " --format csv", "no controller takes"},
+        {kTurn + " --format fanuc --detection-unit 1e-300", "beyond the largest number"},
+    };
+    for (const auto& c : cases) {
+        const ProgramOutput run = kiv(c.arguments + " --out " + out);
+        EXPECT_EQ(run.exitCode, 3) << c.arguments << "\n" << run.err;
+        EXPECT_TRUE(Has(run.err, "message 8128: ")) << run.err;
+        EXPECT_TRUE(Has(run.err, c.says)) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.arguments;
+        const ProgramOutput printed = kiv(c.arguments);
+        EXPECT_EQ(printed.exitCode, 3);
+        EXPECT_EQ(printed.out, "") << c.arguments;
+    }
 }
 
 } // namespace

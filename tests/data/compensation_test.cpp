@@ -197,24 +197,91 @@ Applied readLinuxCnc(const std::string& text, D) {
     return a;
 }
 
-// measured − programmed in 0.0001°: the correction is −value.
-Applied readBeckhoff(const std::string& text, D) {
+// A TwinCAT leadscrew error compensation list as the controller reads it: "key value" lines
+// and "#" comments. The list's own parameters must all be there and agree with the table:
+// metric units (0.0001° on a rotary axis), modulo with the first and last entry equal, the
+// entry count, the interval from the start position or a setpoint per entry, bilateral for
+// a table per direction. measured − programmed: the correction is −value.
+Applied readBeckhoff(const std::string& text, D direction) {
     Applied a;
-    std::map<int, std::array<double, 2>> entry;
+    std::map<std::string, long> key;
+    std::map<int, std::array<long, 2>> entry;
+    std::map<int, long> setpoint;
     for (const std::string& s : lines(text)) {
         if (s.empty() || s[0] == '#') continue;
         int i = 0;
-        char which[4] = {};
+        char element[16] = {};
         long v = 0;
-        if (std::sscanf(s.c_str(), "kw.ssfk.table[%d].%3s %ld", &i, which, &v) != 3)
+        char name[64] = {};
+        if (std::sscanf(s.c_str(), "kw.ssfk.table[%d].%15s %ld", &i, element, &v) == 3) {
+            const std::string e(element);
+            if (e == "setpoint")
+                setpoint[i] = v;
+            else if (e == "pos" || e == "neg")
+                entry[i][e == "pos" ? 0 : 1] = v;
+            else
+                return {{}, "element " + e};
+        } else if (std::sscanf(s.c_str(), "%63s %ld", name, &v) == 2 &&
+                   (startsWith(name, "kw.ssfk.") || startsWith(name, "kopf."))) {
+            key[name] = v;
+        } else if (!startsWith(s, "kopf.log_achs_name ")) {
             return {{}, "line " + s};
-        entry[i][std::string(which) == "pos" ? 0 : 1] = -v * 1e-4 * kSecondsPerDegree;
+        }
     }
-    if (entry.size() < 4) return {{}, "too few entries"};
-    const int last = entry.rbegin()->first;
-    if (entry[last] != entry[0]) a.problem = "first and last entry differ";
-    for (const auto& [i, v] : entry)
-        a.at[i * 360.0 / last] = v;
+    for (const char* k : {"kw.ssfk.unit", "kw.ssfk.interval", "kw.ssfk.kw_startpos",
+                          "kw.ssfk.kw_nr_max", "kw.ssfk.bilateral", "kw.ssfk.modulo"})
+        if (!key.count(k)) return {{}, std::string("missing ") + k};
+    if (key["kw.ssfk.unit"] != 1 || key["kw.ssfk.modulo"] != 1) return {{}, "unit or modulo"};
+    if (key["kw.ssfk.bilateral"] != (direction == D::Both ? 1 : 0)) return {{}, "bilateral"};
+    const int count = static_cast<int>(key["kw.ssfk.kw_nr_max"]);
+    if (static_cast<int>(entry.size()) != count || entry.rbegin()->first != count - 1)
+        return {{}, "entries"};
+    const long interval = key["kw.ssfk.interval"];
+    if (interval == 0 && static_cast<int>(setpoint.size()) != count) return {{}, "setpoints"};
+    if (interval != 0 && !setpoint.empty()) return {{}, "setpoints beside an interval"};
+    if (entry[count - 1] != entry[0]) a.problem = "first and last entry differ";
+    for (const auto& [i, v] : entry) {
+        const long at = interval != 0 ? key["kw.ssfk.kw_startpos"] + i * interval : setpoint[i];
+        const double degrees = at * 1e-4;
+        // Units of 0.0001°: a setpoint lies within half a unit of the grid.
+        if (std::fabs(degrees - i * 360.0 / (count - 1)) > 0.5e-4 + 1e-9)
+            a.problem = "entry " + std::to_string(i) + " at " + std::to_string(degrees);
+        a.at[i * 360.0 / (count - 1)] = {-v[0] * 1e-4 * kSecondsPerDegree,
+                                         -v[1] * 1e-4 * kSecondsPerDegree};
+    }
+    return a;
+}
+
+// A HEIDENHAIN compensation-value table: the BEGIN line, a header naming NR, AXISPOS, the
+// axis and BACKLASH, rows by the header's columns, [END]. The axis column holds the error
+// (actual − nominal) of the positive direction or of both, BACKLASH the negative direction's
+// where there are two tables; a rotary axis runs 0 … 360.
+Applied readHeidenhain(const std::string& text, D direction) {
+    Applied a;
+    const std::vector<std::string> l = lines(text);
+    if (l.size() < 4 || l[0] != "BEGIN C1.COM MM" || l.back() != "[END]") return {{}, "frame"};
+    const std::string& header = l[1];
+    const size_t axisColumn = header.find(" C1 ") + 1, backlashColumn = header.find("BACKLASH");
+    if (!startsWith(header, "NR ") || header.find("AXISPOS") == std::string::npos ||
+        axisColumn == 0 || backlashColumn == std::string::npos)
+        return {{}, "header " + header};
+    for (size_t i = 2; i + 1 < l.size(); ++i) {
+        const std::string& row = l[i];
+        int nr = 0;
+        double position = 0, value = 0;
+        if (std::sscanf(row.c_str(), "%d %lf", &nr, &position) != 2 ||
+            nr != static_cast<int>(i) - 2)
+            return {{}, "row " + row};
+        if (std::sscanf(row.substr(axisColumn).c_str(), "%lf", &value) != 1)
+            return {{}, "value " + row};
+        double negative = value;
+        const bool hasBacklash = row.size() > backlashColumn;
+        if (hasBacklash != (direction == D::Both)) return {{}, "BACKLASH cell " + row};
+        if (hasBacklash) negative = std::stod(row.substr(backlashColumn));
+        a.at[position] = {-value * kSecondsPerDegree, -negative * kSecondsPerDegree};
+    }
+    if (a.at.begin()->first != 0.0 || a.at.rbegin()->first != 360.0) return {{}, "not 0 ... 360"};
+    if (a.at.begin()->second != a.at.rbegin()->second) a.problem = "360 differs from 0";
     return a;
 }
 
@@ -271,6 +338,8 @@ TEST(CompensationTable, RoundTripLeavesOnlyTheRoundingOfEachFormat) {
         {F::LinuxCnc, D::Both, sixDecimals},
         {F::Beckhoff, D::Mean, 0.5e-4 * kSecondsPerDegree},
         {F::Beckhoff, D::Both, 0.5e-4 * kSecondsPerDegree},
+        {F::Heidenhain, D::Mean, sixDecimals},
+        {F::Heidenhain, D::Both, sixDecimals},
         {F::Fanuc, D::Mean, 0.5e-4 * kSecondsPerDegree, 1e-4, 1},
         {F::Fanuc, D::Mean, 1.5e-4 * kSecondsPerDegree, 1e-4, 3},
         {F::Fanuc, D::Mean, 0.5e-3 * kSecondsPerDegree, 1e-3, 1}, // coarser than the curve
@@ -302,6 +371,9 @@ TEST(CompensationTable, RoundTripLeavesOnlyTheRoundingOfEachFormat) {
             break;
         case F::Fanuc:
             applied = readFanuc(table.text, c.detectionUnit * c.magnification, 7);
+            break;
+        case F::Heidenhain:
+            applied = readHeidenhain(table.text, c.direction);
             break;
         }
         EXPECT_EQ(applied.problem, "") << label << "\n" << table.text;
@@ -337,6 +409,8 @@ TEST(CompensationTable, SignOfEachFormatAsItsControllerDocumentsIt) {
         {F::LinuxCnc, "", {"90 -0.001000 -0.001000"}},
         {F::LinuxCnc, "deviation", {"90 0.001000 0.001000"}},
         {F::Beckhoff, "", {"kw.ssfk.table[3].pos 10", "kw.ssfk.table[3].neg 10"}},
+        {F::Heidenhain, "", {"3      90.0000          0.001000"}},
+        {F::Heidenhain, "correction", {"3      90.0000          -0.001000"}},
         // Points 0 … 12 from the reference point 0: the change into 90° and out of it.
         {F::Fanuc, "", {"3 -10", "4 10"}},
         {F::Fanuc, "deviation", {"3 10", "4 -10"}},
@@ -373,6 +447,7 @@ TEST(CompensationTable, SignOfEachFormatAsItsControllerDocumentsIt) {
     EXPECT_EQ(DefaultCompensationSign(F::Beckhoff), S::Deviation);
     EXPECT_EQ(DefaultCompensationSign(F::LinuxCnc), S::Correction);
     EXPECT_EQ(DefaultCompensationSign(F::Fanuc), S::Correction);
+    EXPECT_EQ(DefaultCompensationSign(F::Heidenhain), S::Deviation);
 }
 
 // A full turn is recognised however the positions run, with the closing position one turn
@@ -475,6 +550,136 @@ TEST(CompensationTable, RefusesWhatCannotGiveASoundTable) {
     // A channel never measured.
     t_kivscandaten inactive;
     EXPECT_EQ(MakeCompensationTable(inactive, request(F::Csv)).error, E::ChannelNotMeasured);
+}
+
+// The list loads as it is: its parameters are written, an interval where the step is a whole
+// number of 0.0001°, a setpoint per entry where it is not (360°/7), the header where the axis
+// is known.
+TEST(CompensationTable, TwinCatListCarriesItsOwnParameters) {
+    struct Case {
+        const char* name;
+        int positions;
+        int axisNumber;
+        std::vector<std::string> lines;  // present
+        std::vector<std::string> absent; // line starts that must not be there
+    } const cases[] = {
+        {"twelve",
+         12,
+         0,
+         {"kw.ssfk.unit 1", "kw.ssfk.interval 300000", "kw.ssfk.kw_startpos 0",
+          "kw.ssfk.kw_nr_max 13", "kw.ssfk.bilateral 0", "kw.ssfk.modulo 1",
+          "kopf.log_achs_name C1"},
+         {"kw.ssfk.table[0].setpoint", "kopf.achs_nr"}},
+        {"sevenths",
+         7,
+         3,
+         {"kopf.achs_nr 3", "kw.ssfk.interval 0", "kw.ssfk.kw_nr_max 8",
+          "kw.ssfk.table[1].setpoint 514286", "kw.ssfk.table[7].setpoint 3600000"},
+         {"# WARNING: no kopf.achs_nr"}},
+    };
+    for (const Case& c : cases) {
+        t_kivscandaten channel;
+        measureCurve(channel, steps(c.positions, 360.0 / c.positions));
+        CompensationRequest r = request(F::Beckhoff);
+        r.axisNumber = c.axisNumber;
+        const CompensationResult table = MakeCompensationTable(channel, r);
+        ASSERT_TRUE(table.ok()) << c.name << ": " << CompensationErrorText(table, channel);
+        const std::vector<std::string> written = lines(table.text);
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::find(written.begin(), written.end(), line), written.end())
+                << c.name << ": " << line << "\n"
+                << table.text;
+        for (const std::string& start : c.absent)
+            EXPECT_TRUE(std::none_of(written.begin(), written.end(),
+                                     [&](const std::string& l) { return startsWith(l, start); }))
+                << c.name << ": " << start;
+        EXPECT_EQ(readBeckhoff(table.text, D::Mean).problem, "") << c.name;
+    }
+}
+
+// Values no controller takes are refused whole, and so is a table whose rounded entries leave
+// the format's numbers: never a table with garbage in it.
+TEST(CompensationTable, RefusesValuesNoControllerTakes) {
+    const std::vector<double> turn = steps(12, 30.0);
+    struct Case {
+        const char* name;
+        std::vector<double> nominal;
+        Readings reading;
+        CompensationRequest request;
+        E error;
+    };
+    const Readings huge = [](int p, int, int) { return p == 3 ? 1e60 : 1.0; };
+    const Readings infinite = [](int p, int, int) { return p == 3 ? INFINITY : 1.0; };
+    const Readings degree = [](int p, int, int) { return p == 5 ? 3600.0 : 0.0; };
+    const Readings fine = [](int p, int, int) { return 0.5 * p; };
+    std::vector<double> farAway = turn;
+    farAway[4] = 1e60;
+    CompensationRequest tinyUnit = request(F::Fanuc);
+    tinyUnit.detectionUnit = 1e-300;
+    CompensationRequest badAxisNumber = request(F::Beckhoff);
+    badAxisNumber.axisNumber = 70000;
+    const Case cases[] = {
+        {"1e60 arcsec, csv", turn, huge, request(F::Csv), E::ValueOutOfRange},
+        {"1e60 arcsec, linuxcnc", turn, huge, request(F::LinuxCnc), E::ValueOutOfRange},
+        {"a degree", turn, degree, request(F::Siemens), E::ValueOutOfRange},
+        {"nominal 1e60, csv", farAway, fine, request(F::Csv), E::ValueOutOfRange},
+        {"detection unit 1e-300", turn, fine, tinyUnit, E::TableOutOfRange},
+        {"axis number 70000", turn, fine, badAxisNumber, E::InvalidParameter},
+    };
+    for (const Case& c : cases) {
+        t_kivscandaten channel;
+        measure(channel, c.nominal, 1, c.reading);
+        const CompensationResult table = MakeCompensationTable(channel, c.request);
+        EXPECT_EQ(table.error, c.error) << c.name << "\n" << table.text;
+        EXPECT_TRUE(table.text.empty() && table.notes.empty()) << c.name;
+        EXPECT_FALSE(CompensationErrorText(table, channel).empty()) << c.name;
+    }
+    // An infinite reading never reaches a table either way.
+    t_kivscandaten channel;
+    measure(channel, turn, 1, infinite);
+    const CompensationResult table = MakeCompensationTable(channel, request(F::Csv));
+    EXPECT_FALSE(table.ok());
+    EXPECT_TRUE(table.text.empty());
+}
+
+// Every table of the mean comes with the backlash: the mean reversal and the value to enter
+// (x̄↓ − x̄↑, here −0.8″: the synthetic axis runs ahead after a reversal) in the controller's
+// parameter; tables per direction say they hold it; one direction has none.
+TEST(CompensationTable, BacklashComesWithEveryTableOfTheMean) {
+    t_kivscandaten channel;
+    measureCurve(channel, steps(36, 10.0));
+    const struct {
+        F format;
+        D direction;
+        const char* says;
+    } cases[] = {
+        {F::Csv, D::Mean, "enter -0.800 arcsec = -0.000222 deg as the controller's backlash"},
+        {F::Siemens, D::Mean, "as MD32450 $MA_BACKLASH[0]"},
+        {F::LinuxCnc, D::Mean, "as [JOINT_n]BACKLASH"},
+        {F::Beckhoff, D::Mean, "= -2 x 0.0001 deg as getriebe[i].lose (P-AXIS-00103)"},
+        {F::Fanuc, D::Mean, "= -222 detection units as parameter 1851"},
+        {F::Heidenhain, D::Mean, "as MP710.x"},
+        {F::Beckhoff, D::Both, "held in the tables per direction"},
+    };
+    for (const auto& c : cases) {
+        CompensationRequest r = request(c.format, c.direction);
+        r.detectionUnit = 1e-6;
+        const CompensationResult table = MakeCompensationTable(channel, r);
+        ASSERT_TRUE(table.ok()) << CompensationErrorText(table, channel);
+        EXPECT_TRUE(table.backlash.measured);
+        EXPECT_NEAR(table.backlash.mean, 0.8, 1e-9);
+        EXPECT_NEAR(table.backlash.toEnter, -0.8, 1e-9);
+        EXPECT_NE(table.backlash.text.find(c.says), std::string::npos) << table.backlash.text;
+        EXPECT_NE(std::find(table.notes.begin(), table.notes.end(), table.backlash.text),
+                  table.notes.end());
+    }
+    t_kivscandaten oneWay;
+    measure(
+        oneWay, steps(12, 30.0), 1, [](int p, int, int) { return 0.1 * p; }, false);
+    const CompensationResult table = MakeCompensationTable(oneWay, request(F::Siemens));
+    ASSERT_TRUE(table.ok());
+    EXPECT_FALSE(table.backlash.measured);
+    EXPECT_EQ(table.backlash.text, "backlash: not measured (one direction only)");
 }
 
 // A cycle that stopped short leaves positions measured by fewer cycles: the table is written

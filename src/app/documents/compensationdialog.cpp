@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -37,7 +38,9 @@ const char* extensionOf(CompensationFormat format) {
     case CompensationFormat::LinuxCnc:
         return ".comp";
     case CompensationFormat::Beckhoff:
-        return ".xml";
+        return ".lis";
+    case CompensationFormat::Heidenhain:
+        return ".com";
     case CompensationFormat::Fanuc:
         return ".txt";
     default:
@@ -57,7 +60,7 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
 
     format_ = new QComboBox(this);
     format_->setObjectName(QStringLiteral("CBFormat"));
-    for (const char* name : {"csv", "siemens", "linuxcnc", "beckhoff", "fanuc"})
+    for (const char* name : {"csv", "siemens", "linuxcnc", "beckhoff", "fanuc", "heidenhain"})
         format_->addItem(QString::fromLatin1(name));
     form->addRow(item(kLabels, 2), format_);
 
@@ -84,6 +87,13 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
     axis_->setText(QStringLiteral("C"));
     form->addRow(item(kLabels, 6), axis_);
 
+    // The logical axis number a TwinCAT list names in its header (0: none written).
+    axisNumber_ = new QSpinBox(this);
+    axisNumber_->setObjectName(QStringLiteral("SEAxisNumber"));
+    axisNumber_->setRange(0, kMaximumCompensationAxisNumber);
+    axisNumber_->setSpecialValueText(item(kLabels, 10));
+    form->addRow(item(kLabels, 9), axisNumber_);
+
     layout->addWidget(new QLabel(item(kLabels, 7), this));
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("TableText"));
@@ -95,6 +105,12 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
     notes_->setObjectName(QStringLiteral("TableNotes"));
     notes_->setWordWrap(true);
     layout->addWidget(notes_);
+    // The backlash goes with every table of the mean: in a line of its own, not lost among the
+    // notes.
+    backlash_ = new QLabel(this);
+    backlash_->setObjectName(QStringLiteral("TableBacklash"));
+    backlash_->setWordWrap(true);
+    layout->addWidget(backlash_);
 
     auto* buttons = new QDialogButtonBox(this);
     write_ = buttons->addButton(item(kLabels, 8), QDialogButtonBox::AcceptRole);
@@ -107,6 +123,7 @@ T_kiv_compensationdialog::T_kiv_compensationdialog(const t_kivdaten& record, std
     for (QComboBox* box : {format_, channel_, direction_, sign_})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { remake(); });
     connect(axis_, &QLineEdit::textChanged, this, [this] { remake(); });
+    connect(axisNumber_, &QSpinBox::valueChanged, this, [this] { remake(); });
     resize(640, 520);
     remake();
 }
@@ -125,6 +142,7 @@ CompensationRequest T_kiv_compensationdialog::Request() const {
     r.sign =
         sign_->currentIndex() == 2 ? CompensationSign::Correction : CompensationSign::Deviation;
     r.axis = fromQString(axis_->text().trimmed());
+    r.axisNumber = axisNumber_->value();
     r.source = source_;
     r.channelName.assign(1, ChannelNumber() == 1 ? 'Y' : 'X');
     return r;
@@ -137,6 +155,7 @@ void T_kiv_compensationdialog::remake() {
         table_.error = CompensationError::ChannelNotMeasured;
         text_->setPlainText(QString());
         notes_->setText(QString());
+        backlash_->setText(QString());
         write_->setEnabled(false);
         return;
     }
@@ -146,10 +165,12 @@ void T_kiv_compensationdialog::remake() {
         text_->setPlainText(toQString(table_.text));
         QStringList notes;
         for (const std::string& line : table_.notes)
-            notes << toQString(line);
+            if (line != table_.backlash.text) notes << toQString(line);
         notes_->setText(notes.join(QLatin1Char('\n')));
+        backlash_->setText(toQString(table_.backlash.text));
     } else {
         text_->setPlainText(QString());
+        backlash_->setText(QString());
         notes_->setText(toQString(FormatText(kRefused, CompensationErrorText(table_, scan))));
     }
     write_->setEnabled(table_.ok());

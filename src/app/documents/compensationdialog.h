@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class t_kivdaten;
 
 // "Export compensation table": the table a machine controller loads, made from the measured
@@ -44,7 +45,9 @@ private:
     QComboBox* direction_ = nullptr;
     QComboBox* sign_ = nullptr;
     QLineEdit* axis_ = nullptr;
+    QSpinBox* axisNumber_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QLabel* notes_ = nullptr;
+    QLabel* backlash_ = nullptr;
     QPushButton* write_ = nullptr;
 };

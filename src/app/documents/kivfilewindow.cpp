@@ -1,5 +1,6 @@
 #include "app/documents/kivfilewindow.h"
 
+#include "app/documents/comparedialog.h"
 #include "app/documents/compensationdialog.h"
 #include "app/documents/kivfilecontrol.h"
 #include "app/settings/mspezdialog.h"
@@ -52,6 +53,7 @@ namespace {
 
 constexpr int kPageCaptions = 8120, kViewCaptions = 8121, kStandardButtons = 8122;
 constexpr int kReportCaptions = 8123, kChartCaptions = 8124, kPdfFilterName = 8130;
+constexpr int kCompareTexts = 8132;
 constexpr int kStandardNames = 242;
 constexpr int kUnitText = 107;
 constexpr int kEvaluationWord = 77;
@@ -346,6 +348,7 @@ void T_kivfilewindow::buildReportMenu() {
     insert("CMFileSettings", toQString(CommonWord(41, "", "...")), [this] { FileSettings(); });
     insert("CMFilePdf", item(kReportCaptions, 4), [this] { ExportPdf(); });
     insert("CMFileCompensation", item(kReportCaptions, 6), [this] { ExportCompensation(); });
+    insert("CMFileCompare", item(kCompareTexts, 1), [this] { CompareWith(); });
     file->insertSeparator(before);
 }
 
@@ -801,6 +804,18 @@ void T_kivfilewindow::ExportCompensation() {
     T_kiv_compensationdialog dialog(*record, Control() ? Control()->FileName() : std::string(),
                                     this);
     dialog.exec();
+}
+
+void T_kivfilewindow::CompareWith() {
+    const t_kivdaten* record = Record();
+    if (!record) return;
+    std::string name = "*.ASC";
+    if (!::FileDialog(t_nuvfilecontrol::kOpenDialog, LoadText(kCompareTexts, 1), name,
+                      FileFilter(1), ".ASC", nullptr))
+        return;
+    ModalDialogScope modal;
+    T_kiv_comparedialog dialog(*record, Control() ? Control()->FileName() : std::string(), this);
+    if (dialog.Compare(name)) dialog.exec();
 }
 
 T_kivfilewindow* NewMeasurementWindow(std::unique_ptr<t_kivfilecontrol> control, QWidget* parent) {

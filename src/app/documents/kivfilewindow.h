@@ -74,6 +74,8 @@ public:
     void OptimizeGraphics();
     void FileSettings();
     void ExportCompensation();
+    // "Compare with…": this measurement beside another of the same axis.
+    void CompareWith();
     // The report's settings: the program settings' font sizes and column count, the record
     // text and the program version.
     ReportSettings CurrentReportSettings() const;
