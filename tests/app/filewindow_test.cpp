@@ -246,13 +246,14 @@ TEST_F(FileWindow, FileSettingsDrawLiveLinesAtOnceAndTakeThemBackOnCancel) {
     record.SetFlag(t_kivdaten::ShowGraphics, true);
     record.SetFlag(t_kivdaten::ShowLegend, true);
     w.Update(T_kivfilewindow::UpdateCode::ReportLayout);
-    // The colours of the legend's lines: "L x1 y1 x2 y2 S<style> W<width> C<colour>".
+    // The colours of the legends' samples (" C<colour>"), those of the chart pages and the
+    // report alike.
     auto legendColours = [&w] {
-        static const std::regex legendLine("^L( -?[0-9]+){4} S[0-9]+ W[0-9]+( C[0-9]+)$");
         std::vector<std::string> colours;
-        std::smatch match;
-        for (const std::string& line : w.Report().HeaderCommands())
-            if (std::regex_match(line, match, legendLine)) colours.push_back(match[2]);
+        for (int channel : {0, 1})
+            for (const t_2dgrafikobject* entry : LegendSeries(*w.Record(), channel))
+                colours.push_back(
+                    " C" + std::to_string(entry->GetStyle(t_drawobject::StyleIndex::PenColour)));
         return colours;
     };
     const std::vector<std::string> drawn = legendColours();
