@@ -167,7 +167,8 @@ RecordChart::RecordChart(t_2dgrafik& chart, const t_kivdaten& record, int channe
     chart_.SetTexts(t_2dgrafikdaten::YUnit, LoadText(kUnitText, 1));
     chart_.SetAxisScale(0, 1, true, 5, 20, 10, 0);
     chart_.SetAxisScale(1, 1, true, 5, 20, 10, 0);
-    chart_.SetGrid(2, 1, 0, 1, 1, true, 0x808000);
+    // A light grid: the curves are what the eye should find.
+    chart_.SetGrid(2, 1, 0, 1, 1, true, 0xC0C0C0);
     chart_.border.SetVisible(true);
     for (int axis : {0, 1}) {
         chart_.Axis(axis).SetIntParam(t_grafikachse::LabelledTickLength, 6);

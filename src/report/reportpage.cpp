@@ -86,6 +86,12 @@ struct Columns {
     int Width(int column) const { return column == 0 ? first : other; }
 };
 
+// The column headings (nominal positions) are written a point smaller than the values: they
+// are the longest texts of a column.
+int headingPoints(int points) {
+    return std::max(6, points - 1);
+}
+
 // The first column's width from the settings (or the default).
 int firstColumnWidth(const ReportSettings& settings, int channel) {
     const int given = settings.columnWidths[static_cast<size_t>(channel)][0];
@@ -143,12 +149,16 @@ int neededColumnWidth(const t_kivdaten& record, int channel, int points) {
     int widest = 0;
     for (int first : {1, std::max(1, positions - kSample + 1)}) {
         const ValueTable table = FillValueTable(record, channel, false, kSample, first);
-        for (const auto& row : table.cells)
+        for (size_t r = 0; r < table.cells.size(); ++r) {
+            const bool header = table.rowKinds[r] == ValueTable::RowKind::Header;
+            const auto& row = table.cells[r];
             for (size_t c = 1; c < row.size(); ++c)
-                widest = std::max(widest, textWidth(row[c], points));
+                widest =
+                    std::max(widest, textWidth(row[c], header ? headingPoints(points) : points));
+        }
     }
-    // Two units either side keep the text off the cell's lines.
-    return widest + 4;
+    // Four units either side keep the text well off the cell's lines.
+    return widest + 8;
 }
 
 // Paints through another canvas shifted by (dx, dy), never outside `limit` (in the other
@@ -277,6 +287,8 @@ void paintTable(platform::Canvas& canvas, const ValueTable& table, const Columns
         const auto& row = table.cells[static_cast<size_t>(r)];
         const bool header = table.rowKinds[static_cast<size_t>(r)] == ValueTable::RowKind::Header;
         const int mid = (top(r) + top(r + 1)) / 2;
+        font.points = header ? headingPoints(points) : points;
+        canvas.SetFont(font);
         for (int c = 1; c < shownColumns && c < static_cast<int>(row.size()); ++c) {
             const int left = rect.left + columns.Left(c);
             const std::string& text = row[static_cast<size_t>(c)];
@@ -288,6 +300,8 @@ void paintTable(platform::Canvas& canvas, const ValueTable& table, const Columns
                             platform::TextAlign::Right, platform::TextBaseline::Middle);
         }
         if (header && !row.empty()) {
+            font.points = points;
+            canvas.SetFont(font);
             // The caption of the first column stands on two lines.
             const std::string& text = row[0];
             const size_t split = text.find('\n');
