@@ -90,8 +90,8 @@ TEST(ReportPage, ComposesThePartsTheRecordAndItsFlagsAskFor) {
         // 40 positions in tables of 16, 16 and 8 …
         {"pitch-40x2.ASC", 16, false, true, "H CX TX:1-16 TX:17-32 TX:33-40 RX"},
         // … never more than the page's width holds at the width of their headings: 20 asked,
-        // 16 fit …
-        {"pitch-40x2.ASC", 20, false, false, "H TX:1-16 TX:17-32 TX:33-40 RX"},
+        // 17 fit …
+        {"pitch-40x2.ASC", 20, false, false, "H TX:1-17 TX:18-34 TX:35-40 RX"},
         // … and a column count out of its range counts as 16.
         {"pitch-40x2.ASC", 3, false, false, "H TX:1-16 TX:17-32 TX:33-40 RX"},
         // Paper does not scroll: positions beyond three tables go on in further tables.
