@@ -108,6 +108,7 @@ protected:
         const int pitch = page_.SheetHeight() + kSheetGap;
         for (int k = std::max(0, exposed.top() / pitch);
              k < page_.PageCount() && k * pitch <= exposed.bottom(); ++k) {
+            painter.fillRect(QRect(0, k * pitch, width(), page_.SheetHeight()), Qt::white);
             painter.fillRect(QRect(0, k * pitch + page_.SheetHeight(), width(), kSheetGap),
                              palette().color(QPalette::Dark));
             painter.save();
