@@ -9,6 +9,7 @@
 #include "base/programfile.h"
 #include "cli/compensatecommand.h"
 #include "controls/grafikpanel.h"
+#include "controls/grafikparameterdialog.h"
 #include "controls/numericedit.h"
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
@@ -196,6 +197,25 @@ TEST_F(FileWindow, ChartsAreFittedToTheDataAndKeepAZoom) {
     EXPECT_LE(shown().yLow, yMin);
     EXPECT_GE(shown().yHigh, yMax);
     EXPECT_LT(shown().yHigh - shown().yLow, 4 * (yMax - yMin) + 1);
+}
+
+// The chart parameters of a chart page offer only what the page's chart uses: no scaling bars,
+// no border or cross hairs, no relative position of the axes.
+TEST_F(FileWindow, ChartParametersOfferOnlyWhatTheChartUses) {
+    T_kivfilewindow& w = open(fixture("rotary-4x2.ASC"));
+    bool seen = false;
+    whenOpen<T_2dgrafik_parameterdialog>([&](T_2dgrafik_parameterdialog& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.Pages().currentIndex(), T_2dgrafik_parameterdialog::AxesPage);
+        EXPECT_FALSE(dialog.Pages().isTabVisible(T_2dgrafik_parameterdialog::RepresentationPage));
+        EXPECT_TRUE(dialog.Pages().isTabVisible(T_2dgrafik_parameterdialog::GridPage));
+        for (const char* name : {"X_AxisDistance", "Y_AxisDistance"})
+            EXPECT_FALSE(child<QWidget>(dialog, name)->isVisibleTo(&dialog)) << name;
+        EXPECT_TRUE(child<QWidget>(dialog, "X_NullPos")->isVisibleTo(&dialog));
+        dialog.reject();
+    });
+    w.ChartPanel(0)->parameterDialogOpener(*w.ChartPanel(0));
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(FileWindow, OpensAMeasuredValueFileWithItsRecordAndReport) {

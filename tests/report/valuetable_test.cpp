@@ -214,9 +214,8 @@ TEST(ValueTable, HeadingsHaveTheDecimalsThePositionsNeed) {
     };
     const Case cases[] = {
         {0, 0.0495, 300, 4}, // the fine pitch of a rotary encoder check
-        {0, 9, 40, 1},            // a polygon's whole degrees
-        {0, 7.5, 48, 1},
-        {0, 0.25, 20, 2},
+        {0, 9, 40, 1},       // a polygon's whole degrees
+        {0, 7.5, 48, 1},      {0, 0.25, 20, 2},
         {0, 360.0 / 7, 7, 1}, // no decimal writes it exactly: one tells the columns apart
     };
     for (const Case& c : cases) {

@@ -770,6 +770,9 @@ void T_kivfilewindow::openChartParameters(t_2dgrafikpanel& panel) {
     {
         ModalDialogScope modal;
         T_2dgrafik_parameterdialog dialog(panel, this, HistorySettingsFile());
+        // The document's charts have no scaling bars, and border, cross hairs and the axes'
+        // position are their own: the dialog offers only what they use.
+        dialog.HideUnusedControls(true, true, true);
         dialog.Pages().setCurrentIndex(T_2dgrafik_parameterdialog::AxesPage);
         dialog.exec();
     }
