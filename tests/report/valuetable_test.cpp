@@ -213,20 +213,23 @@ TEST(ValueTable, HeadingsHaveTheDecimalsThePositionsNeed) {
         int positions, decimals;
     };
     const Case cases[] = {
-        {0, 0.0495, 300, 4}, // the fine pitch of a rotary encoder check
-        {0, 9, 40, 1},       // a polygon's whole degrees
-        {0, 7.5, 48, 1},      {0, 0.25, 20, 2},
+        {355.05, 0.0495, 100, 4}, // a fine pitch up to 359.9505°
+        {0, 9, 40, 1},            // a polygon's whole degrees
+        {0, 7.5, 48, 1},
+        {0, 0.25, 20, 2},
         {0, 360.0 / 7, 7, 1}, // no decimal writes it exactly: one tells the columns apart
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         auto record = MeasuredRecord(
-            TemplateBuilder::PitchCircle(c.positions, 1).FirstPosition(c.first).Step(c.step),
+            TemplateBuilder::PitchCircle(2, 1).FirstPosition(c.first).Step(c.step).Positions(
+                c.positions),
             [](int, int, int) { return 1.0; });
         const t_kivscandaten& channel = *record->Channel(0);
         EXPECT_EQ(PositionDecimals(channel), c.decimals);
         const ValueTable table = FillValueTable(*record, 0, false, c.positions, 1);
         std::set<std::string> headings(table.cells[0].begin() + 1, table.cells[0].end());
-        EXPECT_EQ(headings.size(), table.cells[0].size() - 1);
+        ASSERT_EQ(channel.Count(t_kivscandaten::CountKind::Positions), c.positions);
+        EXPECT_EQ(headings.size(), static_cast<size_t>(c.positions));
     }
 }
