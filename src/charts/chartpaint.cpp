@@ -179,6 +179,17 @@ void drawMarker(Canvas& canvas, CanvasPoint p, int style, int size, int fill) {
 
 void t_2dgrafikobject::DrawOn(Canvas&, const t_2dgrafikdaten&) const {}
 
+void t_messgraph::DrawMarkerAt(Canvas& canvas, int x, int y) const {
+    if (MarkerStyle() == 0) return;
+    const platform::CanvasToolsSaver saved(canvas);
+    const int fill = fillMarkersWithPen ? static_cast<int>(canvas.Pen().colour) : MarkerFill();
+    platform::CanvasPen pen = canvas.Pen();
+    pen.style = platform::PenStyle::Solid;
+    pen.width = 1;
+    canvas.SetPen(pen);
+    drawMarker(canvas, {x, y}, MarkerStyle(), MarkerSize(), fill);
+}
+
 void t_2dgrafikobject::Points(std::vector<t_grafikpoint>& points) const {
     const int count = PointCount();
     points.resize(static_cast<size_t>(std::max(count, 0)));
@@ -357,7 +368,17 @@ void t_messgraph::DrawOn(Canvas& canvas, const t_2dgrafikdaten& frame) const {
             prevY = y;
         }
     }
-    if (penWidth == 0 || MarkerStyle() != 0 || count == 1) {
+    const bool markersApart = [&] {
+        if (MarkerStyle() == 0) return false;
+        int shown = 0;
+        for (int i = 0; i < count; ++i) {
+            double x = 0, y = 0;
+            if (pixelsOf(i, x, y) && inside(plot, x, y)) ++shown;
+        }
+        return shown * (2 * MarkerSize() + 3) <= plot.width;
+    }();
+    if (penWidth == 0 || (MarkerStyle() != 0 && markersApart) || count == 1) {
+        const int fill = fillMarkersWithPen ? static_cast<int>(canvas.Pen().colour) : MarkerFill();
         platform::CanvasPen pen = canvas.Pen();
         pen.style = platform::PenStyle::Solid;
         pen.width = 1;
@@ -365,7 +386,7 @@ void t_messgraph::DrawOn(Canvas& canvas, const t_2dgrafikdaten& frame) const {
         for (int i = 0; i < count; ++i) {
             double x = 0, y = 0;
             if (!pixelsOf(i, x, y) || !inside(plot, x, y)) continue;
-            drawMarker(canvas, plot.ToCanvas(x, y), MarkerStyle(), MarkerSize(), MarkerFill());
+            drawMarker(canvas, plot.ToCanvas(x, y), MarkerStyle(), MarkerSize(), fill);
         }
     }
     if (showName && !name.empty()) {

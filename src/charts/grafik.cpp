@@ -203,16 +203,21 @@ void t_2dgrafik::drawObject(Canvas& canvas, const t_drawobject& object, bool isG
     const bool marked = chartObject && chartObject->Mark(1);
     if (!object.IsVisible() && !object.IsFlag(t_2dgrafikobject::AlwaysDrawBit) && !marked) return;
     const platform::CanvasToolsSaver saved(canvas);
-    object.ApplyTo(canvas);
-    if (chartObject && chartObject->Mark(2) && !marked) {
-        platform::CanvasPen pen = canvas.Pen();
-        pen.colour = paler(pen.colour);
-        canvas.SetPen(pen);
-    }
+    ApplyDrawnTools(canvas, object);
     if (isGrid)
         grid.DrawOn(canvas, *this);
     else if (chartObject)
         chartObject->DrawOn(canvas, *this);
+}
+
+void t_2dgrafik::ApplyDrawnTools(Canvas& canvas, const t_drawobject& object) {
+    object.ApplyTo(canvas);
+    const auto* chartObject = dynamic_cast<const t_2dgrafikobject*>(&object);
+    if (chartObject && chartObject->Mark(2) && !chartObject->Mark(1)) {
+        platform::CanvasPen pen = canvas.Pen();
+        pen.colour = paler(pen.colour);
+        canvas.SetPen(pen);
+    }
 }
 
 void t_2dgrafik::DrawCrossHairs(Canvas& canvas, int x, int y) const {

@@ -49,6 +49,10 @@ public:
     // never when flagged never to draw. Objects marked only as background (mark 2) are drawn in
     // a pale shade of their colour. The canvas tools are the same afterwards.
     void Draw(platform::Canvas& canvas, bool transparent) const;
+    // Puts the object's tools on the canvas as Draw does for it: the pen of an object kept in
+    // the background (mark 2 without mark 1) in its pale shade. Legends use it, so that their
+    // samples look like the curves.
+    static void ApplyDrawnTools(platform::Canvas& canvas, const t_drawobject& object);
     void DrawAxes(platform::Canvas& canvas) const;
     void DrawCrossHairs(platform::Canvas& canvas, int x, int y) const;
     // Writes one text of the chart at (x, y), its top-left corner; a derived chart may place

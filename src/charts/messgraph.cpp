@@ -33,6 +33,7 @@ void t_messgraph::Assign(const t_drawobject& other) {
     markerStyle_ = graph->markerStyle_;
     markerSize_ = graph->markerSize_;
     markerFill_ = graph->markerFill_;
+    fillMarkersWithPen = graph->fillMarkersWithPen;
 }
 
 std::unique_ptr<t_drawobject> t_messgraph::Clone() const {

@@ -29,7 +29,9 @@ public:
     int Extent(Range& range, int merge) const override;
 
     // Lines between the valid points clipped to the plot, markers, and the name at the last
-    // point. A curve with more points than the plot has pixel columns is reduced per column
+    // point. Markers beside a line are left out where they would touch each other (more
+    // points than fit the plot's width at a marker's size each): they would only thicken the
+    // line. A curve with more points than the plot has pixel columns is reduced per column
     // (first, lowest, highest, last point) before it reaches the canvas: the same pixels, far
     // fewer calls.
     void DrawOn(platform::Canvas& canvas, const t_2dgrafikdaten& frame) const override;
@@ -52,6 +54,9 @@ public:
     // The half size in pixels that is drawn.
     int MarkerSize() const { return markerSize_ > 0 ? markerSize_ : kDefaultMarkerSize; }
     int MarkerFill() const { return markerFill_; }
+    // This curve's marker at a canvas point, drawn as DrawOn draws it with the canvas's pen;
+    // nothing for marker style 0 (a single pixel says nothing in a legend).
+    void DrawMarkerAt(platform::Canvas& canvas, int x, int y) const;
 
     double xFactor = 1.0;
     double yFactor = 1.0;
@@ -60,6 +65,9 @@ public:
     int labelOptions = 0;        // bit 0 frame around the name, bit 1 right-aligned
     int labelOffsetX = 0;
     int labelOffsetY = 0;
+    // Filled markers take the colour the line is drawn in (a paler one for a curve in the
+    // background) in place of the fill colour.
+    bool fillMarkersWithPen = false;
 
 protected:
     // Sets (merge 0) or widens (merge 1) `range` with raw ranges, applying the factors; the

@@ -19,6 +19,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -45,10 +46,14 @@ bool parse(const std::vector<std::string>& arguments, Options& o, std::ostream& 
     return true;
 }
 
-// The whole page scaled into a picture of width × height, kept in proportion and centred on
-// white.
-bool paintPicture(QBuffer& buffer, const ReportPage& page, int width, int height) {
-    const platform::CanvasSize size = page.Size();
+// The sheets one below the other, as the window shows them, scaled into a picture of
+// width × height (kept in proportion and centred on white); without a size, at their own.
+bool paintPicture(QBuffer& buffer, ReportPage& page, const t_printparam& layout, int width,
+                  int height) {
+    page.Paginate(ReportSheetOf(layout, page.Size().width).pageHeight);
+    constexpr int kGap = 12;
+    const int pitch = page.SheetHeight() + kGap;
+    const platform::CanvasSize size{page.Size().width, page.PageCount() * pitch - kGap};
     if (width <= 0 || height <= 0) width = size.width, height = size.height;
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -59,9 +64,15 @@ bool paintPicture(QBuffer& buffer, const ReportPage& page, int width, int height
     const double scale = std::min(double(width) / size.width, double(height) / size.height);
     painter.translate((width - scale * size.width) / 2, (height - scale * size.height) / 2);
     painter.scale(scale, scale);
-    {
-        platform::qt::QtCanvas canvas(painter);
-        page.Paint(canvas);
+    for (int k = 0; k < page.PageCount(); ++k) {
+        if (k > 0) painter.fillRect(QRect(0, k * pitch - kGap, size.width, kGap), Qt::lightGray);
+        painter.save();
+        painter.translate(0, k * pitch);
+        {
+            platform::qt::QtCanvas canvas(painter);
+            page.PaintPage(canvas, k);
+        }
+        painter.restore();
     }
     return painter.end() && image.save(&buffer, "PNG");
 }
@@ -113,6 +124,7 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream&, std::ost
         if (!FillRecordText(record, *settings, "", separator, report.recordText, err))
             return kExitInputRefused;
     }
+    report.fileName = std::filesystem::path(o.path).filename().string();
     ReportPage page(record);
     page.Layout(report, o.standard, o.view);
 
@@ -127,8 +139,9 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream&, std::ost
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const bool painted = o.format == Format::Png ? paintPicture(buffer, page, o.width, o.height)
-                                                 : paintPdf(buffer, page, layout);
+    const bool painted = o.format == Format::Png
+                             ? paintPicture(buffer, page, layout, o.width, o.height)
+                             : paintPdf(buffer, page, layout);
     buffer.close();
     return WritePictureFile(o.out, painted, bytes, err);
 }

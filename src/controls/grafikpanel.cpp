@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kHorizontalText = 8064, kVerticalText = 8065, kParameterText = 8067;
 constexpr int kScaleItemsText = 8070; // "Optimize;Undo;Restore"
+constexpr int kFitText = 8140;        // items 2 and 3: the Fit button and its hint
 constexpr int kBarSpace = 20;
 constexpr int kZoomButtonWidth = 20, kZoomButtonHeight = 34;
 
@@ -91,7 +92,25 @@ t_2dgrafikpanel::t_2dgrafikpanel(QWidget* parent)
         connect(zoom_[i], &QToolButton::clicked, this,
                 [this, i] { zoomStep(i < 2 ? 0 : 1, i % 2 == 0 ? 2.0 : 0.5); });
     }
+    fitButton_ = new QToolButton(this);
+    fitButton_->setObjectName(QStringLiteral("TBFit"));
+    fitButton_->setText(text(kFitText, 2));
+    fitButton_->setToolTip(text(kFitText, 3));
+    fitButton_->setFocusPolicy(Qt::NoFocus);
+    connect(fitButton_, &QToolButton::clicked, this, [this] { Fit(); });
     SetScalingBarsVisible(false);
+}
+
+void t_2dgrafikpanel::Fit() {
+    if (fitter) {
+        fitter(*this, true);
+    } else {
+        chart_->ScaleCommand(t_2dgrafik::OptimizeScale, true, true);
+    }
+    fitted_ = true;
+    syncBars();
+    update();
+    if (scaleReceiver) scaleReceiver(*this);
 }
 
 t_2dgrafikpanel::~t_2dgrafikpanel() = default;
@@ -152,6 +171,9 @@ void t_2dgrafikpanel::Relayout() {
     arrows_[3]->setGeometry(vx, vy + barLength_[1] - arrowY, 16, arrowY);
     zoom_[2]->setGeometry(vx - 2, vy - kZoomButtonHeight - 4, kZoomButtonWidth, kZoomButtonHeight);
     zoom_[3]->setGeometry(vx - 2, vy + barLength_[1] + 4, kZoomButtonWidth, kZoomButtonHeight);
+    const QSize fit = fitButton_->sizeHint();
+    fitButton_->setGeometry(width() - fit.width() - 4, 2, fit.width(),
+                            std::min(fit.height(), std::max(16, margins_[TopMargin] - 4)));
     syncBars();
     update();
 }
@@ -170,6 +192,8 @@ void t_2dgrafikpanel::syncBars() {
 }
 
 void t_2dgrafikpanel::scaleChanged() {
+    // Every change of scale but Fit is the operator's own: a new size keeps it.
+    fitted_ = false;
     syncBars();
     update();
     if (scaleReceiver) scaleReceiver(*this);
@@ -184,6 +208,11 @@ void t_2dgrafikpanel::zoomStep(int axis, double factor) {
 void t_2dgrafikpanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Relayout();
+    if (fitted_ && fitter) {
+        fitter(*this, false);
+        syncBars();
+        update();
+    }
 }
 
 void t_2dgrafikpanel::paintEvent(QPaintEvent*) {
@@ -302,6 +331,10 @@ void t_2dgrafikpanel::leaveEvent(QEvent* event) {
 }
 
 void t_2dgrafikpanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        Fit();
+        return;
+    }
     if (!chart_->IsFlag(t_2dgrafikdaten::KeyboardScalingBit)) {
         QWidget::keyPressEvent(event);
         return;

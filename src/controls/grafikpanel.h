@@ -14,7 +14,8 @@ class QToolButton;
 // The on-screen chart: one t_2dgrafik drawn on the panel, scaled by the operator with the
 // scaling bars and their buttons, the pop-up menu (optimise, undo, restore per axis), the
 // rubber band (drag a rectangle, double-click in it to zoom to it), the arrow and +/- keys
-// (when keyboard scaling is on) and the graphics parameter dialog.
+// (when keyboard scaling is on), the Fit button and the Home key, and the graphics parameter
+// dialog.
 class t_2dgrafikpanel : public QWidget, private t_cursorcontrol {
     Q_OBJECT
 public:
@@ -53,12 +54,24 @@ public:
     // Zoom to the rubber band: its corners become value ranges, optimised on both axes.
     bool ZoomToRubberBand();
 
+    // Fits the chart to its data as the operator's command (the Fit button, the Home key):
+    // `fitter` with asCommand true, or without one an optimisation of both axes; undo brings
+    // back the scale before it. The chart then stays fitted: a new size of the panel fits it
+    // again (`fitter` with asCommand false), until the operator scales it himself.
+    void Fit();
+    bool IsFitted() const { return fitted_; }
+    // The owner's fit of the chart after a change of its data (no history entry).
+    void SetFitted(bool fitted) { fitted_ = fitted; }
+    QToolButton* FitButton() const { return fitButton_; }
+
     bool rubberBandZoom = true;
     bool allowFontChanges = false;
     // Called by "Graphics parameter"; the owner opens the dialog.
     std::function<void(t_2dgrafikpanel&)> parameterDialogOpener;
     // Called at the end of every paint with the panel's canvas.
     std::function<void(t_2dgrafikpanel&, platform::Canvas&)> paintHook;
+    // How the chart is fitted to its data; see Fit.
+    std::function<void(t_2dgrafikpanel&, bool asCommand)> fitter;
     // Called after every change of scale the operator made.
     std::function<void(t_2dgrafikpanel&)> scaleReceiver;
     // Pages the parameter dialog showed last.
@@ -97,4 +110,6 @@ private:
     bool mouseInside_ = false;
     QPoint mouse_;
     bool syncing_ = false;
+    bool fitted_ = true;
+    QToolButton* fitButton_ = nullptr;
 };

@@ -187,6 +187,7 @@ QWidget* T_2dgrafik_parameterdialog::axesPage() {
         form->addRow(QStringLiteral(" Intervals/unit:"), f.divisions);
         form->addRow(QStringLiteral(" No. of decimals:"), f.decimals);
         form->addRow(QStringLiteral(" Rel. position [pixel]:"), f.shift);
+        f.form = form;
         layout->addWidget(group);
     }
     return page;
@@ -479,4 +480,12 @@ void T_2dgrafik_parameterdialog::Reset() {
 void T_2dgrafik_parameterdialog::changed() {
     if (panel_.scaleReceiver) panel_.scaleReceiver(panel_);
     panel_.Relayout();
+}
+
+void T_2dgrafik_parameterdialog::HideUnusedControls(bool representation, bool scalingBars,
+                                                    bool axisShift) {
+    pages_->setTabVisible(RepresentationPage, !representation);
+    bars_->setVisible(!scalingBars);
+    for (AxisFields& f : axes_)
+        if (f.form) f.form->setRowVisible(f.shift, !axisShift);
 }

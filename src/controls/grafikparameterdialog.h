@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QFont;
+class QFormLayout;
 class QPushButton;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +41,9 @@ public:
     // keeps the focus).
     bool ApplyPage(int page);
     void Reset();
+    // Leaves out controls of things the owner's chart does not use: the page "Representation"
+    // (border and cross hairs), the option of the scaling bars, the axes' relative position.
+    void HideUnusedControls(bool representation, bool scalingBars, bool axisShift);
 
     // The texts whose font the "Change font" buttons set (shown only when the panel allows
     // font changes).
@@ -61,6 +65,7 @@ private:
         QComboBox* position = nullptr;
         QRadioButton* distanceMode[3] = {};
         QLineEdit* distance = nullptr;
+        QFormLayout* form = nullptr;
     };
     QWidget* scalingPage();
     QWidget* axesPage();

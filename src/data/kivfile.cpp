@@ -8,6 +8,7 @@
 #include "base/textutil.h"
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"
+#include "settings/global2dgrafikparameter.h"
 #include "templates/kivvorlage.h"
 #include "values/messwertdatei.h"
 
@@ -79,6 +80,44 @@ std::optional<double> parseDateTime(std::string_view text) {
     return *date + *time;
 }
 
+// The style entry of the chart settings whose line a stored object takes.
+int styleEntryOf(int number) {
+    constexpr std::pair<int, int> kEntries[] = {
+        {Group::Positive, 2},  {Group::Negative, 3},     {R::MeanPositive, 4},
+        {R::MeanNegative, 5},  {R::MeanAll, 6},          {R::PositiveHigh, 7},
+        {R::NegativeHigh, 8},  {R::DeviationMean, 9},    {R::SystematicDeviation, 10},
+        {R::ReversalSpan, 11}, {R::PositionScatter, 12},
+    };
+    for (const auto& [object, entry] : kEntries)
+        if (object == number) return entry;
+    return 0;
+}
+
+// Files of earlier versions store the all-black lines those versions started with for every
+// curve. Nobody chose them, so the channel then keeps the lines of this version (from the
+// settings) rather than a chart of curves that cannot be told apart. A file in which any stored
+// line differs from those starting lines keeps all its lines.
+bool holdsFormerDefaultStyles(const t_messwertreihe& series) {
+    int styled = 0;
+    for (const std::string& line : series.comments) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = lowerCase(TrimBlanks(std::string_view(line).substr(0, equals)));
+        for (const StyledObject& object : kStyledObjects) {
+            if (key != lowerCase(t_kivscandaten::ChartName(object.number))) continue;
+            t_drawobject stored(t_pen{});
+            stored.FromText(line.substr(equals + 1), ';');
+            using Style = t_drawobject::StyleIndex;
+            if (!IsFormerDefaultLine(styleEntryOf(object.number), stored.GetStyle(Style::PenStyle),
+                                     stored.GetStyle(Style::PenWidth),
+                                     stored.GetStyle(Style::PenColour)))
+                return false;
+            ++styled;
+        }
+    }
+    return styled > 0;
+}
+
 } // namespace
 
 void t_kivscandaten::SaveToSeries(t_messwertreihe& series) const {
@@ -122,7 +161,7 @@ bool t_kivscandaten::LoadFromSeries(const t_messwertreihe& series) {
     procedure = storedProcedure >= t_kivvorlage::Linear && storedProcedure <= t_kivvorlage::Pendulum
                     ? storedProcedure
                     : t_kivvorlage::Linear;
-    if (active) {
+    if (active && !holdsFormerDefaultStyles(series)) {
         for (const std::string& line : series.comments) {
             const size_t equals = line.find('=');
             if (equals == std::string::npos) continue;

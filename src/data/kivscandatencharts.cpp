@@ -69,6 +69,25 @@ const StyleEntry kStyleEntries[] = {
      {R::PositionScatter, R::RepeatabilityBidirectional, R::ScatterBandHigh, R::ScatterBandLow}},
 };
 
+// Markers at the measured positions, one shape per curve so that the curves stay apart in grey
+// print: readings small crosses, the means filled shapes.
+struct MarkerInfo {
+    int number; // result number, or the group pseudo number for the readings of a direction
+    int style, size;
+};
+constexpr MarkerInfo kMarkers[] = {
+    {Group::Positive, 3, 2}, {Group::Negative, 1, 2}, {R::MeanPositive, 4, 3},
+    {R::MeanNegative, 2, 2}, {R::MeanAll, 5, 3},      {R::SystematicDeviation, 3, 3},
+};
+
+void setMarker(t_mwarraygraph& series, int number) {
+    for (const MarkerInfo& m : kMarkers)
+        if (m.number == number) {
+            series.SetMarker(m.style, m.size, 0);
+            series.fillMarkersWithPen = true;
+        }
+}
+
 void addOnce(std::vector<t_2dgrafikobject*>& list, t_2dgrafikobject* object) {
     if (object && std::find(list.begin(), list.end(), object) == list.end()) list.push_back(object);
 }
@@ -95,6 +114,12 @@ t_kivscandaten::t_kivscandaten()
     groups_[0]->name = "Grafik-Istwerte-positiv";
     groups_[1] = std::make_unique<t_grafikgroup>();
     groups_[1]->name = "Grafik-Istwerte-negativ";
+    for (int number = FirstResult; number <= LastResult; ++number)
+        setMarker(*ChartSeries(number), number);
+    // The program's own lines until settings or a file give others.
+    t_global2dgrafikparameter defaults(12);
+    ApplyDefaultChartLines(defaults, 0);
+    ApplyChartStyle(defaults);
 }
 
 std::string t_kivscandaten::ChartName(int number) {
@@ -111,6 +136,7 @@ void t_kivscandaten::rebuildCycleSeries() {
         auto series = std::make_unique<t_mwarraygraph>(raw_.get(), 0, column);
         series->caption = LoadText(256, direction + 1);
         series->SetVisible(true);
+        setMarker(*series, direction == 0 ? Group::Positive : Group::Negative);
         groups_[static_cast<size_t>(direction)]->Attach(series.get());
         rawSeries_.push_back(std::move(series));
     }

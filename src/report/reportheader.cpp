@@ -100,9 +100,7 @@ ReportHeaderFields ReportHeaderFieldsOf(const t_kivdaten& record, const std::str
 }
 
 std::vector<const t_2dgrafikobject*> LegendSeries(const t_kivdaten& record, int channel) {
-    std::vector<t_2dgrafikobject*> collected;
-    record.CollectChartSeries(channel == 1 ? 256u : 0u, collected);
-    return {collected.begin(), collected.end()};
+    return LegendOf(DrawnSeries(record, channel));
 }
 
 std::vector<std::string> BuildReportHeader(const std::vector<std::string>& templateLines,

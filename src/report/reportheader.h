@@ -38,8 +38,7 @@ struct ReportLegend {
     std::vector<const t_2dgrafikobject*> series;
 };
 
-// The series a legend of channel 0 (X) or 1 (Y) lists: those the record collects for the
-// chart of its standard and view.
+// The series a legend of channel 0 (X) or 1 (Y) lists: LegendOf the series its chart draws.
 std::vector<const t_2dgrafikobject*> LegendSeries(const t_kivdaten& record, int channel);
 
 // The header's lines for one layout of the report: placeholders replaced, and the legends of

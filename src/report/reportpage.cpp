@@ -1,5 +1,6 @@
 #include "report/reportpage.h"
 
+#include "base/messagetext.h"
 #include "charts/grafik.h"
 #include "data/kivdaten.h"
 #include "records/printparam.h"
@@ -27,10 +28,18 @@ constexpr int kPageWidth = 768;
 constexpr int kFrameBottom = 1084; // the header's frame ends at 1080
 constexpr int kHeaderBottom = 70;  // below the title boxes
 constexpr int kLeft = 8;
-constexpr int kChartWidth = 560;
-constexpr int kChartHeight = 300;
 constexpr int kTableWidth = 748;
+// The charts take the width of the page, their legend in a column inside it on the right.
+constexpr int kChartWidth = kTableWidth;
+constexpr int kChartHeight = 340;
 constexpr int kGap = 4; // between two elements
+// A printed sheet: its frame 4 units inside the printable area, the running header of the
+// pages after the first and the footer of every page each a band of this height.
+constexpr int kSheetFrame = 4;
+constexpr int kRunningBand = 22;
+constexpr int kRunningPoints = 8;
+constexpr int kTitleText = 8141, kEvaluationText = 8142; // as the title boxes say it
+constexpr int kPageText = 8140;
 constexpr int kFirstColumnWidth = 100;
 constexpr int kCellPadding = 3;
 
@@ -77,15 +86,79 @@ struct Columns {
     int Width(int column) const { return column == 0 ? first : other; }
 };
 
-Columns columnsFor(const ReportSettings& settings, int channel, int maxColumns) {
+// The column headings (nominal positions) are written a point smaller than the values: they
+// are the longest texts of a column.
+int headingPoints(int points) {
+    return std::max(6, points - 1);
+}
+
+// The first column's width from the settings (or the default).
+int firstColumnWidth(const ReportSettings& settings, int channel) {
+    const int given = settings.columnWidths[static_cast<size_t>(channel)][0];
+    return given > 0 ? std::clamp(given, 3, 200) : kFirstColumnWidth;
+}
+
+// Columns for `perTable` positions a table, each at least `needed` wide.
+Columns columnsFor(const ReportSettings& settings, int channel, int perTable, int needed) {
     const auto& given = settings.columnWidths[static_cast<size_t>(channel)];
     Columns c;
-    if (given[0] > 0) c.first = std::clamp(given[0], 3, 200);
+    c.first = firstColumnWidth(settings, channel);
     // Paper does not scroll either way: widths chosen for the window that would carry a table
-    // past the page's width are narrowed until its columns fit.
-    const int fitting = std::clamp((kTableWidth - c.first) / maxColumns, 3, 200);
+    // past the page's width are narrowed until its columns fit, but never below what their
+    // texts need.
+    const int fitting = std::clamp((kTableWidth - c.first) / std::max(1, perTable), 3, 200);
     c.other = given[1] > 0 ? std::min(std::clamp(given[1], 3, 200), fitting) : fitting;
+    c.other = std::min(std::max(c.other, needed), kTableWidth - c.first);
     return c;
+}
+
+Columns columnsOf(const ReportLayout& layout, int channel) {
+    const size_t c = static_cast<size_t>(channel == 1 ? 1 : 0);
+    return {layout.firstColumnWidth[c], layout.columnWidth[c]};
+}
+
+// The width of a text in the tables' font, from the advances of Arial (Liberation Sans has the
+// same): the layout needs it before any canvas exists, and the tables hold little but digits.
+int textWidth(std::string_view text, int points) {
+    double em = 0;
+    for (unsigned char c : text) {
+        if (c >= '0' && c <= '9')
+            em += 0.556;
+        else if (c == '.' || c == ',' || c == ' ')
+            em += 0.278;
+        else if (c == '-')
+            em += 0.333;
+        else if (c == '\'')
+            em += 0.191;
+        else if (c == 0xB0) // degree sign
+            em += 0.4;
+        else
+            em += 0.667;
+    }
+    return static_cast<int>(std::ceil(em * fontPixels(points)));
+}
+
+// The width every value column of a channel's tables needs: its widest text between the
+// paddings.
+int neededColumnWidth(const t_kivdaten& record, int channel, int points) {
+    const t_kivscandaten* data = record.Channel(channel);
+    const int positions = data ? data->Count(t_kivscandaten::CountKind::Positions) : 0;
+    // The first and the last positions: the widest headings are among the last, and the values
+    // of a channel are all of one kind.
+    constexpr int kSample = 100;
+    int widest = 0;
+    for (int first : {1, std::max(1, positions - kSample + 1)}) {
+        const ValueTable table = FillValueTable(record, channel, false, kSample, first);
+        for (size_t r = 0; r < table.cells.size(); ++r) {
+            const bool header = table.rowKinds[r] == ValueTable::RowKind::Header;
+            const auto& row = table.cells[r];
+            for (size_t c = 1; c < row.size(); ++c)
+                widest =
+                    std::max(widest, textWidth(row[c], header ? headingPoints(points) : points));
+        }
+    }
+    // Four units either side keep the text well off the cell's lines.
+    return widest + 8;
 }
 
 // Paints through another canvas shifted by (dx, dy), never outside `limit` (in the other
@@ -214,6 +287,8 @@ void paintTable(platform::Canvas& canvas, const ValueTable& table, const Columns
         const auto& row = table.cells[static_cast<size_t>(r)];
         const bool header = table.rowKinds[static_cast<size_t>(r)] == ValueTable::RowKind::Header;
         const int mid = (top(r) + top(r + 1)) / 2;
+        font.points = header ? headingPoints(points) : points;
+        canvas.SetFont(font);
         for (int c = 1; c < shownColumns && c < static_cast<int>(row.size()); ++c) {
             const int left = rect.left + columns.Left(c);
             const std::string& text = row[static_cast<size_t>(c)];
@@ -225,6 +300,8 @@ void paintTable(platform::Canvas& canvas, const ValueTable& table, const Columns
                             platform::TextAlign::Right, platform::TextBaseline::Middle);
         }
         if (header && !row.empty()) {
+            font.points = points;
+            canvas.SetFont(font);
             // The caption of the first column stands on two lines.
             const std::string& text = row[0];
             const size_t split = text.find('\n');
@@ -295,43 +372,68 @@ ReportSettings ReportSettingsOf(const t_elcglobalobject& settings) {
     return s;
 }
 
-std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight) {
+namespace {
+
+// Splits the layout into slices: the first holds `first` units, every further one `next`, and
+// stands `nextOffset` units below the top of its sheet.
+std::vector<ReportSlice> paginate(const ReportLayout& layout, int first, int next, int nextOffset) {
     std::vector<ReportSlice> pages;
     int contentBottom = 0;
     for (const ReportBlock& b : layout.blocks)
         contentBottom = std::max(contentBottom, b.rect.bottom);
     contentBottom += kGap;
-    if (pageHeight <= 0) return {{0, contentBottom}};
+    if (first <= 0 || next <= 0) return {{0, contentBottom}};
+    const auto capacity = [&] { return pages.empty() ? first : next; };
+    const auto offset = [&] { return pages.empty() ? 0 : nextOffset; };
     int pageTop = 0;
     int head = 0, headBlock = -1; // of the page being filled
     for (size_t i = 0; i < layout.blocks.size(); ++i) {
         const ReportBlock& b = layout.blocks[i];
-        while (b.rect.bottom > pageTop + pageHeight - head) {
+        while (b.rect.bottom > pageTop + capacity() - head) {
+            const int pageHeight = capacity();
             const int limit = pageTop + pageHeight - head;
             // A block goes whole to the next page when it fits there; a long table (more than
             // half a page) fills the page instead, as far as its rows fit.
             int cut = 0;
-            const bool fitsNextPage = b.rect.Height() <= pageHeight;
-            if (!fitsNextPage || b.breaks.empty() || 2 * b.rect.Height() > pageHeight) {
+            const bool fitsNextPage = b.rect.Height() <= next;
+            if (!fitsNextPage || b.breaks.empty() || 2 * b.rect.Height() > next) {
                 for (int br : b.breaks)
                     if (b.rect.top + br > pageTop && b.rect.top + br <= limit)
                         cut = b.rect.top + br;
             }
             if (cut == 0) cut = b.rect.top > pageTop ? b.rect.top : limit;
-            pages.push_back({pageTop, cut, head, headBlock});
+            pages.push_back({pageTop, cut, head, headBlock, offset()});
             pageTop = cut;
             // A table cut between its rows goes on below its header row, where there is room.
-            const bool goesOn = cut > b.rect.top && b.head > 0 && 2 * b.head < pageHeight;
+            const bool goesOn = cut > b.rect.top && b.head > 0 && 2 * b.head < next;
             head = goesOn ? b.head : 0;
             headBlock = goesOn ? static_cast<int>(i) : -1;
         }
     }
     // The last page takes the frame's bottom line too, when it has room for it.
     int end = contentBottom;
-    if (layout.height > end && layout.height <= pageTop + pageHeight - head) end = layout.height;
+    if (layout.height > end && layout.height <= pageTop + capacity() - head) end = layout.height;
     if (end > pageTop)
-        pages.push_back({pageTop, std::min(end, pageTop + pageHeight - head), head, headBlock});
+        pages.push_back(
+            {pageTop, std::min(end, pageTop + capacity() - head), head, headBlock, offset()});
     return pages;
+}
+
+} // namespace
+
+std::vector<ReportSlice> Paginate(const ReportLayout& layout, int pageHeight) {
+    return paginate(layout, pageHeight, pageHeight, 0);
+}
+
+SheetGeometry SheetGeometryOf(int sheetHeight) {
+    SheetGeometry g;
+    g.height = sheetHeight;
+    g.footerTop = sheetHeight - kSheetFrame - kRunningBand;
+    g.runningBottom = kSheetFrame + kRunningBand;
+    g.firstCapacity = g.footerTop - kGap;
+    g.nextOffset = g.runningBottom + kGap;
+    g.nextCapacity = g.footerTop - kGap - g.nextOffset;
+    return g;
 }
 
 ReportSheet ReportSheetOf(const t_printparam& layout, int reportWidth) {
@@ -384,7 +486,8 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
     }
 
     const bool legend = record_.Flag(t_kivdaten::ShowLegend);
-    std::array<ReportLegend, 2> legends;
+    // The legends stand in their charts' own column, drawn as on the chart pages.
+    const std::array<ReportLegend, 2> legends{};
     for (int channel : {0, 1}) {
         recordCharts_[static_cast<size_t>(channel)].reset();
         charts_[static_cast<size_t>(channel)].reset();
@@ -404,18 +507,23 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
             layout_.blocks.push_back({Kind::Chart, channel, 0, 0, 0, 0, rect, {}});
             auto chart = std::make_unique<t_2dgrafik>();
             auto recordChart = std::make_unique<RecordChart>(*chart, record_, channel);
-            recordChart->Layout(kChartWidth, kChartHeight, false);
+            recordChart->Layout(kChartWidth, kChartHeight, legend);
             recordChart->SelectSeries();
             recordChart->Scale();
             charts_[static_cast<size_t>(channel)] = std::move(chart);
             recordCharts_[static_cast<size_t>(channel)] = std::move(recordChart);
-            legends[static_cast<size_t>(channel)] = {legend, rect.right, rect.top + 8,
-                                                     LegendSeries(record_, channel)};
             y = rect.bottom;
         }
         if (record_.Flag(t_kivdaten::ShowTable)) {
-            const int n = settings_.maxColumns;
-            const Columns columns = columnsFor(settings_, channel, n);
+            // As many positions a table as the column count allows and the page's width holds
+            // at the width their texts need.
+            const int needed = neededColumnWidth(record_, channel, settings_.tableFontPoints);
+            const int fit = (kTableWidth - firstColumnWidth(settings_, channel)) / needed;
+            const int n = std::clamp(fit, 1, settings_.maxColumns);
+            const Columns columns = columnsFor(settings_, channel, n, needed);
+            layout_.positionsPerTable[static_cast<size_t>(channel)] = n;
+            layout_.firstColumnWidth[static_cast<size_t>(channel)] = columns.first;
+            layout_.columnWidth[static_cast<size_t>(channel)] = columns.other;
             const int rh = rowHeight(settings_.tableFontPoints);
             // The window's third grid scrolls through all the remaining positions; paper cannot
             // scroll, so the page goes on in tables of the column count until every position
@@ -453,15 +561,19 @@ void ReportPage::Layout(const ReportSettings& settings, int standard, int view) 
     }
     layout_.height = std::max(kFrameBottom, y + 2 * kGap);
 
-    ReportHeaderFields fields = ReportHeaderFieldsOf(record_, settings_.version);
-    fields.separators = layout_.separators;
-    header_ = BuildReportHeader(ReportHeaderTemplate(), fields, legends[0], legends[1]);
+    fields_ = ReportHeaderFieldsOf(record_, settings_.version);
+    fields_.separators = layout_.separators;
+    header_ = BuildReportHeader(ReportHeaderTemplate(), fields_, legends[0], legends[1]);
     // The frame goes round the whole page when the page is longer than the frame.
     const std::string frame = "R 4 4 764 1080";
     for (std::string& line : header_)
         if (line == frame && layout_.height > kFrameBottom)
             line = "R 4 4 764 " + std::to_string(layout_.height - 4);
+    sheetHeader_.clear();
+    for (const std::string& line : header_)
+        if (line.rfind("R 4 4 764 ", 0) != 0) sheetHeader_.push_back(line);
     pages_.clear();
+    sheet_ = {};
 }
 
 void ReportPage::Paint(platform::Canvas& canvas) const {
@@ -473,40 +585,72 @@ void ReportPage::Paint(platform::Canvas& canvas, int top, int bottom) const {
     bottom = std::min(bottom, layout_.height);
     if (bottom <= top) return;
     ShiftedCanvas stretch(canvas, 0, 0, {0, top, layout_.width, bottom});
-    paintBlocks(stretch, top, bottom);
+    paintBlocks(stretch, top, bottom, header_);
 }
 
-void ReportPage::Paginate(int pageHeight) {
-    pages_ = ::Paginate(layout_, pageHeight);
+void ReportPage::Paginate(int sheetHeight) {
+    sheet_ = SheetGeometryOf(sheetHeight);
+    pages_ = paginate(layout_, sheet_.firstCapacity, sheet_.nextCapacity, sheet_.nextOffset);
 }
 
 void ReportPage::PaintPage(platform::Canvas& canvas, int page) const {
     if (page < 0 || page >= PageCount()) return;
     const ReportSlice& slice = pages_[static_cast<size_t>(page)];
+    const int contentTop = slice.offset + slice.head;
     {
         ShiftedCanvas shifted(
-            canvas, 0, slice.head - slice.top,
-            {0, slice.head, layout_.width, slice.head + slice.bottom - slice.top});
-        paintBlocks(shifted, slice.top, slice.bottom);
+            canvas, 0, contentTop - slice.top,
+            {0, contentTop, layout_.width, contentTop + slice.bottom - slice.top});
+        paintBlocks(shifted, slice.top, slice.bottom, sheet_.height > 0 ? sheetHeader_ : header_);
     }
     if (slice.head > 0 && slice.headBlock >= 0 &&
         slice.headBlock < static_cast<int>(layout_.blocks.size())) {
-        // The header row of the table the page goes on with, with the frame beside it.
+        // The header row of the table the page goes on with.
         const ReportBlock& b = layout_.blocks[static_cast<size_t>(slice.headBlock)];
-        ShiftedCanvas head(canvas, 0, -b.rect.top, {0, 0, layout_.width, slice.head});
+        ShiftedCanvas head(canvas, 0, slice.offset - b.rect.top,
+                           {0, slice.offset, layout_.width, slice.offset + slice.head});
         const platform::CanvasToolsSaver saved(head);
-        DrawCommandState state;
-        RunDrawCommands(head, header_, state);
         paintTable(head, FillValueTable(record_, b.channel, false, b.positions, b.firstPosition),
-                   columnsFor(settings_, b.channel, settings_.maxColumns),
-                   settings_.tableFontPoints, b.rect);
+                   columnsOf(layout_, b.channel), settings_.tableFontPoints, b.rect);
     }
+    if (sheet_.height > 0) paintSheet(canvas, page);
 }
 
-void ReportPage::paintBlocks(platform::Canvas& canvas, int top, int bottom) const {
+void ReportPage::paintSheet(platform::Canvas& canvas, int page) const {
+    const platform::CanvasToolsSaver saved(canvas);
+    const int left = kSheetFrame, right = kPageWidth - kSheetFrame;
+    canvas.SetPen({platform::PenStyle::Solid, 1, 0x000000});
+    canvas.SetBrush({false, 0});
+    canvas.Rectangle({left, kSheetFrame, right + 1, sheet_.height - kSheetFrame + 1});
+    platform::CanvasFont font;
+    font.points = kRunningPoints;
+    canvas.SetFont(font);
+    const auto band = [&](int top, const std::string& l, const std::string& c,
+                          const std::string& r) {
+        const int mid = top + kRunningBand / 2;
+        canvas.Text(left + 8, mid, l, platform::TextAlign::Left, platform::TextBaseline::Middle);
+        if (!c.empty())
+            canvas.Text(kPageWidth / 2, mid, c, platform::TextAlign::Centre,
+                        platform::TextBaseline::Middle);
+        canvas.Text(right - 8, mid, r, platform::TextAlign::Right, platform::TextBaseline::Middle);
+    };
+    const std::string name = fields_.name.empty() ? "-" : fields_.name;
+    if (page > 0) {
+        canvas.Line(left, sheet_.runningBottom, right, sheet_.runningBottom);
+        band(kSheetFrame, LoadText(kTitleText) + ":  " + name,
+             FormatText(kEvaluationText, fields_.standard), fields_.dateTime);
+    }
+    canvas.Line(left, sheet_.footerTop, right, sheet_.footerTop);
+    const std::string file = settings_.fileName.empty() ? name : settings_.fileName;
+    band(sheet_.footerTop, file, page == 0 ? std::string() : fields_.standard,
+         FormatString(LoadText(kPageText, 1), {page + 1, PageCount()}));
+}
+
+void ReportPage::paintBlocks(platform::Canvas& canvas, int top, int bottom,
+                             const std::vector<std::string>& header) const {
     const platform::CanvasToolsSaver saved(canvas);
     DrawCommandState state;
-    RunDrawCommands(canvas, header_, state);
+    RunDrawCommands(canvas, header, state);
     for (const ReportBlock& b : layout_.blocks) {
         if (b.rect.bottom <= top || b.rect.top >= bottom) continue;
         const size_t channel = static_cast<size_t>(std::max(0, b.channel));
@@ -533,8 +677,7 @@ void ReportPage::paintBlocks(platform::Canvas& canvas, int top, int bottom) cons
         case Kind::Table:
             paintTable(canvas,
                        FillValueTable(record_, b.channel, false, b.positions, b.firstPosition),
-                       columnsFor(settings_, b.channel, settings_.maxColumns),
-                       settings_.tableFontPoints, b.rect);
+                       columnsOf(layout_, b.channel), settings_.tableFontPoints, b.rect);
             break;
         case Kind::Results:
             paintResults(canvas, ResultPanelLabels(record_, b.channel),

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/canvas.h"
+#include "report/reportheader.h"
 
 #include <array>
 #include <memory>
@@ -30,6 +31,7 @@ struct ReportSettings {
     // fits the columns into the table width.
     std::array<std::array<int, 2>, 2> columnWidths{};
     std::string version;                 // the program's version text for the header
+    std::string fileName;                // the measured-value file, for the pages' footers
     std::vector<std::string> recordText; // the filled-in record text, one entry a line
 };
 
@@ -59,6 +61,11 @@ struct ReportLayout {
     int height = 0; // at least the header's frame
     std::vector<ReportBlock> blocks;
     std::array<int, 6> separators{};
+    // Per channel (X, Y): positions in one table, and the widths of its first and of every
+    // other column.
+    std::array<int, 2> positionsPerTable{};
+    std::array<int, 2> firstColumnWidth{};
+    std::array<int, 2> columnWidth{};
 };
 
 // A printed page shows the stretch [top, bottom) of the whole page. When it goes on with a
@@ -68,7 +75,21 @@ struct ReportSlice {
     int top = 0, bottom = 0;
     int head = 0;
     int headBlock = -1;
+    int offset = 0; // where the stretch (or its repeated header row) starts on the sheet
 };
+
+// A printed sheet of `height` units: the frame round it; the first page starts with the title
+// boxes of the report, every further one with a running header (sample, standard, date) down
+// to `runningBottom`; every page ends with a footer (file, "Page n of m") from `footerTop` on.
+struct SheetGeometry {
+    int height = 0;
+    int footerTop = 0;
+    int runningBottom = 0;
+    int firstCapacity = 0; // units of the report on the first page
+    int nextCapacity = 0;  // and on every further one, which start at nextOffset
+    int nextOffset = 0;
+};
+SheetGeometry SheetGeometryOf(int sheetHeight);
 
 // Splits the layout into pages of `pageHeight` units: a page ends at a block's bottom or at one
 // of its breaks, never inside a block otherwise. A block that does not fit goes whole to the
@@ -108,10 +129,12 @@ public:
     // where it is scrolled to.
     void Paint(platform::Canvas& canvas, int top, int bottom) const;
 
-    // Pagination for sheets `pageHeight` units high; PaintPage paints page 0 … PageCount() - 1
-    // with the page's top at y = 0.
-    void Paginate(int pageHeight);
+    // Pagination for sheets `sheetHeight` units high (see SheetGeometry); PaintPage paints the
+    // whole sheet of page 0 … PageCount() - 1 — frame, header, content, footer — with its top
+    // at y = 0. The window, the printer, the PDF and `kiv report` all show these sheets.
+    void Paginate(int sheetHeight);
     int PageCount() const { return static_cast<int>(pages_.size()); }
+    int SheetHeight() const { return sheet_.height; }
     const std::vector<ReportSlice>& Pages() const { return pages_; }
     void PaintPage(platform::Canvas& canvas, int page) const;
 
@@ -119,12 +142,17 @@ public:
     const std::vector<std::string>& HeaderCommands() const { return header_; }
 
 private:
-    void paintBlocks(platform::Canvas& canvas, int top, int bottom) const;
+    void paintBlocks(platform::Canvas& canvas, int top, int bottom,
+                     const std::vector<std::string>& header) const;
+    void paintSheet(platform::Canvas& canvas, int page) const;
 
     t_kivdaten& record_;
     ReportSettings settings_;
     ReportLayout layout_;
     std::vector<std::string> header_;
+    ReportHeaderFields fields_;
+    std::vector<std::string> sheetHeader_; // header_ without the frame: a sheet has its own
+    SheetGeometry sheet_;
     std::vector<ReportSlice> pages_;
     std::array<std::unique_ptr<t_2dgrafik>, 2> charts_;
     std::array<std::unique_ptr<RecordChart>, 2> recordCharts_;

@@ -6,6 +6,7 @@
 #include "settings/valuetext.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -90,6 +91,30 @@ bool differenceExists(const t_kivscandaten& channel, int cycle, int position, in
 
 } // namespace
 
+int PositionDecimals(const t_kivscandaten& channel) {
+    const int positions = channel.Count(t_kivscandaten::CountKind::Positions);
+    const auto scaled = [&](int position, int decimals) {
+        return channel.NominalPosition(position) * std::pow(10.0, decimals);
+    };
+    // Positions written exactly: a pitch of 0.0495° needs four decimals, 7.5° one.
+    for (int d = 1; d <= 4; ++d) {
+        bool exact = true;
+        for (int p = 1; p <= positions && exact; ++p) {
+            const double v = scaled(p, d);
+            exact = std::abs(v - std::round(v)) < 1e-9 * std::max(1.0, std::abs(v));
+        }
+        if (exact) return d;
+    }
+    // Pitches that no decimal writes exactly (360° / 7): enough to tell neighbours apart.
+    for (int d = 1; d < 6; ++d) {
+        bool distinct = true;
+        for (int p = 2; p <= positions && distinct; ++p)
+            distinct = std::round(scaled(p, d)) != std::round(scaled(p - 1, d));
+        if (distinct) return d;
+    }
+    return 6;
+}
+
 ValueTable FillValueTable(const t_kivdaten& record, int channelNumber, bool live, int count,
                           int first) {
     ValueTable table;
@@ -106,8 +131,9 @@ ValueTable FillValueTable(const t_kivdaten& record, int channelNumber, bool live
     table.columns = shown + 1;
 
     TableFiller fill(table, *channel, first, shown, format, letter);
+    const int decimals = PositionDecimals(*channel);
     fill.Row(Kind::Header, LoadText(kHeaderCaptionText), [&](int position) {
-        return FormatNumber(1, channel->NominalPosition(position)) + " " + kDegreeSign;
+        return FormatNumber(decimals, channel->NominalPosition(position)) + " " + kDegreeSign;
     });
 
     const auto directions = [&](auto&& each) {

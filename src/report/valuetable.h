@@ -3,6 +3,7 @@
 #include <vector>
 
 class t_kivdaten;
+class t_kivscandaten;
 
 // One grid of measured values of a channel, as the document window, the report page and the
 // measurement status window show it. Column 0 holds the row captions in caption markup, the
@@ -24,6 +25,11 @@ struct ValueTable {
 // a difference to one, a result the evaluation left empty) shows "-"; the scatter row of a
 // channel with one cycle shows " --- ". No columns but the captions when the range holds no
 // position; no rows at all for a channel that is not measured.
+// The decimals of the column headings (nominal positions in degrees): the fewest, 1 to 4, that
+// write every position of the channel exactly, else the fewest that tell every two neighbours
+// apart.
+int PositionDecimals(const t_kivscandaten& channel);
+
 ValueTable FillValueTable(const t_kivdaten& record, int channel, bool live, int count, int first);
 
 // The whole grid as clipboard text: cells of a row joined by tabs, rows by CR LF, any CR or LF

@@ -157,13 +157,11 @@ t_elcglobalobject::t_elcglobalobject(std::string_view installationFolder, std::s
         return false;
     };
     measuredValueTable3 = measuredValueTables[0];
-    const int colors[2][4] = {{12, 12, 11, 13}, {9, 9, 11, 13}};
-    for (int g = 0; g < 2; ++g)
-        for (int e = 1; e <= 4; ++e) {
-            t_grafikentry* entry = chartGroups[static_cast<size_t>(g)].Entry(e);
-            entry->color = PaletteColor(colors[g][e - 1]);
-            entry->shown = true;
-        }
+    for (int g = 0; g < 2; ++g) {
+        ApplyDefaultChartLines(chartGroups[static_cast<size_t>(g)], g);
+        for (int e = 1; e <= chartGroups[static_cast<size_t>(g)].UsedCount(); ++e)
+            chartGroups[static_cast<size_t>(g)].Entry(e)->shown = true;
+    }
 }
 
 void t_elcglobalobject::AssignLayer(const t_globalobject& other) {
@@ -292,8 +290,13 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
     }
     validateSensors();
     measuredValueTable3.Load(kind, file, TableSection(3));
-    for (int g = 1; g <= 2; ++g)
-        chartGroups[static_cast<size_t>(g - 1)].Load(kind, file, chartSection(g));
+    for (int g = 1; g <= 2; ++g) {
+        t_global2dgrafikparameter& group = chartGroups[static_cast<size_t>(g - 1)];
+        group.Load(kind, file, chartSection(g));
+        // Settings written by earlier versions hold their all-black starting lines, which
+        // nobody chose: they give way to this version's distinct ones.
+        if (HasFormerDefaultLines(group)) ApplyDefaultChartLines(group, g - 1);
+    }
 }
 
 bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const {

@@ -52,3 +52,22 @@ private:
     int usedCount_;
     std::array<t_grafikentry, kMaxEntries> entries_;
 };
+
+// The line entries 1 … 12 of the chart parameters of a measurement channel stand for curves of
+// one meaning each: 2 and 3 the readings of either direction, 4 to 6 the means (positive,
+// negative, both), 7 and 8 the ±2s bands of either direction, 9 the standard deviation, 10 the
+// systematic deviation, 11 the reversal (span, backlash, band), 12 the position scatter and
+// repeatability. This program draws them in a colour-blind-safe palette (Okabe–Ito) with a line
+// kind per meaning — readings thin, means solid and twice as wide, bands dashed, statistics
+// dotted or dash-dotted — so that no two curves of a view look alike, in colour or in grey.
+// Entry 1 and entries above 12 keep the plain solid line. `group` 0 is channel X, 1 channel Y.
+t_grafikentry DefaultChartEntry(int group, int number);
+// Gives every entry its default line (style, width, colour); shown and caption stay.
+void ApplyDefaultChartLines(t_global2dgrafikparameter& parameters, int group);
+// Earlier versions started every entry as a solid line of width 1, in black but for entries 1
+// to 4 (X: red, red, aqua, fuchsia; Y: blue, blue, aqua, fuchsia), and curves no settings
+// styled stayed all black. A line of exactly that kind is taken for such an untouched default;
+// any other style, width or colour is a choice.
+bool IsFormerDefaultLine(int number, int style, int width, std::int32_t colour);
+// Every entry 1 … used count holds its former default line: nobody chose these styles.
+bool HasFormerDefaultLines(const t_global2dgrafikparameter& parameters);

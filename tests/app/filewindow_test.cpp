@@ -11,9 +11,11 @@
 #include "cli/comparecommand.h"
 #include "cli/compensatecommand.h"
 #include "controls/grafikpanel.h"
+#include "controls/grafikparameterdialog.h"
 #include "controls/numericedit.h"
 #include "data/kivdaten.h"
 #include "platform/fake/fakeservices.h"
+#include "report/recordchart.h"
 #include "report/reportheader.h"
 #include "report/reportpage.h"
 #include "report/valuetable.h"
@@ -38,6 +40,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -141,6 +144,81 @@ TEST_F(FileWindow, PagesFollowTheMeasuredChannels) {
         EXPECT_EQ(w.ChartPanel(0)->Chart().Extra().empty(), !c.x);
         EXPECT_EQ(w.ChartPanel(1)->Chart().Extra().empty(), !c.y);
     }
+}
+
+// The chart pages show the data fitted from the start, at any size the window takes, after
+// every change of the view, and as Optimize would make them; the operator's zoom is kept until
+// Fit (Home), and undo after Fit brings the zoom back.
+TEST_F(FileWindow, ChartsAreFittedToTheDataAndKeepAZoom) {
+    T_kivfilewindow& w = open(fixture("pitch-40x2.ASC"));
+    w.Pages()->setCurrentIndex(T_kivfilewindow::ChartXPage);
+    t_2dgrafikpanel& panel = *w.ChartPanel(0);
+    struct Scale {
+        double xLow, xHigh, yLow, yHigh;
+        bool operator==(const Scale&) const = default;
+    };
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        const t_2dgrafik& c = panel.Chart();
+        return Scale{c.xAxis.PixelToValue(0), c.xAxis.PixelToValue(c.xAxis.UsableLength()),
+                     c.yAxis.PixelToValue(0), c.yAxis.PixelToValue(c.yAxis.UsableLength())};
+    };
+    for (QSize size : {QSize(900, 700), QSize(1400, 1000), QSize(700, 500)}) {
+        SCOPED_TRACE(size.width());
+        w.resize(size);
+        const Scale opened = shown();
+        // The positions 0° … 351° over the x axis, not a corner of it.
+        EXPECT_LE(opened.xLow, 0.0);
+        EXPECT_GE(opened.xHigh, 351.0);
+        EXPECT_LT(opened.xHigh, 1.2 * 351.0);
+        EXPECT_LT(opened.yHigh - opened.yLow, 30.0); // the readings lie within ±5''
+        w.OptimizeGraphics();
+        EXPECT_EQ(shown(), opened);
+    }
+    const Scale fitted = shown();
+    // The operator zooms: a new size keeps the zoom; Home fits; undo brings the zoom back.
+    panel.Chart().yAxis.SetRealParam(t_grafikachse::Step, panel.Chart().yAxis.StepValue() / 4);
+    panel.SetIntProperty(13, panel.IntProperty(13)); // a change of scale of the operator's
+    const Scale zoomed = shown();
+    EXPECT_FALSE(panel.IsFitted());
+    w.resize(w.size() + QSize(10, 0));
+    EXPECT_EQ(shown().yLow, zoomed.yLow);
+    QTest::keyClick(&panel, Qt::Key_Home);
+    EXPECT_TRUE(panel.IsFitted());
+    EXPECT_EQ(shown().yHigh - shown().yLow, fitted.yHigh - fitted.yLow);
+    panel.Chart().ScaleCommand(t_2dgrafik::UndoScale, false, true);
+    EXPECT_EQ(shown().yLow, zoomed.yLow);
+    EXPECT_EQ(shown().yHigh, zoomed.yHigh);
+    // Another view is shown whole again.
+    w.SelectEvaluation(3, 5);
+    EXPECT_TRUE(panel.IsFitted());
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    t_2dgrafik probe;
+    RecordChart backlash(probe, *w.Record(), 0);
+    backlash.SelectSeries();
+    ASSERT_TRUE(backlash.DrawnExtent(xMin, xMax, yMin, yMax));
+    EXPECT_LE(shown().yLow, yMin);
+    EXPECT_GE(shown().yHigh, yMax);
+    EXPECT_LT(shown().yHigh - shown().yLow, 4 * (yMax - yMin) + 1);
+}
+
+// The chart parameters of a chart page offer only what the page's chart uses: no scaling bars,
+// no border or cross hairs, no relative position of the axes.
+TEST_F(FileWindow, ChartParametersOfferOnlyWhatTheChartUses) {
+    T_kivfilewindow& w = open(fixture("rotary-4x2.ASC"));
+    bool seen = false;
+    whenOpen<T_2dgrafik_parameterdialog>([&](T_2dgrafik_parameterdialog& dialog) {
+        seen = true;
+        EXPECT_EQ(dialog.Pages().currentIndex(), T_2dgrafik_parameterdialog::AxesPage);
+        EXPECT_FALSE(dialog.Pages().isTabVisible(T_2dgrafik_parameterdialog::RepresentationPage));
+        EXPECT_TRUE(dialog.Pages().isTabVisible(T_2dgrafik_parameterdialog::GridPage));
+        for (const char* name : {"X_AxisDistance", "Y_AxisDistance"})
+            EXPECT_FALSE(child<QWidget>(dialog, name)->isVisibleTo(&dialog)) << name;
+        EXPECT_TRUE(child<QWidget>(dialog, "X_NullPos")->isVisibleTo(&dialog));
+        dialog.reject();
+    });
+    w.ChartPanel(0)->parameterDialogOpener(*w.ChartPanel(0));
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(FileWindow, OpensAMeasuredValueFileWithItsRecordAndReport) {
@@ -249,13 +327,14 @@ TEST_F(FileWindow, FileSettingsDrawLiveLinesAtOnceAndTakeThemBackOnCancel) {
     record.SetFlag(t_kivdaten::ShowGraphics, true);
     record.SetFlag(t_kivdaten::ShowLegend, true);
     w.Update(T_kivfilewindow::UpdateCode::ReportLayout);
-    // The colours of the legend's lines: "L x1 y1 x2 y2 S<style> W<width> C<colour>".
+    // The colours of the legends' samples (" C<colour>"), those of the chart pages and the
+    // report alike.
     auto legendColours = [&w] {
-        static const std::regex legendLine("^L( -?[0-9]+){4} S[0-9]+ W[0-9]+( C[0-9]+)$");
         std::vector<std::string> colours;
-        std::smatch match;
-        for (const std::string& line : w.Report().HeaderCommands())
-            if (std::regex_match(line, match, legendLine)) colours.push_back(match[2]);
+        for (int channel : {0, 1})
+            for (const t_2dgrafikobject* entry : LegendSeries(*w.Record(), channel))
+                colours.push_back(
+                    " C" + std::to_string(entry->GetStyle(t_drawobject::StyleIndex::PenColour)));
         return colours;
     };
     const std::vector<std::string> drawn = legendColours();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -112,6 +114,86 @@ TEST_F(KivReport, LongReportsTakeMorePages) {
     const ProgramOutput images = RunProgram("pdfimages -list \"" + pdf + "\"");
     ASSERT_EQ(images.exitCode, 0) << images.err;
     EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;
+}
+
+// A grey picture of one page of a PDF (pdftoppm), its pixels row by row.
+struct GreyPage {
+    int width = 0, height = 0;
+    std::string pixels;
+    bool Dark(int x, int y) const {
+        return static_cast<unsigned char>(pixels[static_cast<size_t>(y * width + x)]) < 160;
+    }
+    // The longest run of dark pixels of a column or a row, as a share of the page's side.
+    double Column(int x) const {
+        int run = 0, best = 0;
+        for (int y = 0; y < height; ++y)
+            best = std::max(best, run = Dark(x, y) ? run + 1 : 0);
+        return double(best) / height;
+    }
+    double Row(int y) const {
+        int run = 0, best = 0;
+        for (int x = 0; x < width; ++x)
+            best = std::max(best, run = Dark(x, y) ? run + 1 : 0);
+        return double(best) / width;
+    }
+};
+
+GreyPage renderPage(const std::string& pdf, int page, const std::string& stem) {
+    const std::string k = std::to_string(page);
+    const ProgramOutput run = RunProgram("pdftoppm -gray -r 50 -singlefile -f " + k + " -l " + k +
+                                         " \"" + pdf + "\" \"" + stem + "\"");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(stem + ".pgm", std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    GreyPage p;
+    in >> magic >> p.width >> p.height >> maximum;
+    in.get();
+    p.pixels.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(magic, "P5");
+    EXPECT_EQ(p.pixels.size(), static_cast<size_t>(p.width * p.height));
+    return p;
+}
+
+// Every page of a report of several pages is a page of a document: its frame all round, a
+// running header with the sample after the first page, and a footer with the file and "Page n
+// of m".
+TEST_F(KivReport, EveryPageHasHeaderFooterAndFrame) {
+    const std::string pdf = home.File("pages.pdf");
+    ASSERT_EQ(
+        kiv("report", kFixtures + "/pitch-40x2.ASC --standard 3 --view 1 --out " + pdf).exitCode,
+        0);
+    const ProgramOutput info = RunProgram("pdfinfo \"" + pdf + "\"");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info.out, m, std::regex(R"(Pages:\s+(\d+))"))) << info.out;
+    const int pages = std::stoi(m[1]);
+    ASSERT_GE(pages, 2);
+    for (int k = 1; k <= pages; ++k) {
+        SCOPED_TRACE(k);
+        const std::string n = std::to_string(k);
+        const ProgramOutput text =
+            RunProgram("pdftotext -f " + n + " -l " + n + " \"" + pdf + "\" -");
+        EXPECT_TRUE(Has(text.out, "Page " + n + " of " + std::to_string(pages))) << text.out;
+        EXPECT_TRUE(Has(text.out, "pitch-40x2.ASC")) << text.out;
+        EXPECT_TRUE(Has(text.out, "Forty positions")) << text.out;
+        EXPECT_TRUE(Has(text.out, "ISO 230-2")) << text.out;
+
+        // The frame: a line down most of the page near either edge, and across it near the
+        // top and near the bottom.
+        const GreyPage page = renderPage(pdf, k, home.File("page" + n));
+        ASSERT_GT(page.width, 100);
+        auto longest = [](int from, int to, auto&& run) {
+            double best = 0;
+            for (int i = from; i < to; ++i)
+                best = std::max(best, run(i));
+            return best;
+        };
+        const int w = page.width, h = page.height;
+        EXPECT_GT(longest(0, w / 10, [&](int x) { return page.Column(x); }), 0.9);
+        EXPECT_GT(longest(w * 9 / 10, w, [&](int x) { return page.Column(x); }), 0.9);
+        EXPECT_GT(longest(0, h / 10, [&](int y) { return page.Row(y); }), 0.9);
+        EXPECT_GT(longest(h * 9 / 10, h, [&](int y) { return page.Row(y); }), 0.9);
+    }
 }
 
 TEST_F(KivReport, RefusesWhatItCannotDoWithTheUsualExitCodes) {

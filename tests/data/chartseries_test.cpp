@@ -4,6 +4,7 @@
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"
 #include "settings/global2dgrafikparameter.h"
+#include "values/messwertdatei.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,52 @@ TEST(ChartSeries, ExtentOverTheCollectedSeries) {
     EXPECT_EQ(extent.yMaximum, 3.0);
     t_kivdaten::Extent y;
     EXPECT_EQ(record.ChartExtent(1 | 256, y), 0); // channel Y is inactive
+}
+
+} // namespace
+
+namespace {
+
+using Style = t_drawobject::StyleIndex;
+
+// Files keep the lines a user chose; files that hold nothing but the all-black lines earlier
+// versions started with are shown in this version's lines.
+TEST(ChartSeries, StoredLinesAreKeptUnlessTheyAreTheFormerDefaults) {
+    t_kivdaten record;
+    t_kivvorlage t = ChannelTemplate(3, 1);
+    record.Prepare(t_kivdaten::PrepareKind::NewMeasurement, 0, &t);
+    t_kivscandaten& x = *record.Channel(t_kivdaten::ChannelNumber::X);
+    const std::uint32_t defaultMean = static_cast<std::uint32_t>(
+        x.ChartSeries(t_kivscandaten::MeanAll)->GetStyle(Style::PenColour));
+    EXPECT_EQ(defaultMean, static_cast<std::uint32_t>(DefaultChartEntry(0, 6).color));
+
+    const auto reloaded = [&](const t_kivdaten& from) {
+        auto back = std::make_unique<t_kivdaten>();
+        EXPECT_TRUE(back->LoadFile(*from.BuildFile()));
+        return back;
+    };
+    // A user's own line survives the file.
+    x.ChartSeries(t_kivscandaten::MeanAll)->SetLine(1, 3, 0x123456, true);
+    auto kept = reloaded(record);
+    const t_mwarraygraph* mean = kept->Channel(0)->ChartSeries(t_kivscandaten::MeanAll);
+    EXPECT_EQ(mean->GetStyle(Style::PenColour), 0x123456);
+    EXPECT_EQ(mean->GetStyle(Style::PenWidth), 3);
+
+    // All black and thin, as earlier versions wrote them: the lines of this version.
+    for (int number :
+         {t_kivscandaten::MeanPositive, t_kivscandaten::MeanNegative, t_kivscandaten::MeanAll,
+          t_kivscandaten::PositiveHigh, t_kivscandaten::NegativeHigh, t_kivscandaten::DeviationMean,
+          t_kivscandaten::SystematicDeviation, t_kivscandaten::ReversalSpan,
+          t_kivscandaten::PositionScatter})
+        x.ChartSeries(number)->SetLine(0, 1, 0, true);
+    x.Group(0).SetLine(0, 1, 0, true);
+    x.Group(1).SetLine(0, 1, 0, true);
+    auto renewed = reloaded(record);
+    const t_kivscandaten& rx = *renewed->Channel(0);
+    EXPECT_EQ(rx.ChartSeries(t_kivscandaten::MeanAll)->GetStyle(Style::PenWidth), 2);
+    EXPECT_EQ(rx.ChartSeries(t_kivscandaten::MeanPositive)->GetStyle(Style::PenColour),
+              DefaultChartEntry(0, 4).color);
+    EXPECT_EQ(rx.CycleChartSeries(1, 1)->GetStyle(Style::PenColour), DefaultChartEntry(0, 3).color);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/programfile.h"
 #include "platform/fake/recordingcanvas.h"
 #include "records/printparam.h"
+#include "report/recordchart.h"
 #include "report/resultpanel.h"
 #include "reportrecord.h"
 #include "settings/elcglobalobject.h"
@@ -16,6 +17,7 @@ namespace {
 
 using platform::fake::RecordingCanvas;
 using Kind = ReportBlock::Kind;
+using Op = RecordingCanvas::Op;
 
 const std::string kFixtures = KIV_FIXTURES;
 
@@ -87,8 +89,9 @@ TEST(ReportPage, ComposesThePartsTheRecordAndItsFlagsAskFor) {
         {"onlyy-5x2.ASC", 16, true, true, "H t t CY TY:1-5 RY"},
         // 40 positions in tables of 16, 16 and 8 …
         {"pitch-40x2.ASC", 16, false, true, "H CX TX:1-16 TX:17-32 TX:33-40 RX"},
-        // … of 20 and 20, with no third table …
-        {"pitch-40x2.ASC", 20, false, false, "H TX:1-20 TX:21-40 RX"},
+        // … never more than the page's width holds at the width of their headings: 20 asked,
+        // 17 fit …
+        {"pitch-40x2.ASC", 20, false, false, "H TX:1-17 TX:18-34 TX:35-40 RX"},
         // … and a column count out of its range counts as 16.
         {"pitch-40x2.ASC", 3, false, false, "H TX:1-16 TX:17-32 TX:33-40 RX"},
         // Paper does not scroll: positions beyond three tables go on in further tables.
@@ -144,11 +147,26 @@ TEST(ReportPage, HeaderSeparatesOnlyTheChannelsShown) {
     const std::string yTop = "L 4 " + std::to_string(s[3]) + " 764 " + std::to_string(s[3]);
     EXPECT_TRUE(Contains(header, yTop));
     EXPECT_TRUE(Contains(header, "L 4 %L1 764 %L1"));
-    // The legend of Y goes next to its chart.
+    // The legend of Y stands in its chart's rectangle, drawn as on the chart page: not in the
+    // header's commands.
     const ReportBlock& chart = page.PageLayout().blocks[1];
     ASSERT_EQ(chart.kind, Kind::Chart);
-    EXPECT_TRUE(Contains(header, "LB " + std::to_string(chart.rect.right) + " " +
-                                     std::to_string(chart.rect.top + 8) + " \"Legend:\""));
+    EXPECT_FALSE(Contains(header, "FP 8 BU"));
+    RecordingCanvas canvas;
+    page.Paint(canvas);
+    const auto legend = LegendSeries(record, 1);
+    ASSERT_FALSE(legend.empty());
+    for (const t_2dgrafikobject* entry : legend) {
+        const std::string caption = SeriesCaption(*entry);
+        const auto written = std::find_if(
+            canvas.Calls().begin(), canvas.Calls().end(),
+            [&](const RecordingCanvas::Call& c) { return c.op == Op::Text && c.text == caption; });
+        ASSERT_NE(written, canvas.Calls().end()) << caption;
+        EXPECT_GT(written->points[0].x, chart.rect.left + chart.rect.Width() / 2);
+        EXPECT_LT(written->points[0].x, chart.rect.right);
+        EXPECT_GT(written->points[0].y, chart.rect.top);
+        EXPECT_LT(written->points[0].y, chart.rect.bottom);
+    }
 }
 
 // After the standard and the view change, the page shows what a record evaluated under that
@@ -337,7 +355,8 @@ TEST(ReportPage, PaginationOfALongReport) {
         EXPECT_EQ(pages.front().top, 0);
         EXPECT_GE(pages.back().bottom, page.PageLayout().blocks.back().rect.bottom);
         for (size_t k = 0; k < pages.size(); ++k) {
-            EXPECT_LE(pages[k].head + pages[k].bottom - pages[k].top, height);
+            EXPECT_LE(pages[k].offset + pages[k].head + pages[k].bottom - pages[k].top,
+                      SheetGeometryOf(height).footerTop);
             if (pages[k].head > 0) ++continued;
             if (k > 0) {
                 EXPECT_EQ(pages[k].top, pages[k - 1].bottom);
@@ -366,11 +385,18 @@ TEST(ReportPage, PaginationOfALongReport) {
             const ReportSlice& slice = pages[static_cast<size_t>(k)];
             RecordingCanvas canvas;
             page.PaintPage(canvas, k);
+            // The report's content stays in its stretch between the running header and the
+            // footer; the sheet's own frame, header and footer are drawn round it.
+            const SheetGeometry sheet = SheetGeometryOf(height);
             for (const RecordingCanvas::Call& call : canvas.Calls()) {
-                ASSERT_TRUE(call.clip.has_value());
-                EXPECT_GE(call.clip->top, 0);
-                EXPECT_LE(call.clip->bottom, slice.head + slice.bottom - slice.top);
+                if (!call.clip) continue;
+                EXPECT_GE(call.clip->top, slice.offset);
+                EXPECT_LE(call.clip->bottom, slice.offset + slice.head + slice.bottom - slice.top);
+                EXPECT_LE(call.clip->bottom, sheet.footerTop);
             }
+            const auto texts = canvas.Texts();
+            EXPECT_TRUE(Contains(texts, "Page " + std::to_string(k + 1) + " of " +
+                                            std::to_string(page.PageCount())));
             if (slice.head == 0) continue;
             const ReportBlock& table =
                 page.PageLayout().blocks[static_cast<size_t>(slice.headBlock)];
@@ -379,7 +405,8 @@ TEST(ReportPage, PaginationOfALongReport) {
                 std::to_string(9 * (table.firstPosition - 1)) + ".0 \xB0";
             bool headed = false;
             for (const RecordingCanvas::Call& call : canvas.Calls())
-                headed = headed || (call.text == firstPosition && call.clip->bottom <= slice.head);
+                headed = headed || (call.text == firstPosition && call.clip &&
+                                    call.clip->bottom <= slice.offset + slice.head);
             EXPECT_TRUE(headed) << "page " << k;
         }
     }
@@ -410,21 +437,34 @@ TEST(ReportPage, SettingsOfTheProgram) {
     ASSERT_TRUE(LoadMeasurement(kFixtures + "/rotary-4x2.ASC", record));
     ShowEverything(record);
     ReportPage page(record);
-    page.Layout(settings);
+    ReportSettings readable = settings;
+    readable.tableFontPoints = 8;
+    readable.columnWidths[0] = {150, 40};
+    page.Layout(readable);
     const auto& blocks = page.PageLayout().blocks;
     const auto table = std::find_if(blocks.begin(), blocks.end(),
                                     [](const ReportBlock& b) { return b.kind == Kind::Table; });
     ASSERT_NE(table, blocks.end());
-    EXPECT_EQ(table->rect.Width(), 150 + 4 * 30 + 1);
+    EXPECT_EQ(table->rect.Width(), 150 + 4 * 40 + 1);
 
     // Widths too wide for the page are narrowed so that the columns of 16 positions still fit.
-    ReportSettings wide = settings;
+    ReportSettings wide = readable;
     wide.maxColumns = 16;
-    wide.columnWidths[0] = {200, 200};
+    wide.columnWidths[0] = {100, 200};
     page.Layout(wide);
     const ReportBlock& narrowed = page.PageLayout().blocks[2];
     ASSERT_EQ(narrowed.kind, Kind::Table);
-    EXPECT_EQ(narrowed.rect.Width(), 200 + 4 * ((748 - 200) / 16) + 1);
+    EXPECT_EQ(narrowed.rect.Width(), 100 + 4 * ((748 - 100) / 16) + 1);
+    // A width too narrow for the texts is widened to them: with a large font fewer positions
+    // share a table.
+    ReportSettings large = readable;
+    large.tableFontPoints = 16;
+    large.columnWidths[0] = {100, 20};
+    page.Layout(large);
+    const ReportLayout& layout = page.PageLayout();
+    EXPECT_GT(layout.columnWidth[0], 20);
+    EXPECT_LE(layout.firstColumnWidth[0] + layout.positionsPerTable[0] * layout.columnWidth[0],
+              748);
 }
 
 // The report units sit on the sheet at 96 to the inch, smaller where the page would not fit

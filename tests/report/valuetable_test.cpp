@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using Kind = ValueTable::RowKind;
@@ -201,3 +203,32 @@ TEST(ValueTable, ClipboardText) {
 }
 
 } // namespace
+
+// Column headings carry the decimals that keep them apart and true: a 0.0495° pitch needs four
+// (one decimal wrote neighbours alike, "356.1 °" twice, and 359.95° as "360.0 °").
+TEST(ValueTable, HeadingsHaveTheDecimalsThePositionsNeed) {
+    struct Case {
+        double first, step;
+        int positions, decimals;
+    };
+    const Case cases[] = {
+        {355.05, 0.0495, 100, 4}, // a fine pitch up to 359.9505°
+        {0, 9, 40, 1},            // a polygon's whole degrees
+        {0, 7.5, 48, 1},
+        {0, 0.25, 20, 2},
+        {0, 360.0 / 7, 7, 1}, // no decimal writes it exactly: one tells the columns apart
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto record = MeasuredRecord(
+            TemplateBuilder::PitchCircle(2, 1).FirstPosition(c.first).Step(c.step).Positions(
+                c.positions),
+            [](int, int, int) { return 1.0; });
+        const t_kivscandaten& channel = *record->Channel(0);
+        EXPECT_EQ(PositionDecimals(channel), c.decimals);
+        const ValueTable table = FillValueTable(*record, 0, false, c.positions, 1);
+        std::set<std::string> headings(table.cells[0].begin() + 1, table.cells[0].end());
+        ASSERT_EQ(channel.Count(t_kivscandaten::CountKind::Positions), c.positions);
+        EXPECT_EQ(headings.size(), static_cast<size_t>(c.positions));
+    }
+}

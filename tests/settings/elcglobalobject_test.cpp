@@ -143,8 +143,14 @@ TEST_F(ElcSettings, CreationDefaultsAndTheLoadEvent) {
     EXPECT_EQ(fresh.ChannelCode(1), kManualInputCode);
     EXPECT_EQ(fresh.ChannelCode(3), kManualInputCode);
     EXPECT_EQ(fresh.chartGroups[0].Entry(1)->color, PaletteColor(12));
-    EXPECT_EQ(fresh.chartGroups[1].Entry(4)->color, PaletteColor(13));
-    EXPECT_EQ(fresh.chartGroups[1].Entry(5)->color, 0);
+    for (int group : {0, 1})
+        for (int e = 1; e <= 12; ++e) {
+            const t_grafikentry& entry = *fresh.chartGroups[static_cast<size_t>(group)].Entry(e);
+            const t_grafikentry line = DefaultChartEntry(group, e);
+            EXPECT_EQ(entry.color, line.color) << e;
+            EXPECT_EQ(entry.lineStyle, line.lineStyle) << e;
+            EXPECT_EQ(entry.lineWidth, line.lineWidth) << e;
+        }
     EXPECT_TRUE(fresh.measuredValueTable3 == fresh.measuredValueTables[0]);
     EXPECT_EQ(fresh.waitingTimes[1].Value(), 5);
     EXPECT_EQ(fresh.CheckSensors(), t_elcglobalobject::SensorCheck::NoActiveSensor);
@@ -220,6 +226,30 @@ TEST_F(ElcSettings, ADamagedFileLoadsDefaultsAndValidatedValues) {
     EXPECT_TRUE(s->SignRuleInverted(1));
     EXPECT_FALSE(s->SignRuleInverted(2));
     EXPECT_FALSE(s->SignRuleInverted(4));
+}
+
+// Settings of earlier versions hold the all-black lines those started with: nobody chose them,
+// so this version's distinct lines take their place; lines anyone changed are kept, all of them.
+TEST_F(ElcSettings, FormerDefaultChartLinesGiveWayToTheNewOnes) {
+    const std::string former = "[Auswertung\\Grafik\\Attribute2]\n"
+                               "Messung-Linienstile=0,0,0,0,0,0,0,0,0,0,0,0\n"
+                               "Messung-Liniendicken=1,1,1,1,1,1,1,1,1,1,1,1\n"
+                               "Messung-Linienanzeige=1,1,1,1,1,0,1,1,1,1,1,1\n"
+                               "Messung-Linienfarben=$00FF0000,$00FF0000,$00FFFF00,$00FF00FF,"
+                               "$0,$0,$0,$0,$0,$0,$0,$0\n";
+    const auto s = Loaded(former);
+    for (int e = 1; e <= 12; ++e) {
+        EXPECT_EQ(s->chartGroups[1].Entry(e)->color, DefaultChartEntry(1, e).color) << e;
+        EXPECT_EQ(s->chartGroups[1].Entry(e)->lineWidth, DefaultChartEntry(1, e).lineWidth);
+    }
+    EXPECT_FALSE(s->chartGroups[1].Entry(6)->shown) << "what is shown stays a choice";
+
+    std::string chosen = former;
+    chosen.replace(chosen.find("$0,$0,$0,$0,$0,$0,$0,$0"), 2, "$8");
+    const auto t = Loaded(chosen);
+    EXPECT_EQ(t->chartGroups[1].Entry(5)->color, 8);
+    EXPECT_EQ(t->chartGroups[1].Entry(6)->color, 0);
+    EXPECT_EQ(t->chartGroups[1].Entry(2)->color, PaletteColor(9));
 }
 
 TEST_F(ElcSettings, ReportParametersAreTakenItemByItemWhenAllTenAreThere) {

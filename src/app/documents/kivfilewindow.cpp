@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
@@ -58,7 +59,7 @@ constexpr int kStandardNames = 242;
 constexpr int kUnitText = 107;
 constexpr int kEvaluationWord = 77;
 constexpr int kLegendWidth = 200;
-constexpr int kScreenSliceHeight = 600;
+constexpr int kSheetGap = 12; // between two sheets of the report page
 
 QString item(int number, int index) {
     return toQString(LoadText(number, index));
@@ -88,26 +89,32 @@ public:
     }
     void Resize() {
         const platform::CanvasSize size = page_.Size();
-        setFixedSize(std::max(1, size.width), std::max(1, size.height));
+        const int height = page_.PageCount() > 0
+                               ? page_.PageCount() * (page_.SheetHeight() + kSheetGap) - kSheetGap
+                               : size.height;
+        setFixedSize(std::max(1, size.width), std::max(1, height));
     }
 
 protected:
-    // Only the stretches of the page that are exposed: a long report is tens of thousands of
-    // units high, and painting all of it for every scroll step makes the window sluggish.
+    // The sheets as they are printed, one below the other; only those exposed are painted (a
+    // long report has hundreds).
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         const QRect exposed = event->rect();
-        if (page_.Pages().empty()) {
+        if (page_.PageCount() == 0) {
             platform::qt::QtCanvas canvas(painter);
             page_.Paint(canvas);
             return;
         }
-        for (int k = 0; k < page_.PageCount(); ++k) {
-            const ReportSlice& slice = page_.Pages()[static_cast<size_t>(k)];
-            if (slice.bottom <= exposed.top() || slice.top > exposed.bottom()) continue;
+        const int pitch = page_.SheetHeight() + kSheetGap;
+        for (int k = std::max(0, exposed.top() / pitch);
+             k < page_.PageCount() && k * pitch <= exposed.bottom(); ++k) {
+            painter.fillRect(QRect(0, k * pitch, width(), page_.SheetHeight()), Qt::white);
+            painter.fillRect(QRect(0, k * pitch + page_.SheetHeight(), width(), kSheetGap),
+                             palette().color(QPalette::Dark));
             painter.save();
-            painter.translate(0, slice.top);
+            painter.translate(0, k * pitch);
             {
                 platform::qt::QtCanvas canvas(painter);
                 page_.PaintPage(canvas, k);
@@ -139,15 +146,8 @@ protected:
         canvas.FillRect({0, 0, width(), height()}, background);
         const t_kivdaten* record = window_.Record();
         if (!record) return;
-        ReportLegend legend;
-        legend.shown = true;
-        legend.x = 2;
-        legend.y = 20;
-        legend.series = LegendSeries(*record, channel_);
-        std::vector<std::string> lines;
-        InsertLegend(lines, 0, legend);
-        DrawCommandState state;
-        RunDrawCommands(canvas, lines, state);
+        // The chart's own series, drawn as every legend of the program draws them.
+        PaintLegend(canvas, LegendSeries(*record, channel_), 2, 20);
     }
 
 private:
@@ -378,12 +378,20 @@ void T_kivfilewindow::setUpChart(int channel) {
         if (!(minimum < maximum)) return t_2dgrafik::kNoData;
         if (axis == 1) return c.OptimizeAxis(1, minimum, maximum);
         // The positions decide the x axis, not the values' range.
-        if (recordCharts_[channel]) recordCharts_[channel]->Scale();
+        if (recordCharts_[channel]) recordCharts_[channel]->Fit();
         return 0;
+    };
+    panel.fitter = [this, channel](t_2dgrafikpanel&, bool asCommand) {
+        RecordChart* recordChart = recordCharts_[channel].get();
+        if (!recordChart) return;
+        if (asCommand)
+            recordChart->Fit();
+        else
+            recordChart->Scale();
     };
 }
 
-void T_kivfilewindow::selectChartSeries() {
+void T_kivfilewindow::selectChartSeries(bool refit) {
     t_kivdaten* record = Record();
     for (int channel : {0, 1}) {
         const bool active = record && record->Channel(channel)->active;
@@ -394,6 +402,13 @@ void T_kivfilewindow::selectChartSeries() {
         }
         if (!recordCharts_[channel]) setUpChart(channel);
         recordCharts_[channel]->SelectSeries();
+        // A new choice of curves is shown whole; a zoom the operator made stays while the
+        // same curves only change.
+        if (refit || charts_[channel]->IsFitted()) {
+            charts_[channel]->Relayout();
+            recordCharts_[channel]->Scale();
+            charts_[channel]->SetFitted(true);
+        }
         charts_[channel]->update();
         legends_[channel]->update();
     }
@@ -403,11 +418,7 @@ void T_kivfilewindow::OptimizeGraphics() {
     const int page = pages_->currentIndex();
     if (page == ChartXPage || page == ChartYPage) {
         const int channel = page - ChartXPage;
-        if (recordCharts_[channel]) {
-            charts_[channel]->Relayout();
-            recordCharts_[channel]->Scale();
-            charts_[channel]->update();
-        }
+        if (recordCharts_[channel]) charts_[channel]->Fit();
     } else if (page == ReportPageIndex) {
         // The report's charts are scaled to the record each time the page is laid out.
         layOutReport();
@@ -437,6 +448,8 @@ ReportSettings T_kivfilewindow::CurrentReportSettings() const {
     const t_elcglobalobject* settings = FileControl() ? FileControl()->Settings() : nullptr;
     ReportSettings s = settings ? ReportSettingsOf(*settings) : ReportSettings{};
     s.version = versionText();
+    if (Control() && !Control()->IsUnnamed())
+        s.fileName = std::filesystem::path(Control()->FileName()).filename().string();
     // The record made from the template, never the template the operator is editing.
     t_protocoleditor* editor = FileControl() ? FileControl()->Editor() : nullptr;
     if (editor && !editor->TemplateMode()) {
@@ -470,8 +483,8 @@ void T_kivfilewindow::layOutReport() {
         reportView_ = view;
     }
     report_->Layout(CurrentReportSettings());
-    // The stretches the window paints separately.
-    report_->Paginate(kScreenSliceHeight);
+    // The window shows the sheets the printer and the PDF get.
+    report_->Paginate(ReportSheetOf(PrintLayout(), report_->Size().width).pageHeight);
     static_cast<ReportViewWidget*>(reportView_)->Resize();
     reportView_->update();
 }
@@ -489,10 +502,12 @@ int T_kivfilewindow::Update(int code, int value) {
         applyChartColours();
         for (int channel : {0, 1})
             pages_->setTabVisible(ChartXPage + channel, record->Channel(channel)->active);
+        // Fitted to the data; the panels fit again once they have their final size.
         for (int channel : {0, 1})
             if (recordCharts_[channel]) {
                 charts_[channel]->Relayout();
                 recordCharts_[channel]->Scale();
+                charts_[channel]->SetFitted(true);
             }
         return 0;
     }
@@ -504,7 +519,7 @@ int T_kivfilewindow::Update(int code, int value) {
             record->SetParameter(t_kivdaten::ParameterKind::Standard, value & 0xFF);
             record->SetParameter(t_kivdaten::ParameterKind::ChartView, value / 256);
         }
-        selectChartSeries();
+        selectChartSeries(true);
         refreshCommands();
         return control->Notify(t_nuvfilecontrol::kKeepUnchanged, 0);
     case UpdateCode::ReportConfirmed: {
@@ -641,10 +656,13 @@ void T_kivfilewindow::CopyPage() {
     for (int c : {0, 1}) {
         bars[c] = charts_[c]->ScalingBarsVisible();
         charts_[c]->SetScalingBarsVisible(false);
+        charts_[c]->FitButton()->hide();
     }
     CopyWindowPicture(*source, Qt::white, false);
-    for (int c : {0, 1})
+    for (int c : {0, 1}) {
         charts_[c]->SetScalingBarsVisible(bars[c]);
+        charts_[c]->FitButton()->show();
+    }
 }
 
 void T_kivfilewindow::PrintPage() {
@@ -663,14 +681,17 @@ void T_kivfilewindow::PrintPage() {
     for (int c : {0, 1}) {
         bars[c] = charts_[c]->ScalingBarsVisible();
         charts_[c]->SetScalingBarsVisible(false);
+        charts_[c]->FitButton()->hide();
     }
     // Prints carry no frame: the page has its own margins.
     const bool frame = PrintFrameSwitch();
     PrintFrameSwitch() = false;
     PrintWindowPicture(*pages_->currentWidget(), Qt::white, false, this);
     PrintFrameSwitch() = frame;
-    for (int c : {0, 1})
+    for (int c : {0, 1}) {
         charts_[c]->SetScalingBarsVisible(bars[c]);
+        charts_[c]->FitButton()->show();
+    }
 }
 
 namespace {
@@ -753,6 +774,9 @@ void T_kivfilewindow::openChartParameters(t_2dgrafikpanel& panel) {
     {
         ModalDialogScope modal;
         T_2dgrafik_parameterdialog dialog(panel, this, HistorySettingsFile());
+        // The document's charts have no scaling bars, and border, cross hairs and the axes'
+        // position are their own: the dialog offers only what they use.
+        dialog.HideUnusedControls(true, true, true);
         dialog.Pages().setCurrentIndex(T_2dgrafik_parameterdialog::AxesPage);
         dialog.exec();
     }

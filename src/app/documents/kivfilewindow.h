@@ -86,7 +86,9 @@ private:
     void buildReportMenu();
     void setUpChart(int channel);
     void openChartParameters(t_2dgrafikpanel& panel);
-    void selectChartSeries();
+    // The charts' series anew; `refit` (a new standard or view) fits the charts to them, else
+    // only charts that are fitted are fitted again.
+    void selectChartSeries(bool refit = false);
     void layOutReport();
     void applyChartColours();
     void refreshCommands();

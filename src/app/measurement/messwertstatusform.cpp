@@ -442,6 +442,12 @@ T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
     chart_ = new t_2dgrafikpanel(livePanel_);
     chart_->setObjectName(QStringLiteral("MVGrafik"));
     chart_->setMinimumHeight(100);
+    // Fit (Home) shows every reading again; until then a zoom of the operator stays while the
+    // readings come in.
+    chart_->fitter = [this](t_2dgrafikpanel& panel, bool) {
+        panel.SetFitted(true);
+        scaleChart();
+    };
     livePanel_->setMinimumHeight(140);
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
@@ -1051,6 +1057,10 @@ void T_kiv_messwertstatusform::scaleChart() {
             }
             any = true;
         }
+    }
+    if (!chart_->IsFitted()) {
+        chart_->update();
+        return;
     }
     // Captions, grid and the x axis over the positions as the document's chart has them; the
     // second channel adds its series to the first one's chart.
