@@ -54,6 +54,8 @@ using Kind = t_kiv_messung::ChannelKind;
 // The window's own texts beside the numbered ones of the other windows.
 constexpr int kOwnTexts = 8160; // 1 caption, 2 F5, 3 F8, 4 ESC close, 5 reference, 6 group, 7 label
 constexpr int kProgressText = 210, kFlowWaitingText = 236, kProcessTexts = 237;
+// " Waiting for the table program... %s s" and " Checking the table's count... %s s".
+constexpr int kTableWaitText = 8024;
 constexpr int kProcessTexts2 = 238, kFlowTexts = 239, kPanelTexts = 208, kFieldTexts = 209;
 constexpr int kPolygonLine = 212;
 
@@ -768,7 +770,14 @@ void T_kiv_messwertstatusform::ShowFlow(int mode, int boundStatus, int measureSt
         flowTotal_->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 100)));
         flowWaiting_->hide();
     } else {
-        setTextIfChanged(flowWaiting_, text(kFlowWaitingText, mode));
+        // Armed and not a reading yet: the operator's start of the table program is awaited,
+        // for as long as the settings allow.
+        setTextIfChanged(flowWaiting_,
+                         process_.WaitingForTableProgram()
+                             ? toQString(FormatTextItem(
+                                   kTableWaitText, 1,
+                                   FormatNumber(0, std::floor(process_.SecondsSinceArming()))))
+                             : text(kFlowWaitingText, mode));
         flowWaiting_->show();
         if (platform::elapsedMs(flowWaitingChange_, now) >= t_statuslamp::kBlinkMs) {
             flowWaitingGlow_ = !flowWaitingGlow_;
@@ -810,7 +819,7 @@ void T_kiv_messwertstatusform::updateButtons() {
     buttons_[0]->setEnabled(!flow && !pending);
     buttons_[1]->setEnabled(
         !flow && process_.AutoState() != t_kiv_messung::AutoMode::WaitingTimes && !pending);
-    buttons_[2]->setEnabled(process_.Query(Query::Complete));
+    buttons_[2]->setEnabled(process_.Query(Query::Complete) && !process_.CountCheckRunning());
     buttons_[3]->setEnabled(!flow && !pending);
     previous_->setEnabled(process_.Query(Query::CanStepBack));
     next_->setEnabled(process_.Query(Query::CanStepForward));
@@ -844,7 +853,14 @@ void T_kiv_messwertstatusform::updateProcess(bool lines) {
     }
     if (shown) {
         const t_kivscandaten* first = record->Channel(t_kivdaten::ChannelNumber::FirstActive);
-        if (process_.CompletionPending()) {
+        if (process_.CountCheckRunning()) {
+            // The table should stand still after the last step; F8 waits for the check.
+            setTextIfChanged(
+                position_,
+                toQString(FormatTextItem(
+                    kTableWaitText, 2, FormatNumber(0, std::floor(process_.CountCheckSeconds())))));
+            setTextIfChanged(direction_, QString());
+        } else if (process_.CompletionPending()) {
             setTextIfChanged(position_, text(kProgressText, 3));
             setTextIfChanged(direction_, QString());
         } else {
