@@ -679,8 +679,8 @@ TEST_F(MainForm, AutomaticMeasurementFromTheWindowToItsFile) {
             ElcomatDevsim simulator(
                 KIV_DEVSIM, {"elcomat", "--table",     "--start-on-go", "--wait",  "0",
                              "--begin", run.begin,     "--positions",   "3",       "--cycles",
-                             "1",       "--procedure", "linear",        "--dwell", "1.5",
-                             "--move",  "0.6",         "--sys",         "3,1",     "--scatter",
+                             "1",       "--procedure", "linear",        "--dwell", "2.5",
+                             "--move",  "0.8",         "--sys",         "3,1",     "--scatter",
                              "0",       "--noise",     "0.05"});
             ASSERT_FALSE(simulator.Path().empty());
             WriteBytes(ini(), std::string("[Application]\r\nStartCount=2\r\n[Messablauf]\r\n"
@@ -688,7 +688,7 @@ TEST_F(MainForm, AutomaticMeasurementFromTheWindowToItsFile) {
                                   run.flags2 +
                                   "\r\n[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\n"
                                   "Messsensorports=1,0,0\r\nMesskanaele=1,2,0\r\n"
-                                  "Messung-Automatik=-10,10,2,6,0.2,4,0.5,0.2,0.3\r\n"
+                                  "Messung-Automatik=-10,10,2,6,0.2,4,0.5,0.2,0.5\r\n"
                                   "[Hardware\\Ports]\r\nCOM1=" +
                                   simulator.Path() + "\r\n");
             configure();

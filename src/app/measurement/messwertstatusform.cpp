@@ -770,14 +770,7 @@ void T_kiv_messwertstatusform::ShowFlow(int mode, int boundStatus, int measureSt
         flowTotal_->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 100)));
         flowWaiting_->hide();
     } else {
-        // Armed and not a reading yet: the operator's start of the table program is awaited,
-        // for as long as the settings allow.
-        setTextIfChanged(flowWaiting_,
-                         process_.WaitingForTableProgram()
-                             ? toQString(FormatTextItem(
-                                   kTableWaitText, 1,
-                                   FormatNumber(0, std::floor(process_.SecondsSinceArming()))))
-                             : text(kFlowWaitingText, mode));
+        setTextIfChanged(flowWaiting_, flowWaitingText(mode));
         flowWaiting_->show();
         if (platform::elapsedMs(flowWaitingChange_, now) >= t_statuslamp::kBlinkMs) {
             flowWaitingGlow_ = !flowWaitingGlow_;
@@ -796,6 +789,18 @@ void T_kiv_messwertstatusform::ShowFlow(int mode, int boundStatus, int measureSt
     flowResult_->Blink(true, now);
 }
 
+QString T_kiv_messwertstatusform::flowWaitingText(int mode) const {
+    auto seconds = [](double s) { return FormatNumber(0, std::floor(s)); };
+    // After the last step: the table should stand still now, F8 waits for the check.
+    if (mode == kCountCheckMode)
+        return toQString(FormatTextItem(kTableWaitText, 2, seconds(process_.CountCheckSeconds())));
+    // Armed and not a reading yet: the operator's start of the table program is awaited, for
+    // as long as the settings allow.
+    if (process_.WaitingForTableProgram())
+        return toQString(FormatTextItem(kTableWaitText, 1, seconds(process_.SecondsSinceArming())));
+    return text(kFlowWaitingText, mode);
+}
+
 void T_kiv_messwertstatusform::updateFlow() {
     const bool on = settings_.Flag2(GlobalFlag2::FlowControlOn);
     flowPanel_->setVisible(on);
@@ -804,6 +809,7 @@ void T_kiv_messwertstatusform::updateFlow() {
     const int autoState = process_.AutoState();
     int mode = 0;
     if (!process_.Query(Query::FlowControlActive) && autoState >= 2) mode = autoState == 2 ? 1 : 2;
+    if (process_.CountCheckRunning()) mode = kCountCheckMode;
     const double progress = flow.Progress() - std::floor(flow.Progress());
     ShowFlow(mode, flow.Status(t_kivmw::BoundStatus), flow.Status(t_kivmw::MeasureStatus),
              flow.Status(t_kivmw::SojournStatus), flow.Status(t_kivmw::ResultStatus), progress);
@@ -854,11 +860,10 @@ void T_kiv_messwertstatusform::updateProcess(bool lines) {
     if (shown) {
         const t_kivscandaten* first = record->Channel(t_kivdaten::ChannelNumber::FirstActive);
         if (process_.CountCheckRunning()) {
-            // The table should stand still after the last step; F8 waits for the check.
+            // The flow-control box says what is checked; here the seconds, F8 not yet offered.
             setTextIfChanged(
                 position_,
-                toQString(FormatTextItem(
-                    kTableWaitText, 2, FormatNumber(0, std::floor(process_.CountCheckSeconds())))));
+                toQString(FormatNumber(0, std::floor(process_.CountCheckSeconds())) + " s"));
             setTextIfChanged(direction_, QString());
         } else if (process_.CompletionPending()) {
             setTextIfChanged(position_, text(kProgressText, 3));
