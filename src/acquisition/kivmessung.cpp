@@ -492,7 +492,10 @@ void t_kiv_messung::watchCount(t_signalgap::Verdict verdict) {
         const std::string text = FormatText(kExtraStepMessage, totalSteps_);
         markCount(kExtraStepMessage, text);
         signal(false);
-        ShowNumberedError(kExtraStepMessage, text);
+        // Shown from the event loop, not from inside the sensor's event: the instrument's
+        // readings keep coming while the operator reads it.
+        platform::services().postToWindowThread(
+            [text] { ShowNumberedError(kExtraStepMessage, text); });
         refresh(RefreshCode::State);
         return;
     }
