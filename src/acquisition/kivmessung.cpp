@@ -250,8 +250,7 @@ void t_kiv_messung::OnSensorData(t_messsensor& sensor, int kind) {
         }
         if (Query(QueryCode::ReadingAllowed)) {
             if (completionPending_) {
-                if (Query(QueryCode::Complete) && option(EndByRemote))
-                    Finish(FinishCode::Completed);
+                if (mayFinish() && option(EndByRemote)) Finish(FinishCode::Completed);
             } else if (Capture(ByRemote) == NoValue) {
                 Pause(true, kMissingValueMessage);
             }
@@ -295,16 +294,6 @@ bool t_kiv_messung::feedsWatchedChannel(const t_messsensor& sensor) const {
 void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
     if (kind == t_messsensor::RemoteTrigger) return;
     refresh(RefreshCode::Readings);
-    if (Query(QueryCode::Complete)) {
-        autoState_ = AutoMode::Off;
-        flowControl_.Stop();
-        refresh(RefreshCode::State);
-        return;
-    }
-    if (autoState_ == AutoMode::WaitingTimes && !Query(QueryCode::WaitingTimeOver)) {
-        flowControl_.Stop();
-        return;
-    }
     // The gaps of the watched signal tell whether the table has moved.
     t_signalgap::Verdict verdict = t_signalgap::Signal;
     if (feedsWatchedChannel(sensor)) {
@@ -315,6 +304,17 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
         verdict = gap_.Observe(now(), reading, kind == t_messsensor::NewData && !reading,
                                sensor.TakeLongestQuiet(), minimum);
         warnOfDamagedFrames(sensor);
+    }
+    if (Query(QueryCode::Complete)) {
+        autoState_ = AutoMode::Off;
+        flowControl_.Stop();
+        if (countCheck_) watchCount(verdict);
+        refresh(RefreshCode::State);
+        return;
+    }
+    if (autoState_ == AutoMode::WaitingTimes && !Query(QueryCode::WaitingTimeOver)) {
+        flowControl_.Stop();
+        return;
     }
     if (Query(QueryCode::FlowControlActive)) {
         // One dwell per reading: an attempt that outlived a move of the table would settle at
@@ -328,7 +328,10 @@ void t_kiv_messung::driveFlowControl(t_messsensor& sensor, int kind) {
         if (Query(QueryCode::WaitingTimeOver)) flowControl_.Start();
     } else if (autoState_ == AutoMode::AwaitingInterrupt) {
         // The table moves: the beam is interrupted and the watched channel loses its reading.
-        if (verdict == t_signalgap::Gap) autoState_ = AutoMode::AwaitingReading;
+        // A gap before any reading since the start (the instrument starting, the channels
+        // zeroed) says nothing of the table.
+        if (verdict == t_signalgap::Gap && gap_.ReadingSeen())
+            autoState_ = AutoMode::AwaitingReading;
     } else if (autoState_ == AutoMode::AwaitingReading) {
         // Back at a position: the first new reading after a counted interruption starts the
         // flow control; after a dropout the table is still where it was.
@@ -396,6 +399,12 @@ bool t_kiv_messung::waitingForTable() const {
 }
 
 void t_kiv_messung::CheckWatchdogs() {
+    if (countCheck_ && !capturing_) {
+        // A table standing still raises no events: the check's time is looked at here.
+        watchCount(t_signalgap::Signal);
+        refresh(RefreshCode::State);
+        return;
+    }
     if (capturing_ || !automaticRun()) {
         waiting_ = false;
         return;
@@ -416,13 +425,95 @@ void t_kiv_messung::CheckWatchdogs() {
     const bool waiting = waitingForTable();
     if (waiting && !waiting_) waitingSince_ = t;
     waiting_ = waiting;
-    if (!waiting || !flowControl_.TimeoutsOn()) return;
+    if (!waiting) return;
+    if (runReadings_ == 0) {
+        refresh(RefreshCode::State); // the time waited, also while the signal is silent
+        // Before the first reading the operator starts the table program when ready: the
+        // start time of the settings, not the time per position, is the limit.
+        const double start = settings_.tableStartTime.Value();
+        if (start > 0.0 && platform::elapsedMs(automaticStart_, t) / 1000.0 > start)
+            stopAutomatic(kTableNotStartedMessage,
+                          FormatText(kTableNotStartedMessage, FormatNumber(0, start)));
+        return;
+    }
+    if (!flowControl_.TimeoutsOn()) return;
     const double limit = flowControl_.GetTotalTime();
     if (platform::elapsedMs(waitingSince_, t) / 1000.0 <= limit) return;
-    if (gap_.Open())
+    if (gap_.Open()) {
         stopAutomatic(kSignalMissingMessage, stepText(kSignalMissingMessage));
-    else
-        stopAutomatic(kTableStillMessage, stepText(kTableStillMessage));
+        return;
+    }
+    // The table stopped before the template's last step: either it really stopped, or it
+    // began its program where kiv did not count a move, and every reading is one step off.
+    const std::string text = stepText(kStoppedEarlyMessage);
+    markCount(kStoppedEarlyMessage, text);
+    stopAutomatic(kStoppedEarlyMessage, text);
+}
+
+bool t_kiv_messung::WaitingForTableProgram() const {
+    return runReadings_ == 0 && waitingForTable();
+}
+
+double t_kiv_messung::SecondsSinceArming() const {
+    return platform::elapsedMs(automaticStart_, now()) / 1000.0;
+}
+
+double t_kiv_messung::CountCheckSeconds() const {
+    return countCheck_ ? platform::elapsedMs(countCheckStart_, now()) / 1000.0 : 0.0;
+}
+
+void t_kiv_messung::armAutomatic() {
+    // A start pressed while the table is on its way (the signal seen, then interrupted) makes
+    // its first arrival the first position; otherwise the table stands, and with "start after
+    // signal interrupt" the first reading comes after its first move.
+    const bool onItsWay =
+        option2(StartAfterInterrupt) && gap_.Open() && gap_.ReadingSeen() && frameSeen_;
+    if (!onItsWay) gap_.Reset();
+    autoState_ = onItsWay || !option2(StartAfterInterrupt) ? AutoMode::AwaitingReading
+                                                           : AutoMode::AwaitingInterrupt;
+    frameSeen_ = onItsWay;
+    stopMessage_ = 0;
+    runReadings_ = 0;
+    waiting_ = false;
+    automaticStart_ = now();
+}
+
+void t_kiv_messung::watchCount(t_signalgap::Verdict verdict) {
+    const std::uint32_t t = now();
+    if (verdict == t_signalgap::Interruption)
+        extraArrival_ = t;
+    else if (verdict == t_signalgap::Gap)
+        extraArrival_.reset();
+    // Back after a move and standing long enough for a reading: the table went on to a step
+    // the template does not have.
+    const double settle = flowControl_.GetWaitTime() + flowControl_.GetDeadlockSojourn();
+    if (extraArrival_ && platform::elapsedMs(*extraArrival_, t) / 1000.0 >= settle) {
+        countCheck_ = false;
+        const std::string text = FormatText(kExtraStepMessage, totalSteps_);
+        markCount(kExtraStepMessage, text);
+        signal(false);
+        // Shown from the event loop, not from inside the sensor's event: the instrument's
+        // readings keep coming while the operator reads it.
+        platform::services().postToWindowThread(
+            [text] { ShowNumberedError(kExtraStepMessage, text); });
+        refresh(RefreshCode::State);
+        return;
+    }
+    // A move under way is watched to its end; a table that stays away is no step.
+    const double watched = platform::elapsedMs(countCheckStart_, t) / 1000.0;
+    const double limit = flowControl_.GetTotalTime();
+    if ((watched > limit && !gap_.Open() && !extraArrival_) || watched > 2 * limit) {
+        countCheck_ = false;
+        refresh(RefreshCode::State);
+    }
+}
+
+void t_kiv_messung::markCount(int message, const std::string& text) {
+    if (!record_) return;
+    record_->countMark = {message, text};
+    // The journal tells a resume, or a later save of what was taken, that the readings are
+    // suspect; should it fail, the record still carries the mark into the file.
+    if (journal_) journal_->Mark(message, text);
 }
 
 std::string t_kiv_messung::stepText(int message) const {
@@ -436,6 +527,9 @@ std::string t_kiv_messung::stepText(int message) const {
         return FormatText(message, watchedSensorName(), FormatNumber(1, missing), position_, cycle_,
                           direction);
     }
+    case kStoppedEarlyMessage:
+        return FormatText(message, position_, cycle_, direction, total,
+                          Query(QueryCode::Forward) ? step_ - 1 : totalSteps_ - step_, totalSteps_);
     default:
         return FormatText(message, position_, cycle_, direction, total);
     }
@@ -532,6 +626,10 @@ void t_kiv_messung::Begin() {
     waitStart_ = now();
     paused_ = false;
     damagedWarned_ = false;
+    gap_.Reset();
+    frameSeen_ = false;
+    runReadings_ = 0;
+    countCheck_ = false;
     if (const t_messsensor* watched = watchedSensor()) {
         damagedBase_ = watched->DamagedFrames();
         framesBase_ = watched->FramesTaken();
@@ -654,6 +752,13 @@ int t_kiv_messung::Capture(int kind) {
                 state_ = RunningWithValues;
                 StoreValue(StoreStep::Advance);
                 completionPending_ = state_ == Complete;
+                if (kind == ByFlowControl) ++runReadings_;
+                if (completionPending_ && kind == ByFlowControl && option2(FullyAutomatic)) {
+                    // The table should stand still now: watch that it does.
+                    countCheck_ = true;
+                    countCheckStart_ = now();
+                    extraArrival_.reset();
+                }
                 signal(true);
                 captured_ = true;
                 lastCaptureTick_ = waitStart_ = now();
@@ -787,6 +892,7 @@ void t_kiv_messung::ToggleZero(int channel) {
 
 void t_kiv_messung::Finish(int code) {
     watchdog_.SetRunning(false);
+    countCheck_ = false;
     paused_ = true;
     state_ = Prepared;
     completionPending_ = false;
@@ -866,12 +972,7 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
                 // Fully automatic: the flow control starts when the table has moved on (the
                 // beam interrupted, then back); else at once.
                 if (option2(FullyAutomatic)) {
-                    autoState_ = option2(StartAfterInterrupt) ? AutoMode::AwaitingInterrupt
-                                                              : AutoMode::AwaitingReading;
-                    gap_.Reset();
-                    frameSeen_ = false;
-                    stopMessage_ = 0;
-                    automaticStart_ = now();
+                    armAutomatic();
                 } else {
                     autoState_ = AutoMode::Off;
                     if (!flowControl_.Running()) flowControl_.Start();
@@ -888,7 +989,7 @@ void t_kiv_messung::HandleKey(int key, bool& handled) {
         }
         break;
     case KeyF8:
-        if (Query(QueryCode::Complete)) Finish(FinishCode::Completed);
+        if (mayFinish()) Finish(FinishCode::Completed);
         break;
     case KeyF9:
         if (!completionPending_ && view_ && view_->IsVisible() && view_->EditSettings()) {

@@ -132,6 +132,12 @@ public:
     static constexpr int kNoFrameMessage = 7997;
     static constexpr int kDamagedFramesMessage = 8000;
     static constexpr int kSignalMissingMessage = 7999;
+    // The table's count of moves and the template's disagree: a step more after the last
+    // reading, or a table that stopped before the last step. The measurement is marked.
+    static constexpr int kExtraStepMessage = 8021;
+    static constexpr int kStoppedEarlyMessage = 8022;
+    // The table program did not start within the start time of the settings.
+    static constexpr int kTableNotStartedMessage = 8023;
     // A fully automatic run that has had no valid frame this long after its start stops.
     static constexpr std::uint32_t kFirstFrameMs = 5000;
     static constexpr int kWatchdogIntervalMs = 250;
@@ -178,6 +184,15 @@ public:
     void CheckWatchdogs();
     // The message number that stopped the last fully automatic run by itself; 0 for none.
     int StopMessage() const { return stopMessage_; }
+    // The fully automatic run is armed and waits for the table program's first move: no
+    // reading has been taken since F5. Seconds waited since F5.
+    bool WaitingForTableProgram() const;
+    double SecondsSinceArming() const;
+    // After the last reading of a fully automatic run kiv watches the table for the total
+    // measuring time per position: one more move and dwell means the table and the template
+    // disagree. F8 waits for the check. Seconds watched so far.
+    bool CountCheckRunning() const { return countCheck_; }
+    double CountCheckSeconds() const;
     // The sensor of the first data channel can deliver: it is not a serial sensor, or it
     // simulates, or its port is open.
     bool FirstChannelReady() const;
@@ -258,6 +273,15 @@ private:
     bool waitingForTable() const;
     bool automaticRun() const;
     void warnOfDamagedFrames(t_messsensor& sensor);
+    // F5 of the fully automatic run.
+    void armAutomatic();
+    // The count check after the last reading, with the verdict of the watched signal's last
+    // event (Signal when the watchdog's clock looks).
+    void watchCount(t_signalgap::Verdict verdict);
+    // The readings may not lie in their steps: the record and the journal carry the mark.
+    void markCount(int message, const std::string& text);
+    // Complete may be finished: not while the count is being checked.
+    bool mayFinish() const { return Query(QueryCode::Complete) && !countCheck_; }
 
     t_elcglobalobject& settings_;
     int storeKind_;
@@ -293,6 +317,10 @@ private:
     bool waiting_ = false; // waitingForTable() when last looked at
     std::uint32_t waitingSince_ = 0;
     bool damagedWarned_ = false;
+    int runReadings_ = 0; // readings the fully automatic run took since it was armed
+    bool countCheck_ = false;
+    std::uint32_t countCheckStart_ = 0;
+    std::optional<std::uint32_t> extraArrival_; // the signal back after a move during the check
     int damagedBase_ = 0, framesBase_ = 0;
     // When the value being secured was settled: its attempt's start and the span of the
     // readings averaged, seconds since 1970; none for a value not released by the flow control.

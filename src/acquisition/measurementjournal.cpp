@@ -151,6 +151,8 @@ const HeaderField kHeaderFields[] = {
     {"surfaceorder", &Header::surfaceOrder},
     {"firstsurface", &Header::firstSurface},
     {"ascending", &Header::ascending},
+    {"mark", &Header::mark},
+    {"marktext", &Header::markText},
 };
 
 // The texts a field is written as, one line each.
@@ -194,9 +196,12 @@ bool readField(const std::string& text, const HeaderField& field, Header& h) {
 
 std::string headerText(const Header& h) {
     std::string text = std::string(kSignature) + "\n";
-    for (const HeaderField& field : kHeaderFields)
+    for (const HeaderField& field : kHeaderFields) {
+        // An unmarked measurement's journal stays as it always was.
+        if (h.mark == 0 && std::string_view(field.key).starts_with("mark")) continue;
         for (const std::string& value : fieldTexts(h, field))
             text += std::string(field.key) + "=" + oneLine(value) + "\n";
+    }
     return text + kHeaderEnd + "\n";
 }
 
@@ -255,6 +260,24 @@ bool MeasurementJournal::writeDurably(const std::string& text) {
 
 bool MeasurementJournal::Append(const Reading& reading) {
     return writeDurably(readingLine(reading) + "\n");
+}
+
+bool MeasurementJournal::Mark(int number, const std::string& text) {
+    std::optional<Contents> contents = Read(path_);
+    if (!contents) return false;
+    std::ifstream in(path_, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string end = std::string("\n") + kHeaderEnd + "\n";
+    const size_t at = all.find(end);
+    if (at == std::string::npos) return false;
+    contents->header.mark = number;
+    contents->header.markText = text;
+    // The reading lines go over byte for byte; the whole file is replaced at once.
+    Close();
+    const bool written =
+        WriteFileReplacing(path_, headerText(contents->header) + all.substr(at + end.size())) &&
+        syncFolder();
+    return Reopen() && written;
 }
 
 bool MeasurementJournal::Discard() {

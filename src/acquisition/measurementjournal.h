@@ -28,6 +28,10 @@ public:
         double start = 0.0; // start date-time of the measurement
         int surfaceOrder = 0, firstSurface = 1;
         bool ascending = true; // direction the steps are walked in
+        // The measurement's count mark (see t_kivdaten::CountMark): message number, 0 for none,
+        // and its text. Set afterwards by Mark; a reader that does not know it skips it.
+        int mark = 0;
+        std::string markText;
 
         bool operator==(const Header&) const = default;
     };
@@ -69,6 +73,9 @@ public:
     bool Reopen();
     // Appends the reading; true only when it is on the disk.
     bool Append(const Reading& reading);
+    // Notes the count mark in the header, the readings kept as they are; the journal stays
+    // open for appending. true only when the marked journal is on the disk.
+    bool Mark(int number, const std::string& text);
     // Closes and removes the journal: the measurement ended, saved or discarded.
     bool Discard();
     void Close();

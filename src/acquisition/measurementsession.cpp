@@ -75,6 +75,7 @@ void MeasurementSession::restoreRecord(const MeasurementJournal::Header& h,
     record.recordDataIndex = h.recordDataIndex;
     record.Template().surfaceOrder = h.surfaceOrder;
     record.Template().firstSurface = h.firstSurface;
+    record.countMark = {h.mark, h.markText};
 }
 
 bool MeasurementSession::PrepareResumed(const MeasurementJournal::Contents& interrupted,
@@ -138,6 +139,8 @@ MeasurementJournal::Header MeasurementSession::newHeader() const {
     h.surfaceOrder = t.surfaceOrder;
     h.firstSurface = t.firstSurface;
     h.ascending = process_.Query(t_kiv_messung::QueryCode::Forward);
+    h.mark = record_.countMark.number;
+    h.markText = record_.countMark.text;
     return h;
 }
 

@@ -26,6 +26,8 @@ public:
     void Reset();
 
     bool Open() const { return open_; }
+    // A reading has been seen since Reset: an open gap followed a reading.
+    bool ReadingSeen() const { return readingSeen_; }
     // Since when the reading has been missing (valid while Open).
     std::uint32_t GapStart() const { return start_; }
     // When the last counted interruption ended (valid when InterruptionSeen).

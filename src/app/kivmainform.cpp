@@ -29,6 +29,7 @@
 #include "data/kivdaten.h"
 #include "data/nuvfilecontrol.h"
 #include "platform/qt/mnemonic.h"
+#include "platform/qt/termination.h"
 #include "platform/qt/textcodec.h"
 #include "records/printparam.h"
 #include "records/protokollzusatz.h"
@@ -42,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,7 +51,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
-#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -57,10 +59,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <filesystem>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using platform::qt::toQString;
 
@@ -69,13 +68,8 @@ constexpr char kApplicationSection[] = "Application";
 constexpr int kSmallScreenText = 125;
 constexpr int kMinimumScreenWidth = 800, kMinimumScreenHeight = 600;
 
-// SIGTERM (shutdown, logout, `kill`) reaches the window thread through this pair, so that the
-// program closes as if the operator had closed it: with the save questions, never silently.
-int terminationPipe[2] = {-1, -1};
-void onTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(terminationPipe[0], &byte, 1);
-}
+// How often the termination looks whether every open dialog has returned.
+constexpr int kTerminationSweepMs = 50;
 
 constexpr char kBackgroundKey[] = "Bk-Bitmap";
 constexpr size_t kBackgroundNameLength = 255;
@@ -141,6 +135,7 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     // Keys go to the measurement first, whichever of the program's windows has the focus.
     qApp->installEventFilter(this);
     connect(this, &T_NUVMainForm::startupFinished, this, [this] {
+        if (terminating_ || platform::qt::TerminationRequested()) return;
         OfferResume();
         for (const std::string& file : commandLine_.documents)
             OpenDocument(file);
@@ -157,24 +152,36 @@ T_kiv_mainform::~T_kiv_mainform() {
     statusForm_.reset();
     // The document windows go before the list their documents belong to.
     qDeleteAll(findChildren<t_nuvfilewindow*>(QString(), Qt::FindDirectChildrenOnly));
-    if (termination_ && terminationPipe[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        ::close(terminationPipe[0]);
-        ::close(terminationPipe[1]);
-        terminationPipe[0] = terminationPipe[1] = -1;
-    }
+    delete ownWatch_;
 }
 
 void T_kiv_mainform::closeOnTermination() {
-    if (terminationPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, terminationPipe) != 0)
-        return;
-    termination_ = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, this);
-    connect(termination_, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(terminationPipe[1], &byte, 1);
-        close();
+    platform::qt::TerminationWatch* watch = platform::qt::TerminationWatch::Instance();
+    if (!watch) watch = ownWatch_ = new platform::qt::TerminationWatch();
+    connect(watch, &platform::qt::TerminationWatch::requested, this, [this] {
+        if (terminating_) return;
+        terminating_ = true;
+        auto* sweep = new QTimer(this);
+        sweep->setInterval(kTerminationSweepMs);
+        connect(sweep, &QTimer::timeout, this, &T_kiv_mainform::endForTermination);
+        sweep->start();
+        endForTermination();
     });
-    std::signal(SIGTERM, onTerminationSignal);
+    // A request that came while the program was starting is taken up once it can be.
+    if (platform::qt::TerminationRequested())
+        QTimer::singleShot(0, watch, &platform::qt::TerminationWatch::requested);
+}
+
+void T_kiv_mainform::endForTermination() {
+    // Every dialog and box is turned down (boxes answer with their cancel button); the code
+    // that opened them goes on and finds that nobody is asked any more.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    // Closing releases the objects: only once the start-up is done and every nested loop of a
+    // dialog or wait has returned to the program's own.
+    if (!isReady() || thread()->loopLevel() > 1) return;
+    close();
 }
 
 void T_kiv_mainform::CreateDocumentList() {
@@ -195,6 +202,14 @@ void T_kiv_mainform::CreateDocumentList() {
 }
 
 bool T_kiv_mainform::CloseAllDocuments() {
+    if (terminating_ && documents_) {
+        // Nothing is written and nothing asked; a finished measurement not yet saved keeps its
+        // journal, so that the next start offers it.
+        finishedMeasurement_.reset();
+        finishedDocument_ = nullptr;
+        for (int i = 0; i < documents_->Count(); ++i)
+            documents_->Item(i)->SetChanged(false);
+    }
     return !documents_ || documents_->CloseAll() == 0;
 }
 
@@ -781,7 +796,9 @@ void T_kiv_mainform::ReleaseFinishedJournal() {
 bool T_kiv_mainform::EndMeasurementForClosing() {
     if (!MeasurementRunning()) return true;
     const std::string name = application_.Name();
-    if (AskWarningYesNo(0, FormatText(kQuitDuringMeasurementText, name, name)) != mrYes)
+    // Terminated, nobody is asked: the measurement stops and keeps its journal.
+    if (!terminating_ &&
+        AskWarningYesNo(0, FormatText(kQuitDuringMeasurementText, name, name)) != mrYes)
         return false;
     keepJournal_ = true;
     if (measurement_->Query(t_kiv_messung::QueryCode::Running))

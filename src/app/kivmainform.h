@@ -7,7 +7,9 @@
 #include <memory>
 
 class QMenu;
-class QSocketNotifier;
+namespace platform::qt {
+class TerminationWatch;
+}
 class QToolBar;
 class t_filehistory;
 class t_menu_history;
@@ -100,7 +102,11 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildClientArea();
+    // SIGTERM ends the program within seconds, whatever is open: every dialog and box is turned
+    // down, a running measurement keeps its journal for the resume offer, documents close
+    // without a question and without being written.
     void closeOnTermination();
+    void endForTermination();
     void DocumentEvent(t_nuvfilecontrol& control, unsigned flags);
     void ActiveDocumentChanged(t_nuvfilecontrol* active);
     bool mayEditTemplates(int level) const;
@@ -129,7 +135,8 @@ private:
     std::unique_ptr<t_foldermemory> dataFolders_;
     t_menu_history* recentFiles_ = nullptr;
     QMenu* fileMenu_ = nullptr;
-    QSocketNotifier* termination_ = nullptr;
+    platform::qt::TerminationWatch* ownWatch_ = nullptr; // when the program installed none
+    bool terminating_ = false;
     QToolBar* toolBar_ = nullptr;
     QAction* open_ = nullptr;
     QAction* closeAll_ = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/programlocation.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
+#include "platform/qt/termination.h"
 #include "platform/qt/textcodec.h"
 #include "platform/version.h"
 
@@ -24,6 +25,7 @@
 namespace {
 
 constexpr const char* kExecutableName = "kiv";
+constexpr unsigned kTerminationDeadlineSeconds = 4;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -82,6 +84,10 @@ int RunProgram(int argc, char** argv) {
     platform::qt::FixNumberConventions();
     platform::qt::QtServices services;
     platform::install(&services);
+    // From here on SIGTERM is remembered, and the program ends within five seconds of it
+    // whatever is open.
+    platform::qt::TerminationWatch termination;
+    platform::qt::TerminationWatch::SetDeadline(kTerminationDeadlineSeconds);
     application = t_nuvapplication(platform::kProductName, platform::kProductVersionValue,
                                    platform::qt::fromQString(QSysInfo::prettyProductName()));
 

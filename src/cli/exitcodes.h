@@ -8,4 +8,7 @@ enum ExitCode : int {
     kExitOutputFailed = 4,  // an output file could not be written (text 7991)
     kExitCancelled = 5,     // a measurement cancelled
     kExitNoDataChannel = 6, // no usable data channel after the sensor initialisation (text 150)
+    // The table's count of moves and the template's disagreed (messages 8021, 8022): the
+    // readings are very likely one step off, and the file or journal carries the mark.
+    kExitCountMismatch = 7,
 };

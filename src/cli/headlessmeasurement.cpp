@@ -129,6 +129,8 @@ private:
             if (!ended_ && process_.Query(t_kiv_messung::QueryCode::Running)) {
                 process_.HandleKey(t_kiv_messung::KeyF5, handled);
                 startApplied_ = true;
+                if (process_.WaitingForTableProgram())
+                    out_ << "waiting for the table program: start it now\n" << std::flush;
             } else {
                 pressedStart_ = false;
             }
@@ -137,7 +139,9 @@ private:
 
     // Nobody is there to take a step by hand once the process has left its automatic run.
     void leaveWhenStopped() {
-        if (!startApplied_ || ended_ || process_.AutoState() != t_kiv_messung::AutoMode::Off ||
+        // A finished measurement (no longer running) has ended, not stopped.
+        if (!startApplied_ || ended_ || !process_.Query(t_kiv_messung::QueryCode::Running) ||
+            process_.AutoState() != t_kiv_messung::AutoMode::Off ||
             process_.Query(t_kiv_messung::QueryCode::FlowControlActive) ||
             process_.Query(t_kiv_messung::QueryCode::Complete))
             return;
@@ -149,9 +153,17 @@ private:
     // Fully automatic: the last reading taken ends the measurement.
     void finishWhenComplete() {
         if (finishing_ || ended_ || !process_.Query(t_kiv_messung::QueryCode::Complete)) return;
+        if (process_.CountCheckRunning()) {
+            if (!checkAnnounced_)
+                out_ << "checking the table's count: the table should stand still now\n"
+                     << std::flush;
+            checkAnnounced_ = true;
+            return;
+        }
         finishing_ = true;
         QTimer::singleShot(0, QCoreApplication::instance(), [this] {
-            if (!ended_ && process_.Query(t_kiv_messung::QueryCode::Complete))
+            if (!ended_ && process_.Query(t_kiv_messung::QueryCode::Complete) &&
+                !process_.CountCheckRunning())
                 process_.Finish(t_kiv_messung::FinishCode::Completed);
             finishing_ = false;
         });
@@ -212,6 +224,9 @@ private:
                 !process_.CompletionPending() &&
                 !process_.Query(t_kiv_messung::QueryCode::ReadingAllowed))
                 return false;
+            // Typed ahead, the end waits for the check of the table's count.
+            const bool ends = key == t_kiv_messung::KeyF8 || key == t_kiv_messung::KeySpace;
+            if (ends && process_.CountCheckRunning()) return false;
             bool handled = false;
             process_.HandleKey(key, handled);
             return true;
@@ -286,6 +301,7 @@ private:
     bool ended_ = false;
     bool finishing_ = false;
     bool pressedStart_ = false, startApplied_ = false;
+    bool checkAnnounced_ = false;
     int endCode_ = 1;
     std::uint32_t started_;
 };

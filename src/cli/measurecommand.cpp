@@ -149,8 +149,11 @@ std::unique_ptr<t_elcglobalobject> loadConfiguration(const Options& o) {
     std::unique_ptr<t_elcglobalobject> settings = NewGlobalSettings(ProgramFolder());
     settings->LoadWithEvents(StoreKind::Default, "", 0);
     if (o.automatic) {
+        // The robust start: armed before the table program runs, the first reading comes
+        // after the table's first move, so that kiv knows where the table is.
         settings->SetFlag2(GlobalFlag2::FlowControlOn, true);
         settings->SetFlag2(GlobalFlag2::FullyAutomatic, true);
+        settings->SetFlag2(GlobalFlag2::StartAfterInterrupt, true);
     }
     return settings;
 }
@@ -197,11 +200,14 @@ int finish(MeasurementSession& session, const t_kiv_messung& process, int ended,
         err << "kiv: end of input, measurement cancelled\n";
         ended = t_kiv_messung::FinishCode::Cancelled;
     }
+    const bool marked = process.Record() && process.Record()->countMark.number != 0;
     if (ended == HeadlessMeasurement::kStopped) {
         session.Suspend();
         err << "kiv: the automatic run stopped at step " << process.Step()
             << "; the readings taken are kept: continue with kiv measure --resume\n";
-        return kExitCancelled;
+        if (marked)
+            err << "kiv: the measurement is marked: its readings are very likely one step off\n";
+        return marked ? kExitCountMismatch : kExitCancelled;
     }
     if (ended != 0) {
         session.Discard(ended);
@@ -210,6 +216,12 @@ int finish(MeasurementSession& session, const t_kiv_messung& process, int ended,
     if (!session.Save(outFile)) {
         err << FormatText(MessageText::WriteFileError, outFile) << "\n";
         return kExitOutputFailed;
+    }
+    if (marked) {
+        err << "kiv: " << outFile
+            << " is marked: its readings are very likely one step off (message "
+            << process.Record()->countMark.number << ")\n";
+        return kExitCountMismatch;
     }
     return kExitOk;
 }

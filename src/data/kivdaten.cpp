@@ -161,6 +161,7 @@ bool t_kivdaten::Prepare(int kind, int, const t_kivvorlage* measurementTemplate)
     if (kind == PrepareKind::LoadedFile) {
         if (recordTemplateFile.empty()) recordTemplateFile = defaults_.defaultRecordTemplate;
     } else if (kind == PrepareKind::NewMeasurement && measurementTemplate) {
+        countMark = {};
         template_->Assign(*measurementTemplate);
         channels_[0]->Configure(template_.get(), ChannelNumber::X);
         channels_[1]->Configure(template_.get(), ChannelNumber::Y);

@@ -154,6 +154,17 @@ public:
     std::array<std::string, kRecordDataCount> recordData;
     int recordDataIndex = 0; // RecordDataIndex
 
+    // The measurement could not confirm that every reading lies in its step: the table made a
+    // step more than the template has, or stopped before its last step, so the readings are
+    // very likely one step off. The number of the message that said so and its text; number 0
+    // for none. Kept in the file, so that the mark goes wherever the readings go.
+    struct CountMark {
+        int number = 0;
+        std::string text;
+        bool operator==(const CountMark&) const = default;
+    };
+    CountMark countMark;
+
 private:
     RecordDefaults defaults_;
     std::optional<AdditionalRecordData> additional_;

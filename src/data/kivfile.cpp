@@ -19,6 +19,8 @@
 namespace {
 
 constexpr const char* kRule = ";----------";
+// The header line of a count mark: its message number, a blank and its text on one line.
+constexpr const char* kCountMarkKey = "Schrittzahl-Warnung";
 constexpr size_t kMaxSampleText = 128;
 using Group = t_kivscandaten::GroupNumber;
 using R = t_kivscandaten;
@@ -210,6 +212,9 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
         if (!TrimBlanks(recordData[static_cast<size_t>(i)]).empty())
             c.push_back(FormatString("Protokolldaten%d=%s",
                                      {i + 1, singleLine(recordData[static_cast<size_t>(i)])}));
+    if (countMark.number != 0)
+        c.push_back(std::string(kCountMarkKey) + "=" + std::to_string(countMark.number) + " " +
+                    singleLine(countMark.text));
     c.push_back(kRule);
     file->AddSeries(std::move(header));
 
@@ -257,6 +262,7 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
     remarks2.clear();
     recordData.fill(std::string());
     recordDataIndex = RecordDataIndex::SampleName;
+    countMark = {};
 
     channels_[1]->WriteToTemplate(*template_, ChannelNumber::Y);
     channels_[0]->WriteToTemplate(*template_, ChannelNumber::X);
@@ -285,6 +291,15 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
             bool valid = false;
             const int index = ParseInteger(value, recordDataIndex, 0, 0, &valid);
             if (valid) recordDataIndex = index;
+        } else if (key == lowerCase(kCountMarkKey)) {
+            // Any number marks the file; a mark that cannot be read still warns.
+            const std::string_view text = TrimBlanks(value);
+            const size_t blank = text.find(' ');
+            bool valid = false;
+            const int number = ParseInteger(text.substr(0, blank), 0, 1, 0, &valid);
+            countMark.number = valid && number != 0 ? number : -1;
+            countMark.text = blank == std::string_view::npos ? std::string()
+                                                             : std::string(text.substr(blank + 1));
         } else if (key.rfind("protokolldaten", 0) == 0) {
             bool valid = false;
             const int number = ParseInteger(key.substr(14), 0, 1, kRecordDataCount, &valid);

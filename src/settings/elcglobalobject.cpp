@@ -22,6 +22,7 @@ constexpr char kDisplayColorsKey[] = "Messanzeige-Farben";
 constexpr char kTableColumnWidthsKey[] = "Messanzeige-Tabelle-Breiten";
 constexpr const char* kWaitingTimeKeys[] = {"Messautomatik-Wartezeit0", "Messautomatik-Wartezeit1"};
 constexpr char kMinimumIntervalKey[] = "Messung-Startzeit";
+constexpr char kTableStartTimeKey[] = "Messautomatik-Tischstart";
 constexpr char kMeasuringDirectionKey[] = "Messrichtung";
 constexpr char kChannelInversionKey[] = "Winkelinvertierung";
 constexpr char kDepthsKey[] = "Messung-Mittelwert";
@@ -168,6 +169,7 @@ void t_elcglobalobject::AssignLayer(const t_globalobject& other) {
     if (const auto* o = dynamic_cast<const t_elcglobalobject*>(&other)) {
         waitingTimes = o->waitingTimes;
         minimumInterval = o->minimumInterval;
+        tableStartTime = o->tableStartTime;
         dataFolder2D = o->dataFolder2D;
         recordFolder2D = o->recordFolder2D;
         entries_ = o->entries_;
@@ -236,6 +238,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         waitingTimes[0].Load(store, kWaitingTimeKeys[0]);
         waitingTimes[1].Load(store, kWaitingTimeKeys[1]);
         minimumInterval.Load(store, kMinimumIntervalKey);
+        tableStartTime.Load(store, kTableStartTimeKey);
         readFlags(store, kMeasuringDirectionKey, measuringDirection);
         readFlags(store, kChannelInversionKey, channelInversion);
         std::array<std::int32_t, 3> depths{}, sensors{}, ports{};
@@ -317,6 +320,7 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
         waitingTimes[0].Save(store, kWaitingTimeKeys[0]);
         waitingTimes[1].Save(store, kWaitingTimeKeys[1]);
         minimumInterval.Save(store, kMinimumIntervalKey);
+        tableStartTime.Save(store, kTableStartTimeKey);
         store.WriteBoolList(kMeasuringDirectionKey, 2,
                             std::span<const std::uint8_t>(measuringDirection));
         store.WriteBoolList(kChannelInversionKey, 6,

@@ -153,7 +153,10 @@ public:
     // Waiting time before the first reading (0) and between readings (1), seconds.
     std::array<t_doubleparam, 2> waitingTimes{t_doubleparam(1, 1200, 10),
                                               t_doubleparam(1, 1200, 5)};
-    t_doubleparam minimumInterval{0.1, 5, 0.8};    // between two readings, seconds
+    t_doubleparam minimumInterval{0.1, 5, 0.8}; // between two readings, seconds
+    // How long a fully automatic run waits for the table program's first move before its
+    // first reading, seconds; 0 waits as long as the operator wants.
+    t_doubleparam tableStartTime{0, 86400, 300};
     t_dualstring dataFolder2D{kMaxFolderLength};   // "Daten-Verzeichnis-2D"
     t_dualstring recordFolder2D{kMaxFolderLength}; // "Protokoll-Verzeichnis-2D"
     // Measuring position (0..4 when read), X, Y, Z (0..5 when read).

@@ -849,9 +849,11 @@ TEST_F(Measurement, FullyAutomaticRunStopsInsteadOfGuessingWhereTheTableIs) {
     fake.advance(15000);
     ASSERT_EQ(process->Step(), 3);
 
-    fake.advance(31000); // and then stays where it is
-    stoppedWith(t_kiv_messung::kTableStillMessage);
+    fake.advance(31000); // and then stays where it is: before the last step
+    stoppedWith(t_kiv_messung::kStoppedEarlyMessage);
     EXPECT_EQ(process->Step(), 3);
+    EXPECT_EQ(record.countMark.number, t_kiv_messung::kStoppedEarlyMessage)
+        << "the readings taken may be one step off";
 
     pressF5(); // the operator goes on; the table moves during the attempt
     fake.advance(3000);
@@ -872,6 +874,139 @@ TEST_F(Measurement, FullyAutomaticRunStopsInsteadOfGuessingWhereTheTableIs) {
     fake.advance(t_kiv_messung::kFirstFrameMs + 500);
     stoppedWith(t_kiv_messung::kNoFrameMessage);
     EXPECT_EQ(process->Step(), 3);
+}
+
+// The robust start: armed while the table is on its way into position 1 (its signal seen,
+// then interrupted), the first arrival is the first position. Armed while it stands, kiv waits
+// for the table program as long as the start time allows, not the time per position.
+TEST_F(Measurement, FullyAutomaticRunWaitsForTheTableProgramAndCountsItsFirstMove) {
+    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+    settings.SetFlag2(t_kiv_messung::FullyAutomatic, true);
+    settings.SetFlag2(t_kiv_messung::StartAfterInterrupt, true);
+    settings.measurementParameters[t_kivmw::MinInterruption] = 1.5;
+    process->SetUnattended(true);
+    start(overPolygon(3, 1).Unidirectional());
+    t_messsensor& manual = *process->Sensor(t_kiv_messung::kManualSlot);
+    auto signalBack = [&](double x) {
+        process->EnterValue(1, x);
+        process->EnterValue(2, 0.0);
+    };
+    auto blocked = [&] {
+        process->DataChannel(1)->Clear(0);
+        process->OnSensorData(manual, 1);
+    };
+    bool handled = false;
+    auto pressF5 = [&] { process->HandleKey(t_kiv_messung::KeyF5, handled); };
+
+    pressF5(); // armed before the instrument shows anything: its start is no move
+    blocked();
+    signalBack(1.0); // the table stands before its program
+    fake.advance(2000);
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingInterrupt);
+    EXPECT_FALSE(process->Query(QueryCode::FlowControlActive));
+    blocked(); // the program began: the approach move into position 1
+    fake.advance(500);
+    pressF5();
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingReading) << "its first arrival is step 1";
+    EXPECT_TRUE(process->WaitingForTableProgram());
+    fake.advance(1500);
+    signalBack(2.0); // at position 1
+    fake.advance(15000);
+    ASSERT_EQ(process->Step(), 2);
+    blocked();
+    fake.advance(2000);
+    signalBack(5.0); // at position 2
+    fake.advance(15000);
+    ASSERT_EQ(process->Step(), 3);
+    EXPECT_DOUBLE_EQ(cell(0, {1, 0, 2}).value - cell(0, {1, 0, 1}).value,
+                     3.0 + xError(1) - xError(0))
+        << "position 1 holds the reading after the approach move, not the one before it";
+
+    // Armed again while the table stands: no time per position before the first reading.
+    process->HandleKey(t_kiv_messung::KeyEsc, handled);
+    pressF5();
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingInterrupt);
+    fake.advance(120000);
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingInterrupt);
+    EXPECT_EQ(process->StopMessage(), 0);
+    EXPECT_TRUE(process->WaitingForTableProgram());
+    EXPECT_NEAR(process->SecondsSinceArming(), 120.0, 0.5);
+    fake.advance(190000); // beyond the start time of the settings (300 s)
+    EXPECT_EQ(process->AutoState(), AutoMode::Off);
+    EXPECT_EQ(process->StopMessage(), t_kiv_messung::kTableNotStartedMessage);
+    EXPECT_EQ(record.countMark.number, 0) << "nothing was taken: nothing to mark";
+
+    settings.tableStartTime.Set(t_doubleparam::SetKind::Value, 0.0); // as long as it takes
+    pressF5();
+    fake.advance(1000000);
+    EXPECT_EQ(process->AutoState(), AutoMode::AwaitingInterrupt);
+    process->HandleKey(t_kiv_messung::KeyEsc, handled); // ESC stops waiting
+    EXPECT_EQ(process->AutoState(), AutoMode::Off);
+    EXPECT_TRUE(process->Query(QueryCode::Running));
+}
+
+// After the last reading of a fully automatic run the table must stand still for the time per
+// position. One more move and dwell means the table and the template disagree (here the first
+// reading was taken before the table program's approach move): the record and the journal are
+// marked, and F8 waits for the check. A table that stands still ends the run unmarked.
+TEST_F(Measurement, FullyAutomaticRunChecksTheTablesCountAtItsEnd) {
+    settings.SetFlag2(t_kiv_messung::FlowControlOn, true);
+    settings.SetFlag2(t_kiv_messung::FullyAutomatic, true);
+    settings.measurementParameters[t_kivmw::MinInterruption] = 1.5;
+    process->SetUnattended(true);
+    t_messsensor& manual = *process->Sensor(t_kiv_messung::kManualSlot);
+    auto signalBack = [&](double x) {
+        process->EnterValue(1, x);
+        process->EnterValue(2, 0.0);
+    };
+    auto move = [&](double x) {
+        process->DataChannel(1)->Clear(0);
+        process->OnSensorData(manual, 1);
+        fake.advance(2000);
+        signalBack(x);
+    };
+    bool handled = false;
+    auto measureTwoSteps = [&](MeasurementJournal& journal) {
+        start(overPolygon(2, 1).Unidirectional());
+        ASSERT_TRUE(journal.Begin({}));
+        process->AttachJournal(&journal);
+        signalBack(1.0);
+        process->HandleKey(t_kiv_messung::KeyF5, handled); // taken at once, where it stands
+        fake.advance(15000);
+        ASSERT_EQ(process->Step(), 2);
+        move(2.0);
+        fake.advance(10000);
+        ASSERT_TRUE(process->Query(QueryCode::Complete));
+        EXPECT_TRUE(process->CountCheckRunning());
+        process->HandleKey(t_kiv_messung::KeyF8, handled);
+        EXPECT_FALSE(sent(scMeasurementEnded, FinishCode::Completed)) << "F8 waits for the check";
+    };
+
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    measureTwoSteps(journal);
+    move(3.0); // the table goes on to a step the template does not have, and dwells
+    fake.advance(6000);
+    EXPECT_FALSE(process->CountCheckRunning());
+    EXPECT_EQ(record.countMark.number, t_kiv_messung::kExtraStepMessage);
+    EXPECT_EQ(fake.shownBoxes().back().number, t_kiv_messung::kExtraStepMessage);
+    const auto marked = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->header.mark, t_kiv_messung::kExtraStepMessage);
+    EXPECT_EQ(marked->readings.size(), 2u);
+    process->HandleKey(t_kiv_messung::KeyF8, handled);
+    EXPECT_TRUE(sent(scMeasurementEnded, FinishCode::Completed));
+    process->End(FinishCode::Completed);
+    process->AttachJournal(nullptr);
+
+    shell.commands.clear();
+    MeasurementJournal second(folder.File("second.JRN"));
+    measureTwoSteps(second);
+    fake.advance(31000); // the table stands still
+    EXPECT_FALSE(process->CountCheckRunning());
+    EXPECT_EQ(record.countMark.number, 0);
+    process->HandleKey(t_kiv_messung::KeyF8, handled);
+    EXPECT_TRUE(sent(scMeasurementEnded, FinishCode::Completed));
+    process->AttachJournal(nullptr);
 }
 
 } // namespace

@@ -136,6 +136,35 @@ TEST(MeasurementJournal, EveryHeaderFieldRoundTripsUnderItsKey) {
     EXPECT_FALSE(MeasurementJournal::Read(journal.Path()));
 }
 
+// A count mark goes into the header afterwards, the readings kept byte for byte and the journal
+// open for more; a reader of an earlier version skips the keys it does not know.
+TEST(MeasurementJournal, AMarkJoinsTheHeaderAndKeepsTheReadings) {
+    TestFolder folder;
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    MeasurementJournal::Header h;
+    h.templateName = "Table";
+    ASSERT_TRUE(journal.Begin(h));
+    ASSERT_TRUE(journal.Append(reading(1, 1.5)));
+    ASSERT_TRUE(journal.Append(reading(2, -0.25)));
+    const std::string before = ReadBytes(journal.Path());
+    EXPECT_EQ(before.find("mark"), std::string::npos) << "an unmarked journal stays as it was";
+
+    ASSERT_TRUE(journal.Mark(8022, "The table stopped\nearly."));
+    ASSERT_TRUE(journal.Append(reading(3, 2.0)));
+    journal.Close();
+    const std::string after = ReadBytes(journal.Path());
+    const std::string readings = before.substr(before.find("end of header\n"));
+    EXPECT_NE(after.find(readings), std::string::npos) << after;
+    const auto read = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->header.mark, 8022);
+    EXPECT_EQ(read->header.markText, "The table stopped early.");
+    EXPECT_EQ(read->header.templateName, "Table");
+    ASSERT_EQ(read->readings.size(), 3u);
+    EXPECT_EQ(read->readings[1].cells[0]->value, -0.25);
+    EXPECT_FALSE(read->torn);
+}
+
 // A crash can cut the last line anywhere, or leave garbage behind it: what was complete counts,
 // nothing after the damage does.
 TEST(MeasurementJournal, ADamagedTailIsDropped) {

@@ -10,6 +10,7 @@
 #include "controls/numericedit.h"
 #include "data/kivdaten.h"
 #include "platform/qt/qtservices.h"
+#include "platform/qt/termination.h"
 #include "settings/reginifile.h"
 #include "support/channelfixture.h"
 #include "support/testfolder.h"
@@ -191,29 +192,26 @@ TEST_F(DocumentWindows, ProgramKeepsAChangedDocumentUntilTheOperatorDecides) {
     EXPECT_EQ(services.texts, std::vector<std::string>{question});
     EXPECT_EQ(openDocuments(), 1);
 
-    // SIGTERM asks the same question instead of ending the program.
-    std::raise(SIGTERM);
-    for (int i = 0; i < 50 && services.texts.size() < 2; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(services.texts.size(), 2u);
-    EXPECT_EQ(services.texts[1], question);
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(openDocuments(), 1);
-
     // Yes, and the save fails: the operator is told and the document stays open and changed.
     services.answers = {mrYes};
     names = {files.File("gone/T.ASC")};
     EXPECT_FALSE(form->close());
-    ASSERT_EQ(services.texts.size(), 4u);
-    EXPECT_EQ(services.texts[3],
+    ASSERT_EQ(services.texts.size(), 3u);
+    EXPECT_EQ(services.texts[2],
               FormatText(7991, files.File("gone/T.ASC")) + "\n\n" + FormatTextItem(7286, 2, ""));
     EXPECT_EQ(openDocuments(), 1);
     EXPECT_TRUE(window->Control()->IsChanged());
 
-    // No discards, and the program closes.
-    services.answers = {mrNo};
-    EXPECT_TRUE(form->close());
+    // SIGTERM (a shutdown) asks nothing and writes nothing: the program ends, and the changed
+    // document goes unwritten.
+    std::raise(SIGTERM);
+    for (int i = 0; i < 100 && form->isVisible(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(services.texts.size(), 3u);
     EXPECT_EQ(openDocuments(), 0);
+    EXPECT_FALSE(std::filesystem::exists(files.File("gone/T.ASC")));
+    platform::qt::ResetTermination();
 }
 
 TEST_F(DocumentWindows, TemplateEditedInTheWindowChangesTheRecord) {

@@ -1,5 +1,6 @@
 #include "acquisition/kivmessung.h"
 #include "acquisition/measurementsession.h"
+#include "acquisition/sensordaten.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/kivmainform.h"
 #include "app/measurement/messoptionsdialog.h"
@@ -16,7 +17,9 @@
 #include "base/runtimeoptions.h"
 #include "base/shellcommand.h"
 #include "data/nuvfilecontrol.h"
+#include "platform/qt/messagedialog.h"
 #include "platform/qt/qtservices.h"
+#include "platform/qt/termination.h"
 #include "platform/serialport.h"
 #include "settings/elcglobalobject.h"
 #include "settings/password.h"
@@ -28,6 +31,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
@@ -46,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -61,8 +67,12 @@ public:
     std::vector<std::string> texts;
     std::deque<int> answers;
 
+    // Shows a box itself instead (a real modal box); its result is the answer.
+    static inline std::function<int(platform::MessageBoxRequest)> onShow;
+
 private:
     int show(const platform::MessageBoxRequest& request) override {
+        if (onShow) return onShow(request);
         texts.push_back(request.text);
         if (answers.empty()) return 1;
         const int answer = answers.front();
@@ -544,6 +554,9 @@ TEST_F(MainForm, BackgroundPictureFromTheSettings) {
     }
 }
 
+// Keeps the event loop running until `done` holds; false when `ms` ran out first.
+bool waitFor(const std::function<bool()>& done, int ms);
+
 // A measurement with manual input on X: the journal holds it from its start; quitting asks,
 // "No" keeps it running, "Yes" ends it and keeps its readings, which the next start offers.
 class MainFormMeasurement : public MainForm {
@@ -607,6 +620,40 @@ TEST_F(MainFormMeasurement, QuittingDuringAMeasurementAsksAndKeepsItsJournal) {
     EXPECT_TRUE(form->statusWindow()->isVisible());
 }
 
+// SIGTERM while a measurement runs and a message box is open: the box is turned down, nothing
+// is asked, the measurement keeps its journal, and the next start offers to continue it.
+TEST_F(MainFormMeasurement, TerminationKeepsTheRunningMeasurementsJournal) {
+    configure();
+    auto form = startWindow();
+    acceptTemplateSelection();
+    action(*form, "CMMessen1")->trigger();
+    ASSERT_TRUE(form->MeasurementRunning());
+    services.texts.clear();
+    bool boxReturned = false;
+    QTimer::singleShot(0, [&] {
+        platform::MessageBoxRequest request;
+        request.text = "A box in the way";
+        request.buttons = {{"OK", 1}};
+        platform::qt::MessageDialog box(request, form.get());
+        QTimer::singleShot(200, [] { ::kill(::getpid(), SIGTERM); });
+        box.exec();
+        boxReturned = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitFor([&] { return boxReturned && form->measurement() == nullptr; }, 5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(services.texts.empty()) << services.texts.front();
+    EXPECT_TRUE(MeasurementSession::InterruptedWaiting(journal()));
+    form.reset();
+    platform::qt::ResetTermination();
+
+    services.answers = {mrYes};
+    form = startWindow();
+    EXPECT_TRUE(form->MeasurementRunning());
+    EXPECT_EQ(form->measurement()->Step(), 1);
+}
+
 // A waiting journal of an interrupted measurement is never overwritten by a new one; a
 // template logging a channel without a sensor starts nothing.
 TEST_F(MainFormMeasurement, NewMeasurementRefusesWhatItCannotRun) {
@@ -662,107 +709,144 @@ QJsonObject evaluated(const std::string& file) {
     return QJsonDocument::fromJson(evaluate.readAllStandardOutput()).object();
 }
 
-// A whole automatic measurement from the main window against the simulated table: F5 starts
-// it, F5 starts the automatic run, the table moves from step to step and the flow control
-// takes each reading; F8 opens the result, saving it writes the file and gives up its
-// journal. The file holds what `kiv measure --auto` measures of the same table.
+// The README's window flow against the simulated table, F5 → the run → F8, in both kinds of
+// table program. Armed with F5 before the program runs ("start after signal interrupt"), kiv
+// takes the first reading after the table's first move: in step. The first reading taken by
+// key before a program that begins with an approach move shifts every reading; the count check
+// after the last step sees the extra step, F8 waits for it, the document shows the mark until
+// the operator keeps it, and the saved file carries it. The same key start before a table that
+// dwells at position 1 first is in step. In step means: each position holds the table's curve
+// 3″ sin θ + 1″ sin 2θ, relative to the first reading (the zero point).
 TEST_F(MainForm, AutomaticMeasurementFromTheWindowToItsFile) {
-    const std::vector<std::string> table = {
-        "elcomat",     "--table",    "--start-on-go", "--positions", "3",      "--cycles", "1",
-        "--procedure", "linear",     "--dwell",       "2",           "--move", "0.5",      "--sys",
-        "3,1",         "--reversal", "1.5",           "--scatter",   "0",      "--noise",  "0.05"};
-    auto configureFor = [&](const std::string& terminal) {
-        WriteBytes(ini(), "[Application]\r\nStartCount=2\r\n[Messablauf]\r\nGlobal-Flags2=12288\r\n"
-                          "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\n"
-                          "Messkanaele=1,2,0\r\nMessung-Automatik=-10,10,2,6,0.2,4,0.5,0.2,0.3\r\n"
-                          "[Hardware\\Ports]\r\nCOM1=" +
-                              terminal + "\r\n");
+    struct Run {
+        const char* name;
+        const char* flags2; // fully automatic; 28672 with start after signal interrupt
+        const char* begin;  // the table program begins with a move into position 1, or dwells
+        bool armed;         // F5 arms the run before the table program starts
+        int mark;           // the count message expected, 0 for none
     };
+    const Run runs[] = {{"armed", "28672", "move", true, 0},
+                        {"key_then_approach_move", "12288", "move", false, 8021},
+                        {"key_then_dwell_first", "12288", "dwell", false, 0}};
     WriteBytes(ProgramFile("POL"), "[Polygons]\r\nCount=0\r\n");
     WriteBytes(ProgramFile("MVL"), "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\nItem0_1=_'Table';''_"
                                    "\r\nItem0_2=0;1;3;0;0;120;1;0;0;0;3;0;0\r\nItem0_3=__\r\n"
                                    "Item0_4=__\r\n");
-    const std::string windowFile = home.filePath(QStringLiteral("WINDOW.ASC")).toStdString();
-    {
-        ElcomatDevsim simulator(KIV_DEVSIM, table);
-        ASSERT_FALSE(simulator.Path().empty());
-        configureFor(simulator.Path());
-        configure();
-        auto form = startWindow();
-        t_kiv_messung& process = *form->measurement();
-        acceptTemplateSelection();
-        action(*form, "CMMessen1")->trigger();
-        ASSERT_TRUE(form->MeasurementRunning());
-        QTest::keyClick(form->windowHandle(), Qt::Key_F5);
-        // The table stands at its first position until the first reading is taken.
-        ASSERT_TRUE(waitFor([&] { return process.Step() == 2; }, 15000));
-        simulator.Send("go");
-        ASSERT_TRUE(
-            waitFor([&] { return process.Query(t_kiv_messung::QueryCode::Complete); }, 30000));
-        EXPECT_TRUE(form->statusWindow()->isVisible());
-        QTest::keyClick(form->windowHandle(), Qt::Key_F8);
-        t_nuvfilewindow* window = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (window = form->findChild<t_nuvfilewindow*>()); }, 5000));
-        EXPECT_FALSE(form->MeasurementRunning());
-        EXPECT_TRUE(action(*form, "CMMessen1")->isEnabled());
-        t_nuvfilecontrol* document = window->Control();
-        ASSERT_NE(document, nullptr);
-        EXPECT_TRUE(document->IsChanged());
-        // Until it is saved, the journal keeps the finished measurement.
-        EXPECT_TRUE(std::filesystem::exists(ProgramFile("JRN")));
-        SetFileChooser([&](const FileDialogRequest&, std::string& name) {
-            name = windowFile;
-            return true;
-        });
-        window->findChild<QAction*>(QStringLiteral("CMFileSave"))->trigger();
-        SetFileChooser({});
-        EXPECT_FALSE(document->IsChanged());
-        EXPECT_FALSE(std::filesystem::exists(ProgramFile("JRN")));
-        ASSERT_TRUE(form->close());
-    }
-
-    // The same table measured by the command line; it starts the table after its first reading.
-    const std::string lineFile = home.filePath(QStringLiteral("LINE.ASC")).toStdString();
-    {
-        ElcomatDevsim simulator(KIV_DEVSIM, table);
-        configureFor(simulator.Path());
-        QProcess measure;
-        measure.start(QStringLiteral(KIV_PROGRAM),
-                      {QStringLiteral("measure"), QStringLiteral("--home"), home.path(),
-                       QStringLiteral("--template"), QStringLiteral("Table"),
-                       QStringLiteral("--out"), QString::fromStdString(lineFile),
-                       QStringLiteral("--auto")});
-        QByteArray output;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                output += measure.readAllStandardOutput();
-                return output.contains("reading step 1 ");
-            },
-            15000))
-            << output.toStdString();
-        simulator.Send("go");
-        ASSERT_TRUE(measure.waitForFinished(40000));
-        ASSERT_EQ(measure.exitCode(), 0) << measure.readAllStandardError().toStdString();
-    }
-
-    const QJsonObject byWindow = evaluated(windowFile), byLine = evaluated(lineFile);
-    for (const char* channel : {"X", "Y"}) {
-        SCOPED_TRACE(channel);
-        const QJsonObject w = byWindow["channels"][channel].toObject();
-        const QJsonObject l = byLine["channels"][channel].toObject();
-        ASSERT_FALSE(w.isEmpty());
-        for (const char* key :
-             {"active", "positions", "cycles", "bidirectional", "procedure", "nominal"})
-            EXPECT_EQ(w[key], l[key]) << key;
-        // The positive and negative readings of each position, up to the simulator's noise.
-        for (const char* result : {"101", "102"}) {
-            const QJsonArray a = w["results"][result].toArray(), b = l["results"][result].toArray();
-            ASSERT_EQ(a.size(), 3);
-            ASSERT_EQ(a.size(), b.size());
-            for (int i = 0; i < a.size(); ++i)
-                EXPECT_NEAR(a[i].toDouble(), b[i].toDouble(), 0.3) << result << " at " << i + 1;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::string file =
+            home.filePath(QString::fromLatin1(run.name) + QStringLiteral(".ASC")).toStdString();
+        {
+            ElcomatDevsim simulator(
+                KIV_DEVSIM, {"elcomat", "--table",     "--start-on-go", "--wait",  "0",
+                             "--begin", run.begin,     "--positions",   "3",       "--cycles",
+                             "1",       "--procedure", "linear",        "--dwell", "2.5",
+                             "--move",  "0.8",         "--sys",         "3,1",     "--scatter",
+                             "0",       "--noise",     "0.05"});
+            ASSERT_FALSE(simulator.Path().empty());
+            WriteBytes(ini(), std::string("[Application]\r\nStartCount=2\r\n[Messablauf]\r\n"
+                                          "Global-Flags2=") +
+                                  run.flags2 +
+                                  "\r\n[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\n"
+                                  "Messsensorports=1,0,0\r\nMesskanaele=1,2,0\r\n"
+                                  "Messung-Automatik=-10,10,2,6,0.2,4,0.5,0.2,0.5\r\n"
+                                  "[Hardware\\Ports]\r\nCOM1=" +
+                                  simulator.Path() + "\r\n");
+            configure();
+            auto form = startWindow();
+            t_kiv_messung& process = *form->measurement();
+            acceptTemplateSelection();
+            action(*form, "CMMessen1")->trigger();
+            ASSERT_TRUE(form->MeasurementRunning());
+            ASSERT_TRUE(waitFor(
+                [&] { return process.DataChannel(1)->GetState(t_sensordaten::HasReading); }, 5000));
+            QTest::keyClick(form->windowHandle(), Qt::Key_F5);
+            if (run.armed) {
+                ASSERT_TRUE(waitFor([&] { return process.WaitingForTableProgram(); }, 2000));
+                const auto* waiting = form->statusWindow()->findChild<QLabel*>("MVAutoFlow");
+                ASSERT_TRUE(waitFor(
+                    [&] { return waiting->text().contains(QStringLiteral("table program")); },
+                    2000))
+                    << waiting->text().toStdString();
+                QTest::qWait(1500); // the operator walks to the machine
+                EXPECT_EQ(process.Step(), 1);
+            } else {
+                ASSERT_TRUE(waitFor([&] { return process.Step() == 2; }, 15000));
+            }
+            simulator.Send("go");
+            ASSERT_TRUE(
+                waitFor([&] { return process.Query(t_kiv_messung::QueryCode::Complete); }, 40000))
+                << "step " << process.Step() << ", stopped by " << process.StopMessage() << ": "
+                << (services.texts.empty() ? std::string() : services.texts.back());
+            EXPECT_TRUE(process.CountCheckRunning());
+            QTest::keyClick(form->windowHandle(), Qt::Key_F8);
+            EXPECT_TRUE(form->MeasurementRunning()) << "F8 waits for the check of the count";
+            ASSERT_TRUE(waitFor([&] { return !process.CountCheckRunning(); }, 15000));
+            QTest::keyClick(form->windowHandle(), Qt::Key_F8);
+            t_nuvfilewindow* window = nullptr;
+            ASSERT_TRUE(
+                waitFor([&] { return (window = form->findChild<t_nuvfilewindow*>()); }, 5000));
+            EXPECT_FALSE(form->MeasurementRunning());
+            auto* mark = window->findChild<QWidget*>(QStringLiteral("CountMark"));
+            if (run.mark != 0) {
+                ASSERT_NE(mark, nullptr);
+                EXPECT_TRUE(mark->isVisible());
+                mark->findChild<QPushButton*>(QStringLiteral("CountMarkKeep"))->click();
+                EXPECT_FALSE(mark->isVisible());
+            } else {
+                EXPECT_EQ(mark, nullptr);
+            }
+            SetFileChooser([&](const FileDialogRequest&, std::string& name) {
+                name = file;
+                return true;
+            });
+            window->findChild<QAction*>(QStringLiteral("CMFileSave"))->trigger();
+            SetFileChooser({});
+            EXPECT_FALSE(std::filesystem::exists(ProgramFile("JRN")));
+            ASSERT_TRUE(form->close());
         }
+        const std::string saved = ReadBytes(file);
+        EXPECT_EQ(saved.find("Schrittzahl-Warnung=8021 ") != std::string::npos, run.mark != 0);
+        const QJsonObject x =
+            evaluated(file)[QStringLiteral("channels")].toObject()[QStringLiteral("X")].toObject();
+        const QJsonArray positive =
+            x[QStringLiteral("results")].toObject()[QStringLiteral("101")].toArray();
+        ASSERT_EQ(positive.size(), 3);
+        double worst = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double theta = i * 120.0 * M_PI / 180.0;
+            worst = std::max(worst, std::abs(positive[i].toDouble() -
+                                             (3 * std::sin(theta) + std::sin(2 * theta))));
+        }
+        if (run.mark == 0)
+            EXPECT_LT(worst, 0.3) << "every reading in its step";
+        else
+            EXPECT_GT(worst, 1.0) << "the marked run is indeed shifted";
     }
+}
+
+// SIGTERM ends the program within seconds whatever is open, and asks nothing: here a message
+// box during the start-up (the missing polygon file), where the program is not ready to close
+// yet — the request is remembered and carried out once the start-up has finished.
+TEST_F(MainForm, TerminationDuringTheStartUpIsCarriedOutAfterIt) {
+    configure();
+    RecordingServices::onShow = [](platform::MessageBoxRequest request) {
+        RecordingServices::onShow = nullptr;
+        platform::qt::MessageDialog box(request);
+        QTimer::singleShot(300, [] { ::kill(::getpid(), SIGTERM); });
+        box.exec();
+        return box.resultCode();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    auto form = std::make_unique<T_kiv_mainform>(application, ProgramArguments{});
+    form->setStatusPumpMs(0);
+    form->setSplashPauseMs(0);
+    EXPECT_TRUE(waitFor([&] { return form->isReady() && form->measurement() == nullptr; }, 5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+    platform::qt::ResetTermination();
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // stopped with exit 5, a numbered message and the journal kept.
 #include "support/elcomat_devsim.h"
 #include "support/runprogram.h"
+#include "support/steplog.h"
 
 #include <gtest/gtest.h>
 
@@ -47,31 +48,6 @@ constexpr double kLatency = 0.3;
 // calendar once per reading.
 constexpr double kClockSlack = 0.02;
 
-struct Dwell {
-    double from = 0.0;
-    double to = std::numeric_limits<double>::infinity();
-};
-
-// Step → its dwell, from the lines "SECONDS move|dwell STEP" and "SECONDS done".
-std::map<int, Dwell> readStepLog(const fs::path& file) {
-    std::map<int, Dwell> dwells;
-    std::ifstream in(file);
-    int current = 0;
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        double t = 0.0;
-        std::string what;
-        int step = 0;
-        words >> t >> what >> step;
-        if (current != 0 && (what == "move" || what == "done")) dwells[current].to = t;
-        if (what == "dwell") {
-            dwells[step].from = t;
-            current = step;
-        }
-    }
-    return dwells;
-}
-
 class LineFaults : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(LineFaults, EveryReadingFromItsStepOrAStopThatSaysWhy) {
@@ -114,7 +90,7 @@ TEST_P(LineFaults, EveryReadingFromItsStepOrAStopThatSaysWhy) {
     std::atomic<bool> done{false};
     std::thread fault([&] {
         if (s.event == Event::None) return;
-        while (!done && readStepLog(stepLog)[2].from == 0.0)
+        while (!done && ReadStepLog(stepLog.string())[2].from == 0.0)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::this_thread::sleep_for(std::chrono::duration<double>(s.eventAfter));
         if (done) return;
@@ -133,7 +109,7 @@ TEST_P(LineFaults, EveryReadingFromItsStepOrAStopThatSaysWhy) {
     const std::string shown =
         run.out + run.err + "\nexit " + std::to_string(run.exitCode) + "\ntable:\n" + steps.str();
 
-    const std::map<int, Dwell> dwells = readStepLog(stepLog);
+    const std::map<int, Dwell> dwells = ReadStepLog(stepLog.string());
     const std::regex reading(R"(reading step (\d+) .* at ([0-9.]+))");
     int readings = 0;
     std::istringstream lines(run.out);

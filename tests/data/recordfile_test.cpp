@@ -245,4 +245,31 @@ TEST_F(RecordFile, LineBreaksInTextsBecomeBlanks) {
     EXPECT_EQ(loaded.sample.Text(t_xycomment::Comment), "line one line two");
 }
 
+// A measurement whose count of steps was not confirmed keeps its mark in the file, on one
+// line of the header series that a reader without it ignores; an unmarked file has no such
+// line, and a later file read into the same record does not inherit the mark.
+TEST_F(RecordFile, TheCountMarkTravelsWithTheFile) {
+    t_kivdaten record;
+    fillRecord(record);
+    const std::string plain = written(record);
+    EXPECT_EQ(plain.find("Schrittzahl-Warnung"), std::string::npos);
+    record.countMark = {8021, "The table made one step more\nthan the template."};
+    const std::string text = written(record);
+    EXPECT_NE(text.find("\r\nSchrittzahl-Warnung=8021 The table made one step more than the "
+                        "template.\r\n"),
+              std::string::npos)
+        << text;
+    auto load = [](const std::string& content, t_kivdaten& into) {
+        t_messwertdatei file(false);
+        t_textlinereader lines(content);
+        return file.Read(lines) && into.LoadFile(file);
+    };
+    t_kivdaten loaded;
+    ASSERT_TRUE(load(text, loaded));
+    EXPECT_EQ(loaded.countMark.number, 8021);
+    EXPECT_EQ(loaded.countMark.text, "The table made one step more than the template.");
+    ASSERT_TRUE(load(plain, loaded));
+    EXPECT_EQ(loaded.countMark.number, 0);
+}
+
 } // namespace

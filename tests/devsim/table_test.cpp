@@ -183,6 +183,30 @@ TEST_F(TablePlayerTest, CatchesUpAndReportsEveryPhase) {
     EXPECT_TRUE(table.Finished());
 }
 
+// A program that begins by dwelling: the table stands at position 1 when it starts, so its
+// first move goes to the second step, and there is one move fewer.
+TEST_F(TablePlayerTest, AProgramThatBeginsByDwellingMovesFirstToTheSecondStep) {
+    TablePlan plan = Plan();
+    plan.approachMove = false;
+    TablePlayer table(plan, Model(), 1);
+    table.Start(0.0);
+    const auto lines = table.Update(100.0);
+    ASSERT_EQ(lines.size(), 8u); // a dwell, three moves, three arrivals, done
+    EXPECT_EQ(lines[0].rfind("at position 1, dwell 3 s", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("moving to position 2 (180.0000 deg), cycle 1, + (step 2 of 4)", 0),
+              0u)
+        << lines[1];
+    EXPECT_TRUE(table.Finished());
+
+    TablePlayer timed(plan, Model(), 1);
+    timed.Start(0.0);
+    timed.Update(1.5); // dwelling since 1 s, settled: no transient of an arrival
+    EXPECT_FALSE(timed.Moving());
+    EXPECT_NEAR(timed.DeviationX(1.5), 1.0 + 0.5, 1e-9);
+    timed.Update(4.5); // the first move, from 4 s on
+    EXPECT_TRUE(timed.Moving());
+}
+
 TEST(TableDeviation, ScatterVariesFromVisitToVisit) {
     TablePlan plan;
     plan.angles = {0.0};

@@ -85,6 +85,22 @@ public:
         }
         pid_ = -1;
     }
+    // Waits up to `ms` for the child to end by itself; its exit code, or -1 when it did not
+    // end (it is then killed) or ended by a signal.
+    int Wait(int ms) {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        pid_t done = 0;
+        for (int waited = 0; (done = ::waitpid(pid_, &status, WNOHANG)) == 0 && waited < ms;
+             waited += 10)
+            ::usleep(10000);
+        if (done == 0) {
+            Signal(SIGKILL);
+            return -1;
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     // Sends the signal and reaps the child.
     void Signal(int signal) {
         if (pid_ <= 0) return;

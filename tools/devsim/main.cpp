@@ -227,7 +227,13 @@ private:
 
 void Simulator::StartTable(double now) {
     table_->Start(now);
-    Say(Printf("table: %d steps; first move in %.1f s", table_->Steps(), options_.plan.wait));
+    // A program that begins by dwelling is at its first step from the start.
+    loggedStep_ = options_.plan.approachMove ? 0 : 1;
+    if (options_.plan.approachMove)
+        Say(Printf("table: %d steps; first move in %.1f s", table_->Steps(), options_.plan.wait));
+    else
+        Say(Printf("table: %d steps; dwelling at the first position in %.1f s", table_->Steps(),
+                   options_.plan.wait));
 }
 
 void Simulator::Go(double now) {

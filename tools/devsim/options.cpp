@@ -305,6 +305,13 @@ terminal. Deviations in seconds of arc.)"},
      R"(
   --start-on-go       the table waits for the command "go" (or SIGUSR1) instead of a reader,
                       as a table waits for its operator to start the program)"},
+    {"--begin", Argument::Text, Scope::Table,
+     [](const Given& g, Parse& p) {
+         return Choose(g, {{"move", true}, {"dwell", false}}, p.options.plan.approachMove);
+     },
+     R"(
+  --begin move|dwell  the program begins with a move into the first position (default), or
+                      by dwelling there: the table already stands at it)"},
     {"--wait", Argument::NonNegative, Scope::Table,
      [](const Given& g, Parse& p) { return Set(p.options.plan.wait, g.number); },
      R"(

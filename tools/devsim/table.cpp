@@ -119,6 +119,7 @@ void TablePlayer::Start(double now) {
     phase_ = Phase::Waiting;
     phaseStart_ = now;
     step_ = 0;
+    parked_ = false;
     // Parked at the first position, settled.
     const Step& first = steps_.front();
     const double angle = plan_.angles[static_cast<std::size_t>(first.position - 1)];
@@ -131,14 +132,19 @@ std::vector<std::string> TablePlayer::Update(double now) {
     for (;;) {
         if (phase_ == Phase::Waiting && now >= phaseStart_ + plan_.wait) {
             phaseStart_ += plan_.wait;
+            if (!plan_.approachMove) {
+                // Already at the first position: the program's first dwell begins at once,
+                // settled (no move, no transient).
+                phase_ = Phase::Dwelling;
+                parked_ = true;
+                lines.push_back(dwellLine());
+                continue;
+            }
         } else if (phase_ == Phase::Moving && now >= phaseStart_ + plan_.move) {
             phaseStart_ += plan_.move;
             phase_ = Phase::Dwelling;
             Arrive();
-            const Step& s = steps_[static_cast<std::size_t>(step_)];
-            // + 0.0 turns a negative zero into "+0.000".
-            lines.push_back(Printf("at position %d, dwell %g s; table deviation X %+.3f Y %+.3f",
-                                   s.position, plan_.dwell, visitX_ + 0.0, visitY_ + 0.0));
+            lines.push_back(dwellLine());
             continue;
         } else if (phase_ == Phase::Dwelling && now >= phaseStart_ + plan_.dwell) {
             phaseStart_ += plan_.dwell;
@@ -162,6 +168,7 @@ std::vector<std::string> TablePlayer::Update(double now) {
 }
 
 void TablePlayer::Arrive() {
+    parked_ = false;
     const Step& s = steps_[static_cast<std::size_t>(step_)];
     const double angle = plan_.angles[static_cast<std::size_t>(s.position - 1)];
     visitX_ = SystematicDeviation(model_, angle, s.position, s.direction);
@@ -170,11 +177,18 @@ void TablePlayer::Arrive() {
 }
 
 double TablePlayer::DeviationX(double now) const {
-    if (phase_ != Phase::Dwelling && phase_ != Phase::Done) return visitX_;
+    if (parked_ || (phase_ != Phase::Dwelling && phase_ != Phase::Done)) return visitX_;
     // In Done the last dwell's arrival lies one dwell before phaseStart_.
     const double arrived = phase_ == Phase::Done ? phaseStart_ - plan_.dwell : phaseStart_;
     return visitX_ + SettleTransient(model_, steps_[static_cast<std::size_t>(step_)].direction,
                                      now - arrived);
+}
+
+std::string TablePlayer::dwellLine() const {
+    const Step& s = steps_[static_cast<std::size_t>(step_)];
+    // + 0.0 turns a negative zero into "+0.000".
+    return Printf("at position %d, dwell %g s; table deviation X %+.3f Y %+.3f", s.position,
+                  plan_.dwell, visitX_ + 0.0, visitY_ + 0.0);
 }
 
 std::string TablePlayer::Where(const Step& s) const {

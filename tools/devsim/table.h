@@ -54,6 +54,10 @@ struct TablePlan {
     double wait = 5.0;  // s from Start to the first move
     double move = 2.0;  // s the beam is blocked for each move
     double dwell = 8.0; // s at each position
+    // The program begins with a move into the first position (an approach from where the
+    // table stands, as programs with an approach or overrun move do); false: it begins by
+    // dwelling there, the table already standing at the first position.
+    bool approachMove = true;
 };
 
 class TablePlayer {
@@ -78,6 +82,7 @@ private:
     enum class Phase { Idle, Waiting, Moving, Dwelling, Done };
     void Arrive();
     std::string Where(const Step& step) const;
+    std::string dwellLine() const;
 
     TablePlan plan_;
     DeviationModel model_;
@@ -88,6 +93,7 @@ private:
     double phaseStart_ = 0.0;
     int step_ = 0; // index into steps_ of the current or targeted visit
     double visitX_ = 0.0, visitY_ = 0.0;
+    bool parked_ = false; // dwelling where the table stood before its program began
 };
 
 } // namespace devsim

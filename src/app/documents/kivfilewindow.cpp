@@ -2,6 +2,7 @@
 
 #include "app/documents/comparedialog.h"
 #include "app/documents/compensationdialog.h"
+#include "app/documents/countmarkbar.h"
 #include "app/documents/kivfilecontrol.h"
 #include "app/settings/mspezdialog.h"
 #include "base/messageboxes.h"
@@ -44,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
@@ -260,11 +262,31 @@ void T_kivfilewindow::buildPages() {
     reportScroll_->setWidget(view);
     reportScroll_->setBackgroundRole(QPalette::Dark);
     pages_->addTab(reportScroll_, item(kPageCaptions, 4));
-    setCentralWidget(pages_);
+    setCentralWidget(withCountMark(pages_));
     connect(pages_, &QTabWidget::currentChanged, this, [this] { Update(UpdateCode::PageChanged); });
 
     onCopy = [this](t_nuvfilewindow&) { CopyPage(); };
     onPrint = [this](t_nuvfilewindow&) { PrintPage(); };
+}
+
+QWidget* T_kivfilewindow::withCountMark(QWidget* pages) {
+    const t_kivdaten* record = Record();
+    if (!record || record->countMark.number == 0) return pages;
+    auto* area = new QWidget(this);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* mark = new CountMarkBar(record->countMark.text, area);
+    column->addWidget(mark);
+    column->addWidget(pages, 1);
+    // Kept: the mark stays in the record and its file, the bar goes. Discarded: the
+    // measurement goes without a question, its journal with it.
+    mark->onKeep = [mark] { mark->hide(); };
+    mark->onDiscard = [this] {
+        if (t_nuvfilecontrol* control = Control()) control->SetChanged(false);
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
+    return area;
 }
 
 void T_kivfilewindow::buildEvaluationMenu() {

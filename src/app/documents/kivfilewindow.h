@@ -82,6 +82,8 @@ public:
 
 private:
     void buildPages();
+    // The pages below the bar of a count mark, when the record carries one.
+    QWidget* withCountMark(QWidget* pages);
     void buildEvaluationMenu();
     void buildReportMenu();
     void setUpChart(int channel);

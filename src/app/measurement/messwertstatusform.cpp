@@ -54,6 +54,8 @@ using Kind = t_kiv_messung::ChannelKind;
 // The window's own texts beside the numbered ones of the other windows.
 constexpr int kOwnTexts = 8160; // 1 caption, 2 F5, 3 F8, 4 ESC close, 5 reference, 6 group, 7 label
 constexpr int kProgressText = 210, kFlowWaitingText = 236, kProcessTexts = 237;
+// " Waiting for the table program... %s s" and " Checking the table's count... %s s".
+constexpr int kTableWaitText = 8024;
 constexpr int kProcessTexts2 = 238, kFlowTexts = 239, kPanelTexts = 208, kFieldTexts = 209;
 constexpr int kPolygonLine = 212;
 
@@ -788,7 +790,7 @@ void T_kiv_messwertstatusform::ShowFlow(int mode, int boundStatus, int measureSt
         flowTotal_->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 100)));
         flowWaiting_->hide();
     } else {
-        setTextIfChanged(flowWaiting_, text(kFlowWaitingText, mode));
+        setTextIfChanged(flowWaiting_, flowWaitingText(mode));
         flowWaiting_->show();
         if (platform::elapsedMs(flowWaitingChange_, now) >= t_statuslamp::kBlinkMs) {
             flowWaitingGlow_ = !flowWaitingGlow_;
@@ -807,6 +809,18 @@ void T_kiv_messwertstatusform::ShowFlow(int mode, int boundStatus, int measureSt
     flowResult_->Blink(true, now);
 }
 
+QString T_kiv_messwertstatusform::flowWaitingText(int mode) const {
+    auto seconds = [](double s) { return FormatNumber(0, std::floor(s)); };
+    // After the last step: the table should stand still now, F8 waits for the check.
+    if (mode == kCountCheckMode)
+        return toQString(FormatTextItem(kTableWaitText, 2, seconds(process_.CountCheckSeconds())));
+    // Armed and not a reading yet: the operator's start of the table program is awaited, for
+    // as long as the settings allow.
+    if (process_.WaitingForTableProgram())
+        return toQString(FormatTextItem(kTableWaitText, 1, seconds(process_.SecondsSinceArming())));
+    return text(kFlowWaitingText, mode);
+}
+
 void T_kiv_messwertstatusform::updateFlow() {
     const bool on = settings_.Flag2(GlobalFlag2::FlowControlOn);
     flowPanel_->setVisible(on);
@@ -815,6 +829,7 @@ void T_kiv_messwertstatusform::updateFlow() {
     const int autoState = process_.AutoState();
     int mode = 0;
     if (!process_.Query(Query::FlowControlActive) && autoState >= 2) mode = autoState == 2 ? 1 : 2;
+    if (process_.CountCheckRunning()) mode = kCountCheckMode;
     const double progress = flow.Progress() - std::floor(flow.Progress());
     ShowFlow(mode, flow.Status(t_kivmw::BoundStatus), flow.Status(t_kivmw::MeasureStatus),
              flow.Status(t_kivmw::SojournStatus), flow.Status(t_kivmw::ResultStatus), progress);
@@ -830,7 +845,7 @@ void T_kiv_messwertstatusform::updateButtons() {
     buttons_[0]->setEnabled(!flow && !pending);
     buttons_[1]->setEnabled(
         !flow && process_.AutoState() != t_kiv_messung::AutoMode::WaitingTimes && !pending);
-    buttons_[2]->setEnabled(process_.Query(Query::Complete));
+    buttons_[2]->setEnabled(process_.Query(Query::Complete) && !process_.CountCheckRunning());
     buttons_[3]->setEnabled(!flow && !pending);
     previous_->setEnabled(process_.Query(Query::CanStepBack));
     next_->setEnabled(process_.Query(Query::CanStepForward));
@@ -864,7 +879,13 @@ void T_kiv_messwertstatusform::updateProcess(bool lines) {
     }
     if (shown) {
         const t_kivscandaten* first = record->Channel(t_kivdaten::ChannelNumber::FirstActive);
-        if (process_.CompletionPending()) {
+        if (process_.CountCheckRunning()) {
+            // The flow-control box says what is checked; here the seconds, F8 not yet offered.
+            setTextIfChanged(
+                position_,
+                toQString(FormatNumber(0, std::floor(process_.CountCheckSeconds())) + " s"));
+            setTextIfChanged(direction_, QString());
+        } else if (process_.CompletionPending()) {
             setTextIfChanged(position_, text(kProgressText, 3));
             setTextIfChanged(direction_, QString());
         } else {

@@ -171,6 +171,9 @@ private:
     // The process part; `lines` with the template, polygon, cycle and position lines.
     void updateProcess(bool lines);
     void updateFlow();
+    // The blinking line of the flow-control box for `mode` (1, 2 or kCountCheckMode).
+    QString flowWaitingText(int mode) const;
+    static constexpr int kCountCheckMode = 3;
     void updateButtons();
     void showLivePanel();
     // Tabs for the record's stored channels, the chart's series and scale.

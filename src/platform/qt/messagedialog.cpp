@@ -1,5 +1,6 @@
 #include "platform/qt/messagedialog.h"
 #include "platform/qt/mnemonic.h"
+#include "platform/qt/termination.h"
 #include "platform/qt/textcodec.h"
 
 #include <QApplication>
@@ -125,6 +126,12 @@ void MessageDialog::reject() {
 }
 
 int MessageBoxes::show(const MessageBoxRequest& request) {
+    // The program is asked to end: nobody is asked anything any more, every box is answered
+    // with its cancel button at once.
+    if (TerminationRequested())
+        return request.buttons.empty()
+                   ? 2
+                   : request.buttons[static_cast<size_t>(request.cancelIndex)].result;
     // Unattended runs (scripts, tests of the whole program) cannot press a button: the box
     // goes to stderr and its default button answers.
     if (qEnvironmentVariableIsSet("KIV_UNATTENDED")) {
