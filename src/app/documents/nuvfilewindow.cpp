@@ -159,7 +159,9 @@ void t_nuvfilewindow::UpdateCaption() {
     const QString subtitle = control_->IsUnnamed()
                                  ? toQString(control_->Caption())
                                  : QFile::decodeName(control_->FileName().c_str());
-    setWindowTitle(subtitle);
+    // "[*]" is where Qt puts the changed mark (and where the desktop looks for it).
+    setWindowTitle(subtitle + QStringLiteral("[*]"));
+    setWindowModified(control_->IsChanged());
 }
 
 void t_nuvfilewindow::showEvent(QShowEvent* event) {
@@ -175,24 +177,32 @@ void t_nuvfilewindow::placeFirstTime() {
     t_nuvfilewindow* previous = nullptr;
     if (list && list->Active() && list->Active() != control_.get()) previous = Of(*list->Active());
     int panel = list ? list->topPanelHeight : -1;
-    if (previous) {
-        // A cascade: the new window below and to the right of the active one.
-        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        setGeometry(previous->geometry().translated(2 * frame + 8, caption * 3 / 2));
+    if (previous && previous->isVisible()) {
+        cascadeFrom(*previous);
         panel = std::max(2, previous->topPanel_->height());
         if (list) list->topPanelHeight = panel;
     } else {
+        // Nothing stored: the window manager finds a place.
         placement_.Restore(*this);
     }
     // Nothing remembered yet: the top panel as high as what it holds.
     if (panel < 0) panel = std::max(2, topPanel_->sizeHint().height());
-    if (panel >= 0) {
-        const int total = std::max(splitter_->height(), height());
-        splitter_->setSizes({std::max(2, panel), std::max(1, total - std::max(2, panel))});
-    }
-    if (const QScreen* screen = this->screen())
-        setGeometry(t_windowplacement::ClampToScreen(geometry(), screen->availableGeometry()));
+    const int total = std::max(splitter_->height(), height());
+    splitter_->setSizes({std::max(2, panel), std::max(1, total - std::max(2, panel))});
+    KeepOnScreenOnceFramed(*this);
+}
+
+void t_nuvfilewindow::cascadeFrom(const t_nuvfilewindow& previous) {
+    // Below and to the right of the active window, so that both title bars can be reached;
+    // where the screen ends, the cascade starts again at its top-left corner.
+    const QMargins frame = t_windowplacement::FrameMargins(previous);
+    const int step = std::max(frame.top(), 16);
+    const QRect from = previous.frameGeometry();
+    QRect next(from.topLeft() + QPoint(step, step * 3 / 2), from.size());
+    const QRect screen = t_windowplacement::ScreenArea(from);
+    if (!screen.contains(next)) next.moveTopLeft(screen.topLeft());
+    resize(previous.size());
+    move(next.topLeft());
 }
 
 QMenu* t_nuvfilewindow::MenuAfterFile() {

@@ -57,6 +57,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void placeFirstTime();
+    void cascadeFrom(const t_nuvfilewindow& previous);
     void printText();
 
     std::unique_ptr<t_nuvfilecontrol> control_;
