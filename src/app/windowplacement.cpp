@@ -8,13 +8,17 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
 
 const char* const kSection = "Windowposition";
+// Where a window's frame is to be once the window manager has framed it.
+const char* const kWantedFrameProperty = "kivWantedFrame";
 enum StoredValue { Left, Top, Width, Height, Maximised, StoredValues };
 
 std::string keyOf(int number) {
@@ -22,6 +26,10 @@ std::string keyOf(int number) {
 }
 
 QMargins marginsOf(const QWidget& window) {
+    // Asked of the window itself: the widget keeps the frame it saw first, which may be from
+    // before the window manager framed the window.
+    if (const QWindow* handle = window.windowHandle(); handle && window.isVisible())
+        return handle->frameMargins();
     const QRect inside = window.geometry(), frame = window.frameGeometry();
     return {inside.left() - frame.left(), inside.top() - frame.top(),
             frame.right() - inside.right(), frame.bottom() - inside.bottom()};
@@ -32,6 +40,13 @@ bool framedKind(const QWidget& window) {
     const Qt::WindowType type = window.windowType();
     return (type == Qt::Window || type == Qt::Dialog) &&
            !(window.windowFlags() & Qt::FramelessWindowHint);
+}
+
+// Puts a shown window's frame at `frameTopLeft` by placing its inside: QWidget::move() of a
+// shown window counts with the frame the widget saw first, which may be none.
+void placeInside(QWidget& window, const QPoint& frameTopLeft, const QMargins& margins) {
+    window.setGeometry(
+        QRect(frameTopLeft + QPoint(margins.left(), margins.top()), window.geometry().size()));
 }
 
 bool maximised(const QWidget& window) {
@@ -87,7 +102,7 @@ bool t_windowplacement::Restore(QWidget& window) const {
     const QRect frame(QPoint(values[Left], values[Top]), inside.grownBy(margins));
     const QRect placed = ClampToScreen(frame, ScreenArea(frame));
     if (number_ & kWithSize) window.resize(placed.size().shrunkBy(margins));
-    window.move(placed.topLeft()); // a top-level window's move() places its frame
+    PlaceFrame(window, placed.topLeft());
     if ((number_ & kWithSize) && found > Maximised && values[Maximised] != 0)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     return true;
@@ -110,12 +125,39 @@ void t_windowplacement::KeepOnScreen(QWidget& window) {
     const QRect placed = ClampToScreen(frame, ScreenArea(frame));
     if (placed == frame) return;
     if (placed.size() != frame.size()) window.resize(placed.size().shrunkBy(margins));
-    window.move(placed.topLeft());
+    placeInside(window, placed.topLeft(), margins);
 }
 
 void KeepOnScreenOnceFramed(QWidget& window) {
-    // The window manager frames a new window within a few of its own round trips.
-    constexpr int kFramedAfterMs = 250;
-    QTimer::singleShot(kFramedAfterMs, &window,
-                       [&window] { t_windowplacement::KeepOnScreen(window); });
+    // The window manager frames a new window within a few of its own round trips, and tells
+    // where it put it a little later; a window it leaves without a frame is taken as it is
+    // after three seconds. Once framed, the place is checked for another half second.
+    constexpr int kPollMs = 50, kUnframedPolls = 60, kFramedPolls = 10;
+    auto* poll = new QTimer(&window);
+    poll->setInterval(kPollMs);
+    QObject::connect(
+        poll, &QTimer::timeout, &window,
+        [&window, poll, unframed = kUnframedPolls, framedPolls = kFramedPolls]() mutable {
+            const QMargins margins = marginsOf(window);
+            const bool framed = !margins.isNull();
+            if (!framed && --unframed > 0) return;
+            // Before a window is mapped, some window managers put its inside, not its frame,
+            // at the place asked for: now that the frame is known, it goes where it was meant.
+            const QVariant wanted = window.property(kWantedFrameProperty);
+            const QPoint frameTopLeft =
+                window.geometry().topLeft() - QPoint(margins.left(), margins.top());
+            if (wanted.isValid() && framed && frameTopLeft != wanted.toPoint() &&
+                !maximised(window))
+                placeInside(window, wanted.toPoint(), margins);
+            if (framed && --framedPolls > 0) return;
+            poll->deleteLater();
+            window.setProperty(kWantedFrameProperty, QVariant());
+            t_windowplacement::KeepOnScreen(window);
+        });
+    poll->start();
+}
+
+void t_windowplacement::PlaceFrame(QWidget& window, const QPoint& frameTopLeft) {
+    window.move(frameTopLeft); // a top-level window's move() places its frame
+    window.setProperty(kWantedFrameProperty, frameTopLeft);
 }

@@ -33,6 +33,9 @@ public:
     // Moves (and when it is larger than the screen, shrinks) a shown window so that its frame
     // lies whole on a screen. Maximised and full-screen windows are left alone.
     static void KeepOnScreen(QWidget& window);
+    // Moves a window's frame to `frameTopLeft`, and once more after KeepOnScreenOnceFramed
+    // when the window manager put it elsewhere.
+    static void PlaceFrame(QWidget& window, const QPoint& frameTopLeft);
 
 private:
     int number_;

@@ -174,8 +174,14 @@ void t_nuvfilewindow::showEvent(QShowEvent* event) {
 
 void t_nuvfilewindow::placeFirstTime() {
     t_nuvfilelist* list = control_ ? control_->List() : nullptr;
+    // The window that was active before this one: the new document is made the active one
+    // before its window shows.
     t_nuvfilewindow* previous = nullptr;
-    if (list && list->Active() && list->Active() != control_.get()) previous = Of(*list->Active());
+    if (list) {
+        t_nuvfilecontrol* before =
+            list->Active() != control_.get() ? list->Active() : list->Previous();
+        if (before && before != control_.get()) previous = Of(*before);
+    }
     int panel = list ? list->topPanelHeight : -1;
     if (previous && previous->isVisible()) {
         cascadeFrom(*previous);
@@ -202,7 +208,7 @@ void t_nuvfilewindow::cascadeFrom(const t_nuvfilewindow& previous) {
     const QRect screen = t_windowplacement::ScreenArea(from);
     if (!screen.contains(next)) next.moveTopLeft(screen.topLeft());
     resize(previous.size());
-    move(next.topLeft());
+    t_windowplacement::PlaceFrame(*this, next.topLeft());
 }
 
 QMenu* t_nuvfilewindow::MenuAfterFile() {
