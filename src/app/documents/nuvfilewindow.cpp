@@ -184,12 +184,12 @@ void t_nuvfilewindow::placeFirstTime() {
     }
     int panel = list ? list->topPanelHeight : -1;
     if (previous && previous->isVisible()) {
-        cascadeFrom(*previous);
+        cascadeFrom(*previous, true);
         panel = std::max(2, previous->topPanel_->height());
         if (list) list->topPanelHeight = panel;
-    } else {
-        // Nothing stored: the window manager finds a place.
-        placement_.Restore(*this);
+    } else if (!placement_.Restore(*this) && parentWidget() && parentWidget()->isVisible()) {
+        // Nothing stored: over the main window, where a cascade of further documents starts.
+        cascadeFrom(*parentWidget()->window(), false);
     }
     // Nothing remembered yet: the top panel as high as what it holds.
     if (panel < 0) panel = std::max(2, topPanel_->sizeHint().height());
@@ -198,16 +198,25 @@ void t_nuvfilewindow::placeFirstTime() {
     KeepOnScreenOnceFramed(*this);
 }
 
-void t_nuvfilewindow::cascadeFrom(const t_nuvfilewindow& previous) {
-    // Below and to the right of the active window, so that both title bars can be reached;
-    // where the screen ends, the cascade starts again at its top-left corner.
+void t_nuvfilewindow::cascadeFrom(const QWidget& previous, bool takeSize) {
+    // Below and to the right of the active window, so that both title bars can be reached.
+    // Where the screen ends the new window is smaller; where that would leave it less than
+    // half the screen, the cascade starts again at the screen's top-left corner.
     const QMargins frame = t_windowplacement::FrameMargins(previous);
     const int step = std::max(frame.top(), 16);
-    const QRect from = previous.frameGeometry();
-    QRect next(from.topLeft() + QPoint(step, step * 3 / 2), from.size());
+    const QRect from = previous.geometry().marginsAdded(frame);
     const QRect screen = t_windowplacement::ScreenArea(from);
-    if (!screen.contains(next)) next.moveTopLeft(screen.topLeft());
-    resize(previous.size());
+    const QSize size = takeSize ? from.size() : geometry().marginsAdded(frame).size();
+    QRect next(from.topLeft() + QPoint(step, step * 3 / 2), size);
+    if (!screen.contains(next)) {
+        const QRect shrunk = next.intersected(screen);
+        if (shrunk.topLeft() == next.topLeft() && shrunk.width() >= screen.width() / 2 &&
+            shrunk.height() >= screen.height() / 2)
+            next = shrunk;
+        else
+            next.moveTopLeft(screen.topLeft());
+    }
+    resize(next.size().shrunkBy(frame));
     t_windowplacement::PlaceFrame(*this, next.topLeft());
 }
 

@@ -57,7 +57,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void placeFirstTime();
-    void cascadeFrom(const t_nuvfilewindow& previous);
+    // Below and to the right of `previous`; with its size or keeping this window's own.
+    void cascadeFrom(const QWidget& previous, bool takeSize);
     void printText();
 
     std::unique_ptr<t_nuvfilecontrol> control_;
