@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kOpenElsewhereText = 8273; // the file is open in another window
+
 FileChooser& chooser() {
     static FileChooser installed;
     return installed;
@@ -286,6 +288,13 @@ int t_nuvfilecontrol::Save(const std::string& name, bool askForName, bool report
         target = SuggestName(name, false);
         for (;;) {
             if (FileDialog(kSaveDialog, target) != kGoOn) return kCancelled;
+            // Another window's file: saving over it would lose that window's changes, or
+            // they would be saved over these.
+            if (const t_nuvfilecontrol* open = list_ ? list_->Find(target) : nullptr;
+                open && open != this) {
+                ShowError(0, FormatText(kOpenElsewhereText, target));
+                continue;
+            }
             const bool other = unnamed_ || target != fileName_;
             if (!other || !exists(target)) break;
             const std::string& question =

@@ -318,6 +318,15 @@ TEST_F(DocumentWindows, ReopeningAnOpenFileActivatesItsWindow) {
         EXPECT_TRUE(services.texts.empty()) << services.texts.front();
     }
     EXPECT_EQ(form->recentFiles()->FileOf(form->recentFiles()->Items()[1]), file);
+
+    // Nor can another window save over it: the operator is told and chooses again.
+    names = {file, files.File("THIRD.ASC")};
+    trigger(*other, "CMFileSaveAs");
+    ASSERT_EQ(services.texts.size(), 1u);
+    EXPECT_EQ(services.texts[0], FormatText(8273, file));
+    EXPECT_EQ(services.texts[0].rfind("The file " + file + " is open in another window.", 0), 0u);
+    EXPECT_EQ(other->Control()->FileName(), files.File("THIRD.ASC"));
+    EXPECT_TRUE(round->Control()->IsChanged());
 }
 
 // The caption marks a document with changes ("*" where Qt and the desktop put it) from the
