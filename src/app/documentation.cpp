@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kCannotOpenText = 7990; // "Error reading file %s."
+constexpr int kNoViewerText = 8270;   // no program shows PDF files; where the manual is
 
 bool isFile(const std::string& path) {
     std::error_code error;
@@ -46,9 +47,13 @@ void OpenDocumentation() {
     const std::string file =
         DocumentationFile(ini.ReadText("Dokumentation"), ProgramFile("PDF"),
                           QCoreApplication::applicationDirPath().toStdString());
-    const bool opened = isFile(file) && QDesktopServices::openUrl(
-                                            QUrl::fromLocalFile(QString::fromStdString(file)));
-    if (!opened)
+    if (!isFile(file)) {
         ShowNumberedError(kCannotOpenText,
                           FormatText(kCannotOpenText, file.empty() ? ProgramFile("PDF") : file));
+        return;
+    }
+    // The manual is there: a failure can only be the desktop's, which has nothing to show a
+    // PDF with. The operator learns where the file is, to open it by other means.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+        ShowNumberedError(kNoViewerText, FormatText(kNoViewerText, file));
 }

@@ -134,12 +134,7 @@ T_kiv_mainform::T_kiv_mainform(t_nuvapplication& application, const ProgramArgum
     closeOnTermination();
     // Keys go to the measurement first, whichever of the program's windows has the focus.
     qApp->installEventFilter(this);
-    connect(this, &T_NUVMainForm::startupFinished, this, [this] {
-        if (terminating_ || platform::qt::TerminationRequested()) return;
-        OfferResume();
-        for (const std::string& file : commandLine_.documents)
-            OpenDocument(file);
-    });
+    connect(this, &T_NUVMainForm::startupFinished, this, &T_kiv_mainform::RunStartDialogs);
     // A session that ends asks about changed documents; a refusal keeps the session.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         if (manager.allowsInteraction() && !CloseAllDocuments()) manager.cancel();
@@ -201,6 +196,12 @@ void T_kiv_mainform::CreateDocumentList() {
     recentFiles_->Attach(fileMenu_, [this](const std::string& file) { OpenDocument(file); });
 }
 
+void T_kiv_mainform::BringToFront(QWidget& window) {
+    if (window.isMinimized()) window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
 bool T_kiv_mainform::CloseAllDocuments() {
     if (terminating_ && documents_) {
         // Nothing is written and nothing asked; a finished measurement not yet saved keeps its
@@ -222,10 +223,22 @@ t_nuvfilewindow* T_kiv_mainform::OpenDocument(const std::string& name) {
     if (dataFolders_->folder.empty()) dataFolders_->folder = dataFolders_->defaultFolder;
     auto control = std::make_unique<t_kivfilecontrol>(global_.get(), additionalRecordData_.get(),
                                                       dataFolders_.get(), documents_.get());
-    const bool loaded =
-        name.empty() ? control->Open({}, t_nuvfilecontrol::kAfterOpen) == t_nuvfilecontrol::kGoOn
-                     : control->LoadFile(name, t_nuvfilecontrol::kAfterOpen);
-    if (!loaded) return nullptr; // the operator was told; the empty document goes
+    std::string chosen = name;
+    if (chosen.empty()) {
+        chosen = control->SuggestName({}, true);
+        if (control->FileDialog(t_nuvfilecontrol::kOpenDialog, chosen) != t_nuvfilecontrol::kGoOn)
+            return nullptr;
+    }
+    // A file has one window: two would each save over the other's changes.
+    if (t_nuvfilecontrol* open = documents_->Find(chosen)) {
+        t_nuvfilewindow* window = t_nuvfilewindow::Of(*open);
+        documents_->SetActive(open, true);
+        if (window) BringToFront(*window);
+        if (recentFiles_) recentFiles_->Add(open->FileName());
+        return window;
+    }
+    if (!control->LoadFile(chosen, t_nuvfilecontrol::kAfterOpen))
+        return nullptr; // the operator was told; the empty document goes
     const std::string file = control->FileName();
     t_nuvfilewindow* window = ShowDocument(std::move(control), t_nuvfilecontrol::kAfterOpen);
     if (recentFiles_) recentFiles_->Add(file);
@@ -330,33 +343,64 @@ bool T_kiv_mainform::SettingsDialog(int startMode) {
 }
 
 void T_kiv_mainform::StartSensors() {
+    // What the operator is asked at the start waits until the main window is on the screen:
+    // a dialog shown before it would end up behind it.
+    if (!InitSensors())
+        startDialog_ = StartDialog::SensorsFailed;
+    else if (application_.startCount == 0)
+        startDialog_ = StartDialog::Welcome;
+    else
+        startDialog_ = StartDialog::None;
+}
+
+void T_kiv_mainform::RunStartDialogs() {
+    // A termination that came during start-up asks nothing and opens nothing.
+    if (terminating_ || platform::qt::TerminationRequested()) return;
     // Scripts and tests of the whole program run without an operator: they get the messages
     // on stderr, but no modal dialog waits for them.
     const bool unattended = qEnvironmentVariableIsSet("KIV_UNATTENDED");
-    if (!InitSensors()) {
+    switch (startDialog_) {
+    case StartDialog::SensorsFailed:
         ShowError(t_kiv_messung::kInitFailedMessage);
-        // After the start-up, so that the main window is there behind the dialog.
-        if (!unattended)
-            QTimer::singleShot(0, this, [this] {
-                if (SettingsDialog(SettingsStart::SensorsFailed) && measurement_)
-                    measurement_->AssignChannels();
-            });
+        if (unattended) break;
+        // Out of the start-up's signal, so that everything waiting for the start sees it.
+        QTimer::singleShot(0, this, [this] {
+            if (SettingsDialog(SettingsStart::SensorsFailed) && measurement_)
+                measurement_->AssignChannels();
+            OpenStartDocuments();
+        });
+        return;
+    case StartDialog::Welcome: {
+        // The greeting does not hold up the event loop, but it is modal: nothing else can be
+        // clicked (and nothing hides it) until it is answered.
+        auto* welcome = new T_kiv_welcomeform(application_.Name(), this);
+        welcome->setAttribute(Qt::WA_DeleteOnClose);
+        welcome->setWindowModality(Qt::ApplicationModal);
+        auto modal = std::make_shared<ModalDialogScope>();
+        connect(welcome, &QDialog::finished, this, [this, modal](int choice) mutable {
+            modal.reset();
+            if (choice == T_kiv_welcomeform::ConfigureSensors &&
+                SettingsDialog(SettingsStart::FirstStart) && measurement_)
+                measurement_->AssignChannels();
+            UpdateCommands();
+            OpenStartDocuments();
+        });
+        welcome->show();
+        welcome->raise();
+        welcome->activateWindow();
         return;
     }
-    if (application_.startCount != 0) return;
-    // The greeting does not hold up the start: the window is usable behind it, and the
-    // operator may answer it whenever.
-    auto* welcome = new T_kiv_welcomeform(application_.Name(), this);
-    welcome->setAttribute(Qt::WA_DeleteOnClose);
-    auto modal = std::make_shared<ModalDialogScope>();
-    connect(welcome, &QDialog::finished, this, [this, modal](int choice) mutable {
-        modal.reset();
-        if (choice == T_kiv_welcomeform::ConfigureSensors &&
-            SettingsDialog(SettingsStart::FirstStart) && measurement_)
-            measurement_->AssignChannels();
-        UpdateCommands();
-    });
-    welcome->open();
+    case StartDialog::None:
+        break;
+    }
+    OpenStartDocuments();
+}
+
+void T_kiv_mainform::OpenStartDocuments() {
+    if (terminating_ || platform::qt::TerminationRequested()) return;
+    OfferResume();
+    for (const std::string& file : commandLine_.documents)
+        OpenDocument(file);
 }
 
 void T_kiv_mainform::warnOfSmallScreen() {
@@ -725,18 +769,23 @@ void T_kiv_mainform::NewMeasurement() {
     t_kivdaten* record = control->Record();
     if (!record) return;
     // Where `kiv measure --resume` writes the measurement should the program die before the
-    // operator saves it.
-    const std::string folder =
-        !global_->dataFolder.Text().empty() ? global_->dataFolder.Text() : ProgramFolder();
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const std::string proposed =
-        (std::filesystem::path(folder) / ("KIV-" + stamp.toStdString() + ".ASC")).string();
+    // operator saves it, and the name the first save proposes.
+    const std::string proposed = ProposedMeasurementFile();
+    control->proposedName = proposed;
     measurement_->SetUnattended(false);
     if (StartNewMeasurement(this, *measurement_, *global_, *additionalRecordData_, *chosen, *record,
                             ProgramFile("JRN"), proposed,
                             running_) != WindowMeasurement::Started::Ok)
         return; // the operator cancelled, or was told why not
     pending_ = std::move(control);
+}
+
+std::string T_kiv_mainform::ProposedMeasurementFile() const {
+    const std::string folder = global_ && !global_->dataFolder.Text().empty()
+                                   ? global_->dataFolder.Text()
+                                   : ProgramFolder();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    return (std::filesystem::path(folder) / ("KIV-" + stamp.toStdString() + ".ASC")).string();
 }
 
 void T_kiv_mainform::OfferResume() {
@@ -764,6 +813,8 @@ void T_kiv_mainform::MeasurementFinished(int code) {
     if (code == t_kiv_messung::FinishCode::Completed) {
         if (t_kivdaten* record = control->Record())
             record->SetTime(t_kivdaten::TimeKind::End, NowDateTime());
+        // A continued measurement gets its name now.
+        if (control->proposedName.empty()) control->proposedName = ProposedMeasurementFile();
         running->Ended(code); // the journal stays until the document is saved or closed
         measurement_->End(code);
         finishedMeasurement_ = std::move(running);

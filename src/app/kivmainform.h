@@ -48,7 +48,8 @@ public:
     t_nuvfilelist* documents() const { return documents_.get(); }
     t_menu_history* recentFiles() const { return recentFiles_; }
     // Opens a measured-value file as a document: through the open dialog when `name` is
-    // empty. Returns the document's window, or none when nothing was opened.
+    // empty. A file that is open already is not read again: its window comes to the front.
+    // Returns the document's window, or none when nothing was opened.
     t_nuvfilewindow* OpenDocument(const std::string& name = {});
     // Gives a document its window, shows it and takes over the events of its controller.
     t_nuvfilewindow* ShowDocument(std::unique_ptr<t_nuvfilecontrol> control, int mode);
@@ -107,12 +108,20 @@ private:
     // without a question and without being written.
     void closeOnTermination();
     void endForTermination();
+    // Once the main window shows: the greeting of a first start or the settings after failed
+    // sensors, then the interrupted measurement and the documents of the command line.
+    void RunStartDialogs();
+    void OpenStartDocuments();
+    static void BringToFront(QWidget& window);
     void DocumentEvent(t_nuvfilecontrol& control, unsigned flags);
     void ActiveDocumentChanged(t_nuvfilecontrol* active);
     bool mayEditTemplates(int level) const;
     void loadBackground();
     // The template a new measurement is made from; none when the operator chose none.
     const t_kivvorlage* ChooseTemplate();
+    // "KIV-yyyymmdd-hhmmss.ASC" in the data folder of the settings (the program folder when
+    // they name none): where a new measurement is secured and what its first save proposes.
+    std::string ProposedMeasurementFile() const;
     // Every data channel the template logs has a sensor; else says which has none.
     bool ChannelsReady(const t_kivvorlage& measurementTemplate);
     // Command 54: the process finished the measurement with `code`.
@@ -163,4 +172,6 @@ private:
     std::unique_ptr<WindowMeasurement> finishedMeasurement_;
     t_nuvfilecontrol* finishedDocument_ = nullptr;
     bool keepJournal_ = false; // the measurement ends for closing: its journal stays
+    enum class StartDialog { None, Welcome, SensorsFailed };
+    StartDialog startDialog_ = StartDialog::None;
 };

@@ -21,11 +21,16 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 using platform::qt::toQString;
 
 namespace {
 constexpr int kLogLimit = 400;
 constexpr char kPasswordSection[] = "Application";
+constexpr char kApplicationSection[] = "Application";
+constexpr char kSplashPauseKey[] = "SplashPause";
+constexpr int kLongestSplashPauseMs = 10000;
 constexpr int kStatusText = 7216;    // "Status:   %s "; the status texts follow it
 constexpr int kModeSuffixText = 116; // the caption suffixes of the service levels
 const char* const kTagProperty = "kivTag";
@@ -79,6 +84,7 @@ void T_NUVMainForm::IdleStartup() {
     UpdateCommands();
     placement_.Restore(*this);
     show();
+    KeepOnScreenOnceFramed(*this);
     startupState_ = Ready;
     ShowStatus(StatusText::NoActivity);
     emit startupFinished();
@@ -99,9 +105,7 @@ void T_NUVMainForm::StartupPhase(int phase) {
         if (commandLine_.password && password_->Matches(*commandLine_.password))
             level = ServiceLevel::Service;
         SetServiceLevel(level);
-        // The pause lets the operator read the splash window; without one it would only
-        // delay the start.
-        if (splash_) platform::waitDispatching(splashPauseMs_);
+        if (splash_ && splashPauseMs_.value_or(0) > 0) platform::waitDispatching(*splashPauseMs_);
         SendShellCommand(this, scSplash, 0);
         QApplication::restoreOverrideCursor();
         StartSensors();
@@ -126,6 +130,11 @@ void T_NUVMainForm::CreateObjects() {
 }
 
 void T_NUVMainForm::LoadSettings() {
+    if (!splashPauseMs_)
+        splashPauseMs_ =
+            std::clamp(t_reginifile(StoreKind::IniFile, kApplicationSection, MainSettingsFile())
+                           .ReadInteger(kSplashPauseKey, 0),
+                       0, kLongestSplashPauseMs);
     PrintLayout().LoadPrintSettings(StoreKind::IniFile, MainSettingsFile(), PrintSettingsSection());
 }
 
@@ -143,7 +152,9 @@ void T_NUVMainForm::ShowStatus(int number, const std::string& text) {
         const std::string inner = textNumber == StatusText::Given ? text : LoadText(textNumber);
         statusPanel_->setText(toQString(FormatText(kStatusText, inner)));
     }
-    platform::waitDispatching(statusPumpMs_);
+    // The pause lets the operator read the text; while the window is not on the screen yet
+    // there is nothing to read.
+    if (isVisible()) platform::waitDispatching(statusPumpMs_);
 }
 
 QAction* T_NUVMainForm::registerCommand(QAction* action, int tag, bool available) {

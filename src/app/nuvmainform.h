@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -66,7 +67,9 @@ public:
 
     // Milliseconds of event processing after a status text (the operator must see it).
     void setStatusPumpMs(int ms) { statusPumpMs_ = ms; }
-    // Milliseconds the splash window stays at start-up (the operator must be able to read it).
+    // Milliseconds the splash window stays at least at start-up. None unless "SplashPause" of
+    // section "Application" asks for one: the splash shows while the program loads, and a
+    // pause would only delay the start. Set here, it overrides the setting.
     void setSplashPauseMs(int ms) { splashPauseMs_ = ms; }
 
 signals:
@@ -122,7 +125,7 @@ private:
     bool commandsLocked_ = false; // shell command 51 until 52
     int serviceLevel_ = 0;
     int statusPumpMs_ = 50;
-    int splashPauseMs_ = 1000;
+    std::optional<int> splashPauseMs_;
     std::unique_ptr<t_nuv_password> password_;
     t_progressform* progress_ = nullptr;
     T_logform* log_ = nullptr;

@@ -259,8 +259,10 @@ void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, 
 
 int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err,
                         int standard) {
-    if (!LoadMeasurement(path, record, standard)) {
+    std::string problem;
+    if (!LoadMeasurement(path, record, standard, &problem)) {
         err << FormatText(MessageText::ReadFileError, path) << "\n";
+        if (!problem.empty()) err << problem << "\n";
         return kExitInputRefused;
     }
     return kExitOk;

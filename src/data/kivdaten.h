@@ -180,4 +180,6 @@ private:
 // the record prepared for showing, its file name and folder taken from `path`; evaluated once,
 // under `standard` (1 … 3) or, with 0, under the one the file stores. false when the file
 // cannot be read or holds no rotary-table measurement.
-bool LoadMeasurement(const std::string& path, t_kivdaten& record, int standard = 0);
+// `problem`, when given, receives where a damaged file went wrong (empty otherwise).
+bool LoadMeasurement(const std::string& path, t_kivdaten& record, int standard = 0,
+                     std::string* problem = nullptr);

@@ -318,10 +318,13 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
     return true;
 }
 
-bool LoadMeasurement(const std::string& path, t_kivdaten& record, int standard) {
+bool LoadMeasurement(const std::string& path, t_kivdaten& record, int standard,
+                     std::string* problem) {
     std::unique_ptr<t_messwertdatei> file;
-    if (ReadMeasuredValueFile(path, file) != 0 || !file || !record.LoadFile(*file, standard))
-        return false;
+    MeasuredValueFileProblem damage;
+    const int read = ReadMeasuredValueFile(path, file, &damage);
+    if (problem) *problem = DescribeFileProblem(damage);
+    if (read != 0 || !file || !record.LoadFile(*file, standard)) return false;
     record.Prepare(t_messwertfileobject::PrepareKind::LoadedFile, 0, nullptr);
     std::error_code ec;
     std::filesystem::path where = std::filesystem::absolute(path, ec);

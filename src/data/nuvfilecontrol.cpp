@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int kOpenElsewhereText = 8273; // the file is open in another window
+
 FileChooser& chooser() {
     static FileChooser installed;
     return installed;
@@ -55,6 +57,11 @@ bool FileDialog(int kind, const std::string& title, std::string& name, const std
             folders->folder = folders->defaultFolder;
         request.folder = folders->folder;
     }
+    // A name proposed with its folder (a new measurement's) starts the dialog there.
+    const std::filesystem::path proposedFolder = std::filesystem::path(name).parent_path();
+    std::error_code ec;
+    if (!proposedFolder.empty() && std::filesystem::is_directory(proposedFolder, ec))
+        request.folder = proposedFolder.string();
     std::string chosen;
     ModalDialogScope modal;
     if (!chooser() || !chooser()(request, chosen) || trimmed(chosen).empty()) return false;
@@ -116,6 +123,12 @@ void t_nuvfilecontrol::SetDefaultExtension(std::string_view extension) {
     defaultExtension_ = text.substr(0, 4);
 }
 
+void t_nuvfilecontrol::SetChanged(bool changed) {
+    if (changed == changed_) return;
+    changed_ = changed;
+    if (view_) view_->UpdateCaption();
+}
+
 std::string t_nuvfilecontrol::Caption() const {
     if (unnamed_) return LoadText(7984) + FormatString(" %d", {unnamedNumber_});
     return fileName_;
@@ -151,13 +164,16 @@ void t_nuvfilecontrol::ReportFileError(int kind, int code, const std::string& na
     }
     std::string format = LoadText(kind == kReadError ? 7990 : 7991);
     if (code >= 2 && code <= 5) format += "\n\n" + FormatTextItem(7286, code - 1, "");
-    ShowError(0, FormatString(format, {name}));
+    std::string message = FormatString(format, {name});
+    // A damaged file: where, and what should be there.
+    if (kind == kReadError && !readProblem_.empty()) message += "\n\n" + readProblem_;
+    ShowError(0, message);
 }
 
 bool t_nuvfilecontrol::Clear(const std::string&) {
     data_.reset();
     unnamed_ = true;
-    changed_ = false;
+    SetChanged(false);
     StateChanged(0);
     return true;
 }
@@ -185,7 +201,9 @@ void t_nuvfilecontrol::PrepareLoaded(t_messwertfileobject& data, const std::stri
 int t_nuvfilecontrol::LoadFrom(const std::string& givenName, int mode) {
     const std::string name = givenName.empty() ? fileName_ : givenName;
     std::unique_ptr<t_messwertdatei> file;
-    int result = ReadMeasuredValueFile(name, file);
+    MeasuredValueFileProblem problem;
+    int result = ReadMeasuredValueFile(name, file, &problem);
+    readProblem_ = DescribeFileProblem(problem);
     if (result == 0) {
         std::unique_ptr<t_messwertfileobject> data = CreateData();
         if (data && data->Prepare(1, mode, nullptr) && data->LoadFile(*file)) {
@@ -222,6 +240,8 @@ std::string t_nuvfilecontrol::SuggestName(const std::string& name, bool forOpen)
     if (result.empty()) {
         if (!forOpen && !unnamed_ && !fileName_.empty())
             result = fileName_;
+        else if (!forOpen && unnamed_ && !proposedName.empty())
+            result = proposedName;
         else
             result = defaultExtension_.empty() ? "*.*" : "*";
     }
@@ -268,6 +288,13 @@ int t_nuvfilecontrol::Save(const std::string& name, bool askForName, bool report
         target = SuggestName(name, false);
         for (;;) {
             if (FileDialog(kSaveDialog, target) != kGoOn) return kCancelled;
+            // Another window's file: saving over it would lose that window's changes, or
+            // they would be saved over these.
+            if (const t_nuvfilecontrol* open = list_ ? list_->Find(target) : nullptr;
+                open && open != this) {
+                ShowError(0, FormatText(kOpenElsewhereText, target));
+                continue;
+            }
             const bool other = unnamed_ || target != fileName_;
             if (!other || !exists(target)) break;
             const std::string& question =
@@ -309,7 +336,7 @@ int t_nuvfilecontrol::QuerySave(const std::string& name, bool keep) {
     }
     if (result == kGoOn && !opening_) {
         if (keep)
-            changed_ = false;
+            SetChanged(false);
         else if (!Clear(name))
             result = kCancelled;
     }
@@ -318,7 +345,7 @@ int t_nuvfilecontrol::QuerySave(const std::string& name, bool keep) {
 
 int t_nuvfilecontrol::Notify(unsigned flags, int value) {
     if (!(flags & kNameChanged)) {
-        if (!(flags & kKeepUnchanged)) changed_ = true;
+        if (!(flags & kKeepUnchanged)) SetChanged(true);
         if (!(flags & kNoViewUpdate) && view_) view_->UpdateView(flags);
     }
     return onEvent ? onEvent(*this, flags, value) : 0;
@@ -338,6 +365,30 @@ void t_nuvfilelist::SetActive(t_nuvfilecontrol* control, bool notify) {
         active_ = control;
     }
     if (notify && onActiveChanged) onActiveChanged(previous_, active_);
+}
+
+namespace {
+// The file a name stands for: links resolved where the file exists, else the absolute name
+// with "." and ".." taken out.
+std::filesystem::path resolved(const std::string& name) {
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(name, ec);
+    if (ec) path = std::filesystem::absolute(name, ec).lexically_normal();
+    return path;
+}
+} // namespace
+
+t_nuvfilecontrol* t_nuvfilelist::Find(const std::string& name) const {
+    if (trimmed(name).empty()) return nullptr;
+    const std::filesystem::path wanted = resolved(name);
+    for (t_nuvfilecontrol* control : items_) {
+        if (control->IsUnnamed() || control->FileName().empty()) continue;
+        std::error_code ec;
+        // The same file under another name (a hard link) is the same document too.
+        if (std::filesystem::equivalent(control->FileName(), name, ec) && !ec) return control;
+        if (resolved(control->FileName()) == wanted) return control;
+    }
+    return nullptr;
 }
 
 void t_nuvfilelist::remove(t_nuvfilecontrol* control) {

@@ -102,12 +102,16 @@ public:
     const std::string& DefaultExtension() const { return defaultExtension_; }
     bool IsUnnamed() const { return unnamed_; }
     bool IsChanged() const { return changed_; }
-    void SetChanged(bool changed) { changed_ = changed; }
+    // The window's caption shows the changed mark, so every change of the flag goes there.
+    void SetChanged(bool changed);
     int UnnamedNumber() const { return unnamedNumber_; }
     t_messwertfileobject* Data() const { return data_.get(); }
     t_nuvfilelist* List() const { return list_; }
     // "Unnamed n" for a document never saved, else the file name.
     std::string Caption() const;
+    // The name the first save of an unnamed document proposes (a full path, its folder the
+    // one the save dialog starts in); empty: none.
+    std::string proposedName;
 
     void SetView(t_nuvfileview* view) { view_ = view; }
     t_nuvfileview* View() const { return view_; }
@@ -134,6 +138,7 @@ private:
     t_nuvfilelist* list_;
     t_nuvfileview* view_ = nullptr;
     std::unique_ptr<t_messwertfileobject> data_;
+    std::string readProblem_; // where the last file read went wrong, for the message
     int unnamedNumber_ = 1;
     bool unnamed_ = true;
     bool changed_ = false;
@@ -152,6 +157,9 @@ public:
     t_nuvfilecontrol* Item(int index) const;
     t_nuvfilecontrol* Active() const { return active_; }
     t_nuvfilecontrol* Previous() const { return previous_; }
+    // The document that has `name` as its file, whatever way the name is written (relative,
+    // through a link, ".."); none when no open document has it.
+    t_nuvfilecontrol* Find(const std::string& name) const;
     void SetActive(t_nuvfilecontrol* control, bool notify);
     // Closes every document, asking once for all when several are changed. Returns the
     // number of documents still open.

@@ -1,6 +1,7 @@
 #include "values/messwertdatei.h"
 
 #include "base/datetime.h"
+#include "base/messagetext.h"
 #include "base/safefile.h"
 #include "base/textutil.h"
 
@@ -132,6 +133,7 @@ bool t_messwertdatei::Read(t_textlinereader& in) {
 
 bool t_messwertdatei::ReadAll(t_textlinereader& in) {
     std::string_view line, token;
+    in.Expect(ExpectFileHead);
     if (!in.Next(line)) return false;
     t_linetokens header(line);
     if (!header.Next(token) || token != kMagic) return false;
@@ -155,7 +157,11 @@ bool t_messwertdatei::ReadAll(t_textlinereader& in) {
         headerCount = countPlusOne - 1;
     }
     if (!header.AtEnd()) return false;
-    if (static_cast<size_t>(headerCount) > in.Remaining()) return false;
+    in.Expect(ExpectHeaderLine);
+    if (static_cast<size_t>(headerCount) > in.Remaining()) {
+        in.EndsEarly();
+        return false;
+    }
     headerLines.reserve(static_cast<size_t>(headerCount));
     for (int i = 0; i < headerCount; ++i) {
         in.Next(line);
@@ -210,14 +216,18 @@ bool t_messwertdatei::Write(std::string& out) const {
     return true;
 }
 
-int ReadMeasuredValueFile(const std::string& path, std::unique_ptr<t_messwertdatei>& file) {
+int ReadMeasuredValueFile(const std::string& path, std::unique_ptr<t_messwertdatei>& file,
+                          MeasuredValueFileProblem* problem) {
     file.reset();
     FileText text;
     const int code = readWholeFile(path, text);
     if (code != 0) return code;
     auto result = std::make_unique<t_messwertdatei>(false);
     t_textlinereader in(text.View());
-    if (!result->Read(in)) return -1;
+    if (!result->Read(in)) {
+        if (problem) *problem = {in.FailedLine(), in.LineCount(), in.Expected()};
+        return -1;
+    }
     file = std::move(result);
     return 0;
 }
@@ -228,4 +238,12 @@ int WriteMeasuredValueFile(const std::string& path, const t_messwertdatei& file)
     errno = 0;
     if (WriteFileReplacing(path, text)) return 0;
     return errno > 0 ? errno : -1;
+}
+
+std::string DescribeFileProblem(const MeasuredValueFileProblem& problem) {
+    if (problem.expected <= 0) return {};
+    const std::string expected = LoadText(kFileExpectationText, problem.expected);
+    if (problem.line > problem.lineCount)
+        return FormatTextItem(kFileProblemText, 2, static_cast<int>(problem.lineCount), expected);
+    return FormatTextItem(kFileProblemText, 1, static_cast<int>(problem.line), expected);
 }

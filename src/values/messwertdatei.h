@@ -65,8 +65,20 @@ constexpr long long kMaxMeasuredValueFileBytes = 256LL * 1024 * 1024;
 // Reads the file at `path`. 0: `file` holds the new object, which the caller owns. Otherwise
 // `file` is empty and the result is the system's error code (errno) when the file cannot be
 // opened or read (EISDIR for a folder, EINVAL for anything that is not a plain file, EFBIG
-// above kMaxMeasuredValueFileBytes), or -1 when its content does not follow the layout.
-int ReadMeasuredValueFile(const std::string& path, std::unique_ptr<t_messwertdatei>& file);
+// above kMaxMeasuredValueFileBytes), or -1 when its content does not follow the layout (then
+// `problem`, when given, says where).
+// Where a file that does not follow the layout went wrong.
+struct MeasuredValueFileProblem {
+    std::size_t line = 0;      // 1-based; lineCount + 1 when the file ends too early
+    std::size_t lineCount = 0; // lines of the file
+    int expected = 0;          // a FileExpectation; 0 when nothing was read
+};
+int ReadMeasuredValueFile(const std::string& path, std::unique_ptr<t_messwertdatei>& file,
+                          MeasuredValueFileProblem* problem = nullptr);
+// "Line 7: the series head ... expected." for the operator; empty without a problem.
+std::string DescribeFileProblem(const MeasuredValueFileProblem& problem);
+// The message texts of DescribeFileProblem: where (two forms), and what was expected.
+constexpr int kFileProblemText = 8271, kFileExpectationText = 8272;
 
 // Writes `file` to `path` through WriteFileReplacing: the whole text is built first and
 // replaces the previous file only when it was written completely, so a failed save leaves the

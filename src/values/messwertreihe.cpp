@@ -280,6 +280,7 @@ t_textlinereader::t_textlinereader(std::string_view text) : rest_(text) {
         ++remaining_;
         p = static_cast<const char*>(found) + 1;
     }
+    total_ = remaining_;
 }
 
 bool t_textlinereader::Next(std::string_view& line) {
@@ -463,11 +464,13 @@ bool t_messwertreihe::ReadSeries(t_textlinereader& in, int version) {
 bool t_messwertreihe::ReadVersion3(t_textlinereader& in) {
     std::string_view line, token;
 
+    in.Expect(ExpectSeriesHead);
     if (!in.Next(line)) return false;
     t_linetokens first(line);
     if (!first.Next(token) || token != "NUVB") return false;
     name.assign(TrimBlanks(first.Rest()));
 
+    in.Expect(ExpectSeriesLine);
     if (!in.Next(line)) return false;
     t_linetokens second(line);
     int values = 0, lines = 0, number = 0, flagBits = 0;
@@ -480,6 +483,7 @@ bool t_messwertreihe::ReadVersion3(t_textlinereader& in) {
     if (!second.Next(token) || !TakeFileTime(token, time)) return false;
     if (!second.AtEnd()) return false;
 
+    in.Expect(ExpectLineCounts);
     if (!in.Next(line)) return false;
     t_linetokens third(line);
     int total = 0, extra = 0;
@@ -490,8 +494,11 @@ bool t_messwertreihe::ReadVersion3(t_textlinereader& in) {
     // Both counts must be covered by the lines still there before anything is made for them.
     const size_t left = in.Remaining();
     if (static_cast<size_t>(extra) > left ||
-        static_cast<size_t>(lines) > left - static_cast<size_t>(extra))
+        static_cast<size_t>(lines) > left - static_cast<size_t>(extra)) {
+        in.Expect(static_cast<size_t>(extra) > left ? ExpectCommentLine : ExpectDataLine);
+        in.EndsEarly();
         return false;
+    }
 
     comments.reserve(static_cast<size_t>(extra));
     for (int i = 0; i < extra; ++i) {
@@ -511,6 +518,7 @@ bool t_messwertreihe::ReadVersion3(t_textlinereader& in) {
 bool t_messwertreihe::ReadVersion1(t_textlinereader& in) {
     std::string_view line, token;
 
+    in.Expect(ExpectSeriesLineVersion1);
     if (!in.Next(line)) return false;
     t_linetokens first(line);
     int values = 0, lines = 0, number = 0, flagBits = 0, labels = 0, trailing = 0;
@@ -524,6 +532,7 @@ bool t_messwertreihe::ReadVersion1(t_textlinereader& in) {
     if (!first.Next(token) || !TakeFileTime(token, time)) return false;
 
     // Parameters 1 to 10, and 11 and 12 when the line goes on; nothing after.
+    in.Expect(ExpectIntegerParameters);
     if (!in.Next(line)) return false;
     t_linetokens integers(line);
     for (int i = 0; i < 12; ++i) {
@@ -533,6 +542,7 @@ bool t_messwertreihe::ReadVersion1(t_textlinereader& in) {
     }
     if (!integers.AtEnd()) return false;
 
+    in.Expect(ExpectRealParameters);
     if (!in.Next(line)) return false;
     t_linetokens reals(line);
     for (int i = 0; i < 12; ++i) {
@@ -546,7 +556,11 @@ bool t_messwertreihe::ReadVersion1(t_textlinereader& in) {
 
     hasRowLabels = labels != 0;
     if (hasRowLabels) {
-        if (static_cast<size_t>(values) > in.Remaining()) return false;
+        in.Expect(ExpectRowLabel);
+        if (static_cast<size_t>(values) > in.Remaining()) {
+            in.EndsEarly();
+            return false;
+        }
         rowLabels.reserve(static_cast<size_t>(values));
         for (int i = 0; i < values; ++i) {
             in.Next(line);
@@ -567,7 +581,11 @@ bool t_messwertreihe::ReadVersion1(t_textlinereader& in) {
     SetValuesPerArray(values);
     if (!ReadDataLines(in, lines)) return false;
 
-    if (static_cast<size_t>(trailing) > in.Remaining()) return false;
+    in.Expect(ExpectCommentLine);
+    if (static_cast<size_t>(trailing) > in.Remaining()) {
+        in.EndsEarly();
+        return false;
+    }
     comments.reserve(static_cast<size_t>(trailing));
     for (int i = 0; i < trailing; ++i) {
         in.Next(line);
@@ -577,7 +595,11 @@ bool t_messwertreihe::ReadVersion1(t_textlinereader& in) {
 }
 
 bool t_messwertreihe::ReadDataLines(t_textlinereader& in, int lines) {
-    if (static_cast<size_t>(lines) > in.Remaining()) return false;
+    in.Expect(ExpectDataLine);
+    if (static_cast<size_t>(lines) > in.Remaining()) {
+        in.EndsEarly();
+        return false;
+    }
     const int values = ValuesPerArray();
     const size_t bytes = static_cast<size_t>(values) * sizeof(MeasuredValue);
     std::vector<t_block> arrays;

@@ -27,10 +27,44 @@ public:
     bool Next(std::string_view& line);
     // Lines not yet read (a last line without "\n" counts; nothing after a final "\n" does).
     std::size_t Remaining() const { return remaining_; }
+    std::size_t LineCount() const { return total_; }
+
+    // Where a reading fails, for the operator: what the reader expects from the next line on
+    // (a FileExpectation), and that a count promises more lines than the file has.
+    void Expect(int what) {
+        expected_ = what;
+        from_ = taken() + 1;
+    }
+    void EndsEarly() { from_ = total_ + 1; }
+    int Expected() const { return expected_; }
+    // The line (1-based) the last expectation failed at: the last line taken since it was
+    // set, or the next one; one past the last line when the file ends too early.
+    std::size_t FailedLine() const { return from_ > taken() ? from_ : taken(); }
 
 private:
+    std::size_t taken() const { return total_ - remaining_; }
+
     std::string_view rest_;
     std::size_t remaining_ = 0;
+    std::size_t total_ = 0;
+    int expected_ = 0;
+    std::size_t from_ = 1;
+};
+
+// What the reader of a measured-value file expects where it fails: the items of the message
+// text that names them.
+enum FileExpectation : int {
+    ExpectFileHead = 1,
+    ExpectHeaderLine,
+    ExpectSeriesHead,
+    ExpectSeriesLine,
+    ExpectLineCounts,
+    ExpectCommentLine,
+    ExpectDataLine,
+    ExpectIntegerParameters,
+    ExpectRealParameters,
+    ExpectRowLabel,
+    ExpectSeriesLineVersion1,
 };
 
 // Tokens of every line except the data lines: each token is preceded by any run of blanks and

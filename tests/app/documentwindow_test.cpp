@@ -31,6 +31,7 @@
 
 #include <csignal>
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -103,6 +104,21 @@ protected:
 
     int openDocuments() const { return form->documents()->Count(); }
 
+    // The caption as the desktop shows it: the file, and "*" while the document has changes.
+    static QString caption(const QWidget& window) {
+        QString title = window.windowTitle();
+        return title.replace(QStringLiteral("[*]"),
+                             window.isWindowModified() ? QStringLiteral("*") : QString());
+    }
+
+    // A new measurement saved as `name`: its window, unchanged.
+    t_nuvfilewindow* savedMeasurement(const std::string& name) {
+        t_nuvfilewindow* window = newMeasurement();
+        names = {name};
+        trigger(*window, "CMFileSave");
+        return window;
+    }
+
     QTemporaryDir home;
     TestFolder files;
     AnsweringServices services;
@@ -115,7 +131,7 @@ protected:
 TEST_F(DocumentWindows, SavedDocumentReopensFromTheRecentListWithItsRecord) {
     t_nuvfilewindow* window = newMeasurement();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Unnamed 1");
+    EXPECT_EQ(caption(*window), "Unnamed 1*");
     EXPECT_TRUE(window->Control()->IsChanged());
     const QString record = window->Editor()->toPlainText();
     EXPECT_FALSE(record.trimmed().isEmpty());
@@ -124,7 +140,7 @@ TEST_F(DocumentWindows, SavedDocumentReopensFromTheRecentListWithItsRecord) {
     names = {files.File("ROUND.ASC")};
     trigger(*window, "CMFileSave");
     EXPECT_FALSE(window->Control()->IsChanged());
-    EXPECT_EQ(window->windowTitle().toStdString(), files.File("ROUND.ASC"));
+    EXPECT_EQ(caption(*window).toStdString(), files.File("ROUND.ASC"));
     ASSERT_EQ(form->recentFiles()->Items().size(), 2); // the separator and the file
     QAction* recent = form->recentFiles()->Items()[1];
     EXPECT_EQ(form->recentFiles()->FileOf(recent), files.File("ROUND.ASC"));
@@ -264,6 +280,102 @@ TEST_F(DocumentWindows, TemplateEditedInTheWindowChangesTheRecord) {
     EXPECT_TRUE(window->close());
     ASSERT_EQ(services.texts.size(), 2u);
     EXPECT_EQ(services.texts[1], LoadText(7986) + LoadText(7988));
+}
+
+} // namespace
+
+namespace {
+
+// A file has one window: opening it again — under another spelling of its name, through a
+// link, from the recent files or from the open dialog — brings that window to the front with
+// its changes instead of reading the file into a second window that would save over them.
+TEST_F(DocumentWindows, ReopeningAnOpenFileActivatesItsWindow) {
+    const std::string file = files.File("ROUND.ASC");
+    t_nuvfilewindow* round = savedMeasurement(file);
+    t_nuvfilewindow* other = savedMeasurement(files.File("OTHER.ASC"));
+    ASSERT_TRUE(round && other);
+    ASSERT_EQ(openDocuments(), 2);
+    round->Control()->SetChanged(true); // an edit not saved yet
+    std::filesystem::create_directories(files.File("sub"));
+    std::filesystem::create_symlink(file, files.File("LINK.ASC"));
+    // The menu is made anew whenever the list changes: the entry is looked up when it is used.
+    auto recentEntry = [&]() -> QAction* {
+        for (QAction* entry : form->recentFiles()->Items())
+            if (form->recentFiles()->FileOf(entry) == file) return entry;
+        return nullptr;
+    };
+
+    const std::function<void()> ways[] = {
+        [&] { EXPECT_EQ(form->OpenDocument(files.File("sub/../ROUND.ASC")), round); },
+        [&] { EXPECT_EQ(form->OpenDocument(files.File("LINK.ASC")), round); },
+        [&] {
+            QAction* recent = recentEntry();
+            ASSERT_NE(recent, nullptr);
+            recent->trigger();
+        },
+        [&] {
+            names = {file};
+            form->findChild<QAction*>(QStringLiteral("CMDateiOpen"))->trigger();
+        },
+    };
+    for (size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way);
+        form->documents()->SetActive(other->Control(), true);
+        ways[way]();
+        EXPECT_EQ(openDocuments(), 2);
+        EXPECT_EQ(form->documents()->Active(), round->Control());
+        EXPECT_TRUE(round->Control()->IsChanged());
+        EXPECT_TRUE(services.texts.empty()) << services.texts.front();
+    }
+    EXPECT_EQ(form->recentFiles()->FileOf(form->recentFiles()->Items()[1]), file);
+
+    // Nor can another window save over it: the operator is told and chooses again.
+    names = {file, files.File("THIRD.ASC")};
+    trigger(*other, "CMFileSaveAs");
+    ASSERT_EQ(services.texts.size(), 1u);
+    EXPECT_EQ(services.texts[0], FormatText(8273, file));
+    EXPECT_EQ(services.texts[0].rfind("The file " + file + " is open in another window.", 0), 0u);
+    EXPECT_EQ(other->Control()->FileName(), files.File("THIRD.ASC"));
+    EXPECT_TRUE(round->Control()->IsChanged());
+}
+
+// The caption marks a document with changes ("*" where Qt and the desktop put it) from the
+// moment a measurement opens until it is saved, and again after a change.
+TEST_F(DocumentWindows, CaptionMarksUnsavedChanges) {
+    t_nuvfilewindow* window = newMeasurement();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(caption(*window), "Unnamed 1*");
+    names = {files.File("MARK.ASC")};
+    trigger(*window, "CMFileSave");
+    EXPECT_EQ(caption(*window).toStdString(), files.File("MARK.ASC"));
+    window->Control()->Notify(0, 0); // a change of the document
+    EXPECT_EQ(caption(*window).toStdString(), files.File("MARK.ASC") + "*");
+    trigger(*window, "CMFileSave");
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+// The first save of a new measurement proposes the name the journal was given, in the data
+// folder; later saves propose the file's own name.
+TEST_F(DocumentWindows, FirstSaveProposesTheMeasurementsNameInItsFolder) {
+    t_nuvfilewindow* window = newMeasurement();
+    ASSERT_NE(window, nullptr);
+    const std::string proposed = files.File("data/KIV-20261213-101500.ASC");
+    std::filesystem::create_directories(files.File("data"));
+    window->Control()->proposedName = proposed;
+    std::vector<FileDialogRequest> asked;
+    SetFileChooser([&](const FileDialogRequest& request, std::string& name) {
+        asked.push_back(request);
+        name = request.name;
+        return true;
+    });
+    trigger(*window, "CMFileSave");
+    trigger(*window, "CMFileSaveAs");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].name, proposed);
+    EXPECT_EQ(asked[0].folder, files.File("data"));
+    EXPECT_EQ(window->Control()->FileName(), proposed);
+    EXPECT_TRUE(std::filesystem::exists(proposed));
+    EXPECT_EQ(asked[1].name, proposed); // "Save as" starts from the file's own name
 }
 
 } // namespace

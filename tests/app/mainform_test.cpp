@@ -1,6 +1,7 @@
 #include "acquisition/kivmessung.h"
 #include "acquisition/measurementsession.h"
 #include "acquisition/sensordaten.h"
+#include "app/documents/kivfilecontrol.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/kivmainform.h"
 #include "app/measurement/messoptionsdialog.h"
@@ -43,6 +44,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,20 +170,66 @@ TEST_F(MainForm, StartsWithCaptionStatusAndCommands) {
     EXPECT_EQ(SendShellCommand(nullptr, scStatusText), -1); // no main window any more
 }
 
-TEST_F(MainForm, WindowPositionSurvivesARestart) {
+// The main window comes back where it was, its frame included, however often the program
+// starts (it must not creep by a title bar each time); a place stored off the screen (a
+// monitor since removed, a hand-edited or older file) is brought back whole onto it.
+TEST_F(MainForm, WindowPlaceSurvivesRestartsAndStaysOnTheScreen) {
     configure();
     {
         auto form = startWindow();
-        form->setGeometry(100, 120, 700, 500);
+        form->resize(700, 500);
+        form->move(100, 120);
         EXPECT_TRUE(form->close());
-        EXPECT_EQ(status(*form), "Status:   Program will be closed... ");
     }
-    const std::string saved = ReadBytes(ini());
-    EXPECT_NE(saved.find("[Windowposition]"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("Window1=100,120,700,500"), std::string::npos) << saved;
+    EXPECT_NE(ReadBytes(ini()).find("[Windowposition]"), std::string::npos);
+    QRect first;
+    for (int start = 1; start <= 3; ++start) {
+        auto form = startWindow();
+        if (start == 1) first = form->frameGeometry();
+        EXPECT_EQ(form->frameGeometry(), first) << "start " << start;
+        EXPECT_EQ(form->size(), QSize(700, 500));
+        EXPECT_TRUE(form->close());
+    }
 
-    auto form = startWindow();
-    EXPECT_EQ(form->geometry(), QRect(100, 120, 700, 500));
+    const struct {
+        std::vector<std::int32_t> stored;
+        const char* what;
+    } cases[] = {
+        {{-500, -300, 700, 500, 0}, "above and left of the screen"},
+        {{5000, 4000, 700, 500, 0}, "beyond the screen"},
+        {{10, 10, 9000, 9000, 0}, "larger than the screen"},
+        {{100, 0, 700, 500}, "an older file: the inside at the top edge"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIniIntegerList(ini(), "Windowposition", "Window1", c.stored,
+                            static_cast<int>(c.stored.size()), false);
+        auto form = startWindow();
+        const QRect screen = form->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(form->frameGeometry()))
+            << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+            << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+        EXPECT_TRUE(form->close());
+    }
+}
+
+// A first start with documents on the command line: the greeting comes first, modal, and the
+// documents open once it is answered, so that no document window hides it.
+TEST_F(MainForm, CommandLineDocumentsOpenAfterTheGreeting) {
+    configure();
+    ASSERT_EQ(application.startCount, 0);
+    ProgramArguments commandLine;
+    commandLine.documents = {KIV_FIXTURES "/rotary-4x2.ASC"};
+    auto form = startWindow(commandLine);
+    auto* welcome = form->findChild<T_kiv_welcomeform*>();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(form->documents()->Count(), 0);
+    welcome->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); // "Skip"
+    ASSERT_EQ(form->documents()->Count(), 1);
+    EXPECT_TRUE(form->documents()->Item(0)->FileName().ends_with("rotary-4x2.ASC"));
+    services.answers.assign(4, mrNo);
 }
 
 TEST_F(MainForm, ClosingTidiesTheConfiguration) {
@@ -686,6 +735,27 @@ TEST_F(MainFormMeasurement, NewMeasurementRefusesWhatItCannotRun) {
               0u)
         << services.texts[0];
     EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+// A new measurement is secured under "KIV-yyyymmdd-hhmmss.ASC" in the data folder of the
+// settings; its document proposes that name when it is first saved.
+TEST_F(MainFormMeasurement, NewMeasurementProposesItsFileInTheDataFolder) {
+    configure();
+    auto form = startWindow();
+    const std::string data = home.filePath(QStringLiteral("data")).toStdString();
+    std::filesystem::create_directories(data);
+    form->globalSettings()->dataFolder.AssignText(t_dualstring::TextMode::Committed, data);
+    acceptTemplateSelection();
+    action(*form, "CMMessen1")->trigger();
+    ASSERT_NE(form->pendingDocument(), nullptr);
+    const std::filesystem::path proposed = form->pendingDocument()->proposedName;
+    EXPECT_EQ(proposed.parent_path(), data);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^KIV-\\d{8}-\\d{6}\\.ASC$"))
+                    .match(QString::fromStdString(proposed.filename().string()))
+                    .hasMatch())
+        << proposed;
+    services.answers = {mrYes};
+    EXPECT_TRUE(form->close());
 }
 
 // Keeps the event loop running until `done` holds; false when `ms` ran out first.

@@ -80,7 +80,11 @@ TEST(KivEvaluate, ExitCodes) {
     EXPECT_NE(missing.out.find("Error reading file /nonexistent/file.ASC."), std::string::npos);
     EXPECT_EQ(kiv("evaluate").exitCode, 2);
     EXPECT_EQ(kiv("evaluate " + kFixture + " --standard 4").exitCode, 2);
-    EXPECT_EQ(kiv("evaluate " + std::string(KIV_FIXTURES) + "/../CMakeLists.txt").exitCode, 3);
+    // A file that is no measured-value file: the line and what should stand there.
+    const ProgramRun other = kiv("evaluate " + std::string(KIV_FIXTURES) + "/../CMakeLists.txt");
+    EXPECT_EQ(other.exitCode, 3);
+    EXPECT_NE(other.out.find("\nLine 1: the file head: NUVM, version"), std::string::npos)
+        << other.out;
 }
 
 } // namespace

@@ -187,7 +187,11 @@ TEST_F(Documents, UnreadableFilesOpenNothingAndSayWhy) {
         std::string message;
     };
     const Case cases[] = {
-        {folder.File("FOREIGN.ASC"), "Error reading file " + folder.File("FOREIGN.ASC") + "."},
+        // A file that is not a measured-value file: the line and what belongs there.
+        {folder.File("FOREIGN.ASC"),
+         "Error reading file " + folder.File("FOREIGN.ASC") +
+             ".\n\nLine 1: the file head: NUVM, version, number of series, date (dd.mm.yyyy), "
+             "time (hh:mm:ss), number of header lines + 1 expected."},
         {folder.File("GONE.ASC"),
          "Error reading file " + folder.File("GONE.ASC") + ".\n\nFile not found."},
         {folder.File("nofolder/X.ASC"),

@@ -547,6 +547,44 @@ TEST(MeasuredValueFile, ReadingReportsWhyItFailed) {
     EXPECT_EQ(file->Series(1)->Count(), 2);
 }
 
+// A damaged file tells the operator the line and what belongs there; the line of a value
+// that does not read is that data line, a count the file cannot keep is the end of the file.
+TEST(MeasuredValueFile, DamagedFileNamesTheLineAndWhatWasExpected) {
+    const TestFolder folder;
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t line;
+        int expected;
+    } cases[] = {
+        {"empty file", "", 1, ExpectFileHead},
+        {"other magic", v3("NUVM", "NUVX"), 1, ExpectFileHead},
+        {"more header lines than the file", v3("14:03:10 2", "14:03:10 99"), 11, ExpectHeaderLine},
+        {"series head", v3("NUVB", "NUVX"), 3, ExpectSeriesHead},
+        {"series date", v3("25.05.2004", "32.05.2004"), 4, ExpectSeriesLine},
+        {"line counts", v3("8 3\n", "9 3\n"), 5, ExpectLineCounts},
+        {"second data line", v3("#0 01#2.5", "#0 x"), 10, ExpectDataLine},
+        {"two blanks in the first data line", v3("0 1.5", "0  1.5"), 9, ExpectDataLine},
+        {"data lines missing", v3("#0 01#2.5\n", ""), 10, ExpectDataLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.File("damaged.ASC");
+        WriteBytes(path, c.text);
+        std::unique_ptr<t_messwertdatei> file;
+        MeasuredValueFileProblem problem;
+        ASSERT_EQ(ReadMeasuredValueFile(path, file, &problem), -1);
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_EQ(problem.expected, c.expected);
+    }
+    const MeasuredValueFileProblem inside{7, 12, ExpectDataLine}, after{13, 12, ExpectDataLine};
+    EXPECT_EQ(DescribeFileProblem(inside),
+              "Line 7: a data line: the measured values separated by one blank expected.");
+    EXPECT_EQ(DescribeFileProblem(after), "The file ends after line 12: a data line: the measured "
+                                          "values separated by one blank expected.");
+    EXPECT_EQ(DescribeFileProblem({}), "");
+}
+
 // The file's own value text must be exactly the general text form (which is far slower),
 // for every flags byte and every kind of number; rounding ties included.
 TEST(MeasuredValueFile, ValueTextMatchesTheGeneralForm) {

@@ -163,7 +163,9 @@ void t_nuvfilewindow::UpdateCaption() {
     const QString subtitle = control_->IsUnnamed()
                                  ? toQString(control_->Caption())
                                  : QFile::decodeName(control_->FileName().c_str());
-    setWindowTitle(subtitle);
+    // "[*]" is where Qt puts the changed mark (and where the desktop looks for it).
+    setWindowTitle(subtitle + QStringLiteral("[*]"));
+    setWindowModified(control_->IsChanged());
 }
 
 void t_nuvfilewindow::showEvent(QShowEvent* event) {
@@ -178,27 +180,50 @@ void t_nuvfilewindow::showEvent(QShowEvent* event) {
 
 void t_nuvfilewindow::placeFirstTime() {
     t_nuvfilelist* list = control_ ? control_->List() : nullptr;
+    // The window that was active before this one: the new document is made the active one
+    // before its window shows.
     t_nuvfilewindow* previous = nullptr;
-    if (list && list->Active() && list->Active() != control_.get()) previous = Of(*list->Active());
+    if (list) {
+        t_nuvfilecontrol* before =
+            list->Active() != control_.get() ? list->Active() : list->Previous();
+        if (before && before != control_.get()) previous = Of(*before);
+    }
     int panel = list ? list->topPanelHeight : -1;
-    if (previous) {
-        // A cascade: the new window below and to the right of the active one.
-        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        setGeometry(previous->geometry().translated(2 * frame + 8, caption * 3 / 2));
+    if (previous && previous->isVisible()) {
+        cascadeFrom(*previous, true);
         panel = std::max(2, previous->topPanel_->height());
         if (list) list->topPanelHeight = panel;
-    } else {
-        placement_.Restore(*this);
+    } else if (!placement_.Restore(*this) && parentWidget() && parentWidget()->isVisible()) {
+        // Nothing stored: over the main window, where a cascade of further documents starts.
+        cascadeFrom(*parentWidget()->window(), false);
     }
     // Nothing remembered yet: the top panel as high as what it holds.
     if (panel < 0) panel = std::max(2, topPanel_->sizeHint().height());
-    if (panel >= 0) {
-        const int total = std::max(splitter_->height(), height());
-        splitter_->setSizes({std::max(2, panel), std::max(1, total - std::max(2, panel))});
+    const int total = std::max(splitter_->height(), height());
+    splitter_->setSizes({std::max(2, panel), std::max(1, total - std::max(2, panel))});
+    KeepOnScreenOnceFramed(*this);
+}
+
+void t_nuvfilewindow::cascadeFrom(const QWidget& previous, bool takeSize) {
+    // Below and to the right of the active window, so that both title bars can be reached.
+    // Where the screen ends the new window is smaller; where that would leave it less than
+    // half the screen, the cascade starts again at the screen's top-left corner.
+    const QMargins frame = t_windowplacement::FrameMargins(previous);
+    const int step = std::max(frame.top(), 16);
+    const QRect from = previous.geometry().marginsAdded(frame);
+    const QRect screen = t_windowplacement::ScreenArea(from);
+    const QSize size = takeSize ? from.size() : geometry().marginsAdded(frame).size();
+    QRect next(from.topLeft() + QPoint(step, step * 3 / 2), size);
+    if (!screen.contains(next)) {
+        const QRect shrunk = next.intersected(screen);
+        if (shrunk.topLeft() == next.topLeft() && shrunk.width() >= screen.width() / 2 &&
+            shrunk.height() >= screen.height() / 2)
+            next = shrunk;
+        else
+            next.moveTopLeft(screen.topLeft());
     }
-    if (const QScreen* screen = this->screen())
-        setGeometry(t_windowplacement::ClampToScreen(geometry(), screen->availableGeometry()));
+    resize(next.size().shrunkBy(frame));
+    t_windowplacement::PlaceFrame(*this, next.topLeft());
 }
 
 QMenu* t_nuvfilewindow::MenuAfterFile() {

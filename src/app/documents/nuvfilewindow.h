@@ -57,6 +57,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void placeFirstTime();
+    // Below and to the right of `previous`; with its size or keeping this window's own.
+    void cascadeFrom(const QWidget& previous, bool takeSize);
     void printText();
 
     std::unique_ptr<t_nuvfilecontrol> control_;
