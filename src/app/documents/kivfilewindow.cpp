@@ -42,6 +42,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -715,10 +716,11 @@ bool T_kivfilewindow::ExportPdf(const std::string& path) {
     }
     // The window shows the whole page again, not the last printed slice.
     layOutReport();
+    errno = 0;
     if (!painted ||
         !WriteFileReplacing(
             path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        ShowError(0, FormatText(MessageText::WriteFileError, path));
+        ShowError(0, WriteFileErrorText(path, painted ? errno : 0));
         return false;
     }
     return true;
