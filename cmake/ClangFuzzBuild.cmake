@@ -3,6 +3,16 @@
 # (ClangBuild.FuzzTargets). Unoptimised, so that it costs the test suite as little as it can;
 # a second run only rebuilds what changed.
 #   cmake -DSOURCE_DIR=… -DBINARY_DIR=… -DCLANGXX=… -P ClangFuzzBuild.cmake
+# A folder configured with another compiler would be configured afresh by cmake, without the
+# options below: start it anew instead.
+if(EXISTS ${BINARY_DIR}/CMakeCache.txt)
+  file(STRINGS ${BINARY_DIR}/CMakeCache.txt compiler REGEX "^CMAKE_CXX_COMPILER:")
+  string(REGEX REPLACE "^[^=]*=" "" compiler "${compiler}")
+  if(NOT compiler STREQUAL CLANGXX)
+    file(REMOVE ${BINARY_DIR}/CMakeCache.txt)
+    file(REMOVE_RECURSE ${BINARY_DIR}/CMakeFiles)
+  endif()
+endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G Ninja
           -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=Debug -DKIV_FUZZ=ON

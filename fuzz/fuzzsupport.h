@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-// A folder of this process below /tmp, made on the first call.
+// A folder of this process, made on the first call: in memory where there is a memory file
+// system (every file the program writes is synced, which a disk makes slow), else below /tmp.
 inline const std::string& FuzzFolder() {
     static const std::string made = [] {
-        char pattern[] = "/tmp/kiv-fuzz-XXXXXX";
-        const char* path = ::mkdtemp(pattern);
+        char inMemory[] = "/dev/shm/kiv-fuzz-XXXXXX", onDisk[] = "/tmp/kiv-fuzz-XXXXXX";
+        const char* path = ::mkdtemp(inMemory);
+        if (!path) path = ::mkdtemp(onDisk);
         if (!path) std::abort();
         return std::string(path);
     }();
