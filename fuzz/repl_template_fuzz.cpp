@@ -2,6 +2,7 @@
 // program uses (texts, numbers with and without value, an indexed number, times, a table).
 // Beyond what the sanitizers catch, it traps when a run is not repeatable or leaves the list
 // changed: the same template must give the same record and the same errors twice.
+#include "fuzzsupport.h"
 #include "records/protocolentrylist.h"
 
 #include <cstddef>
@@ -37,15 +38,6 @@ struct Fixture {
     }
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char separator = (data[0] & 1) ? ',' : '.';
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    std::vector<std::string> first = Lines(text), second = first;
+    std::vector<std::string> first = FuzzLines(text), second = first;
     const std::vector<FormulaError> errors =
         fixture.list.repl_template(first, nullptr, 0, separator);
     if (fixture.list.maxTableLines != 2) __builtin_trap();

@@ -289,7 +289,9 @@ private:
     t_kivmessung_view* view_ = nullptr;
     t_kivmessung_view* signTest_ = nullptr;
     MeasurementJournal* journal_ = nullptr;
-    std::array<std::unique_ptr<t_messsensor>, kSlots + 1> sensors_{};
+    // Without an initialiser: "{}" would need the complete sensor type here (for its
+    // destructor), and every file that includes this header would have to include it too.
+    std::array<std::unique_ptr<t_messsensor>, kSlots + 1> sensors_;
     std::array<t_sensordaten*, 4> dataChannels_{};
     int cycle_ = 0;
     int step_ = 0;

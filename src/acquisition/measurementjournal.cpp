@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,10 @@
 
 namespace {
 
-const char* const kSignature = "KIV measurement journal 1";
+const char* const kSignature = "KIV measurement journal 2";
+// Written before the header had its checksum; still read, so that a journal waiting across an
+// update of the program resumes.
+const char* const kSignatureUnsummed = "KIV measurement journal 1";
 const char* const kHeaderEnd = "end of header";
 
 std::string number(double value) {
@@ -124,6 +128,15 @@ std::optional<MeasurementJournal::Reading> parseReading(const std::string& line)
     return reading;
 }
 
+// A reading line; or, in a journal of an earlier version, a reading glued onto the torn rest
+// of an append that failed: the complete reading at its end was taken, the rest was not.
+std::optional<MeasurementJournal::Reading> parseReadingLine(const std::string& line) {
+    if (auto reading = parseReading(line)) return reading;
+    for (size_t at = line.find("R ", 1); at != std::string::npos; at = line.find("R ", at + 1))
+        if (auto reading = parseReading(line.substr(at))) return reading;
+    return std::nullopt;
+}
+
 using Header = MeasurementJournal::Header;
 
 // The header's fields in the order they are written, each under its key. A list field takes
@@ -194,6 +207,11 @@ bool readField(const std::string& text, const HeaderField& field, Header& h) {
         field.member);
 }
 
+// The line that ends a header of `text` (everything before it).
+std::string headerEnd(std::string_view text) {
+    return std::string(kHeaderEnd) + " *" + hex(checksum(text));
+}
+
 std::string headerText(const Header& h) {
     std::string text = std::string(kSignature) + "\n";
     for (const HeaderField& field : kHeaderFields) {
@@ -202,7 +220,8 @@ std::string headerText(const Header& h) {
         for (const std::string& value : fieldTexts(h, field))
             text += std::string(field.key) + "=" + oneLine(value) + "\n";
     }
-    return text + kHeaderEnd + "\n";
+    return text + headerEnd(text) + "
+";
 }
 
 bool applyHeaderLine(const std::string& line, Header& h) {
@@ -215,6 +234,52 @@ bool applyHeaderLine(const std::string& line, Header& h) {
     return true;
 }
 
+// The journal in `all`; nullopt when its header is damaged or incomplete. `intact` becomes the
+// length of what counts: the header and the readings before the first damaged line.
+std::optional<MeasurementJournal::Contents> parseJournal(const std::string& all, size_t& intact) {
+    MeasurementJournal::Contents contents;
+    size_t at = 0;
+    bool header = true, signature = false, summed = false;
+    while (at < all.size()) {
+        const size_t eol = all.find('\n', at);
+        // A last line without its end was being written when the process died.
+        if (eol == std::string::npos) {
+            contents.torn = true;
+            break;
+        }
+        const std::string line = all.substr(at, eol - at);
+        const size_t lineStart = at;
+        at = eol + 1;
+        if (!signature) {
+            if (line != kSignature && line != kSignatureUnsummed) return std::nullopt;
+            signature = true;
+            summed = line == kSignature;
+        } else if (header) {
+            if (summed ? line == headerEnd(std::string_view(all).substr(0, lineStart))
+                       : line == kHeaderEnd)
+                header = false;
+            else if (line.starts_with(kHeaderEnd) || !applyHeaderLine(line, contents.header))
+                return std::nullopt;
+        } else {
+            auto reading = parseReadingLine(line);
+            if (!reading) {
+                contents.torn = true;
+                break;
+            }
+            contents.readings.push_back(*reading);
+        }
+        intact = at;
+    }
+    if (!signature || header) return std::nullopt;
+    return contents;
+}
+
+std::optional<std::string> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 MeasurementJournal::MeasurementJournal(std::string path) : path_(std::move(path)) {}
@@ -224,15 +289,22 @@ MeasurementJournal::~MeasurementJournal() {
 }
 
 void MeasurementJournal::Close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool MeasurementJournal::failed() {
+    lastError_ = errno;
+    return false;
 }
 
 bool MeasurementJournal::Begin(const Header& header) {
     Close();
+    lastError_ = 0;
     // The header appears whole or not at all, and its name is on the disk before the first
     // reading is: a journal lost with its folder entry would take the readings with it.
-    return WriteFileReplacing(path_, headerText(header)) && syncFolder() && Reopen();
+    if (!WriteFileReplacing(path_, headerText(header)) || !syncFolder()) return failed();
+    return Reopen();
 }
 
 bool MeasurementJournal::syncFolder() const {
@@ -247,15 +319,59 @@ bool MeasurementJournal::syncFolder() const {
 
 bool MeasurementJournal::Reopen() {
     Close();
-    file_ = std::fopen(path_.c_str(), "ab");
-    return file_ != nullptr;
+    lastError_ = 0;
+    const std::optional<std::string> all = readAll(path_);
+    if (!all) return failed();
+    size_t intact = 0;
+    if (!parseJournal(*all, intact)) {
+        lastError_ = EILSEQ;
+        return false;
+    }
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0) return failed();
+    end_ = static_cast<long long>(intact);
+    // The next reading would be glued onto a torn line and be lost with it.
+    cutDue_ = intact != all->size();
+    if (!cutDue_ || cutBack()) return true;
+    Close();
+    return false;
+}
+
+bool MeasurementJournal::cutBack() {
+    if (::ftruncate(fd_, static_cast<off_t>(end_)) != 0 || ::fdatasync(fd_) != 0) return failed();
+    cutDue_ = false;
+    return true;
 }
 
 bool MeasurementJournal::writeDurably(const std::string& text) {
-    if (!file_) return false;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
-        return false;
-    return ::fdatasync(::fileno(file_)) == 0;
+    if (fd_ < 0) return false;
+    lastError_ = 0;
+    if (cutDue_ && !cutBack()) return false;
+    errno = 0;
+    const char* data = text.data();
+    size_t left = text.size();
+    bool written = true;
+    while (written && left > 0) {
+        const ssize_t n = ::write(fd_, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+        } else {
+            data += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    if (written && ::fdatasync(fd_) == 0) {
+        end_ += static_cast<long long>(text.size());
+        return true;
+    }
+    // Part of the line may be in the file: cut it off now, not when the next reading would
+    // be glued onto it. Should the cut fail too, it is tried again before the next append.
+    const int error = errno != 0 ? errno : ENOSPC;
+    cutDue_ = true;
+    cutBack();
+    lastError_ = error;
+    return false;
 }
 
 bool MeasurementJournal::Append(const Reading& reading) {
@@ -267,15 +383,17 @@ bool MeasurementJournal::Mark(int number, const std::string& text) {
     if (!contents) return false;
     std::ifstream in(path_, std::ios::binary);
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string end = std::string("\n") + kHeaderEnd + "\n";
-    const size_t at = all.find(end);
+    // The reading lines follow the line that ends the header (with its checksum).
+    const size_t at = all.find(std::string("\n") + kHeaderEnd);
     if (at == std::string::npos) return false;
+    const size_t readings = all.find('\n', at + 1);
+    if (readings == std::string::npos) return false;
     contents->header.mark = number;
     contents->header.markText = text;
     // The reading lines go over byte for byte; the whole file is replaced at once.
     Close();
     const bool written =
-        WriteFileReplacing(path_, headerText(contents->header) + all.substr(at + end.size())) &&
+        WriteFileReplacing(path_, headerText(contents->header) + all.substr(readings + 1)) &&
         syncFolder();
     return Reopen() && written;
 }
@@ -294,38 +412,12 @@ bool MeasurementJournal::Exists(const std::string& path) {
 }
 
 std::optional<MeasurementJournal::Contents> MeasurementJournal::Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Contents contents;
-    size_t at = 0;
-    bool header = true, signature = false;
-    while (at < all.size()) {
-        const size_t eol = all.find('\n', at);
-        // A last line without its end was being written when the process died.
-        if (eol == std::string::npos) {
-            contents.torn = true;
-            break;
-        }
-        const std::string line = all.substr(at, eol - at);
-        at = eol + 1;
-        if (!signature) {
-            if (line != kSignature) return std::nullopt;
-            signature = true;
-        } else if (header) {
-            if (line == kHeaderEnd)
-                header = false;
-            else if (!applyHeaderLine(line, contents.header))
-                return std::nullopt;
-        } else {
-            auto reading = parseReading(line);
-            if (!reading) {
-                contents.torn = true;
-                break;
-            }
-            contents.readings.push_back(*reading);
-        }
-    }
-    if (!signature || header) return std::nullopt;
-    return contents;
+    const std::optional<std::string> all = readAll(path);
+    if (!all) return std::nullopt;
+    return Parse(*all);
+}
+
+std::optional<MeasurementJournal::Contents> MeasurementJournal::Parse(const std::string& text) {
+    size_t intact = 0;
+    return parseJournal(text, intact);
 }

@@ -2,7 +2,6 @@
 #include "values/measuredvalue.h"
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +12,14 @@
 //
 // The file is a line-oriented text in the program's code page. The header describes the
 // measurement as it was started (the template and polygon as they were then, so that later
-// edits of the lists cannot change a measurement half-way); each reading line ends in a
-// checksum, so that a line torn by a crash is recognised and ignored with everything after it.
+// edits of the lists cannot change a measurement half-way) and ends in a checksum over all of
+// it: a header changed by one character would resume a different measurement. Each reading
+// line ends in a checksum of its own, so that a line torn by a crash is recognised and
+// ignored with everything after it.
+//
+// Torn lines are never left for a later reading to be glued onto: an append that fails part of
+// the way (a full disk) is cut back to the last complete line at once, and a journal taken up
+// again is cut back to its last complete line before anything is appended to it.
 class MeasurementJournal {
 public:
     struct Header {
@@ -65,17 +70,22 @@ public:
     MeasurementJournal& operator=(const MeasurementJournal&) = delete;
 
     const std::string& Path() const { return path_; }
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
 
     // Creates the journal (an existing one is replaced) and writes the header to the disk.
     bool Begin(const Header& header);
-    // Continues an existing journal: later readings are appended to it.
+    // Continues an existing journal: later readings are appended to it. A torn tail (the
+    // process died while writing) is cut off first. False when the file cannot be opened, its
+    // header is damaged or the tail cannot be cut.
     bool Reopen();
-    // Appends the reading; true only when it is on the disk.
+    // Appends the reading; true only when it is on the disk. On failure nothing of the line
+    // stays in the file.
     bool Append(const Reading& reading);
     // Notes the count mark in the header, the readings kept as they are; the journal stays
     // open for appending. true only when the marked journal is on the disk.
     bool Mark(int number, const std::string& text);
+    // The system's error number of the last failed Begin, Reopen or Append (0 when none).
+    int LastError() const { return lastError_; }
     // Closes and removes the journal: the measurement ended, saved or discarded.
     bool Discard();
     void Close();
@@ -83,11 +93,18 @@ public:
     static bool Exists(const std::string& path);
     // nullopt when the file cannot be read or its header is damaged.
     static std::optional<Contents> Read(const std::string& path);
+    // The same for the journal's text.
+    static std::optional<Contents> Parse(const std::string& text);
 
 private:
     bool writeDurably(const std::string& text);
+    bool cutBack();
     bool syncFolder() const;
+    bool failed();
 
     std::string path_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    long long end_ = 0;   // the length of the complete lines in the file
+    bool cutDue_ = false; // a failed append may have left part of its line behind
+    int lastError_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "templates/kivvorlage.h"
 #include "values/messwertdatei.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -113,7 +114,10 @@ bool MeasurementSession::SaveInterrupted(const MeasurementJournal::Contents& int
                     *cell = *value;
     record.EvaluateAll();
     record.SetTime(t_kivdaten::TimeKind::End, NowDateTime());
-    if (WriteMeasuredValueFile(path, *record.BuildFile()) != 0) return false;
+    if (const int error = WriteMeasuredValueFile(path, *record.BuildFile()); error != 0) {
+        errno = error > 0 ? error : 0;
+        return false;
+    }
     return DiscardInterrupted(journalPath);
 }
 
@@ -146,10 +150,14 @@ MeasurementJournal::Header MeasurementSession::newHeader() const {
 
 MeasurementSession::Opened MeasurementSession::Open() {
     Opened opened = Opened::Ok;
+    // The readings taken up fill their cells now; none of them is taken now.
+    opening_ = true;
     if (resumed_)
         opened = process_.Resume(resumed_->readings) ? Opened::Ok : Opened::DoesNotFit;
     else if (!start_ || !journal_.Begin(newHeader()))
         opened = Opened::JournalNotWritten;
+    opening_ = false;
+    WatchStep();
     if (opened != Opened::Ok) {
         process_.Finish(t_kiv_messung::FinishCode::Cancelled);
         process_.End(t_kiv_messung::FinishCode::Cancelled);
@@ -174,6 +182,7 @@ void MeasurementSession::WatchStep() {
 }
 
 std::optional<MeasurementSession::TakenReading> MeasurementSession::NoteReading() {
+    if (opening_) return std::nullopt;
     TakenReading now = watched_;
     bool taken = false;
     for (int c = 0; c < 2; ++c) {
@@ -192,9 +201,10 @@ std::optional<MeasurementSession::TakenReading> MeasurementSession::NoteReading(
 bool MeasurementSession::Save(const std::string& path) {
     detach();
     record_.SetTime(t_kivdaten::TimeKind::End, NowDateTime());
-    if (WriteMeasuredValueFile(path, *record_.BuildFile()) != 0) {
+    if (const int error = WriteMeasuredValueFile(path, *record_.BuildFile()); error != 0) {
         // The readings are not lost: a resume writes the file again.
         journal_.Close();
+        errno = error > 0 ? error : 0;
         return false;
     }
     journal_.Discard();

@@ -62,6 +62,7 @@ public:
     // What the interrupted measurement took, without going on with it: its record rebuilt
     // from `interrupted` (as PrepareResumed would, with the readings in their cells and
     // evaluated) and written to `path`; the journal is removed only once the file is written.
+    // false (errno the reason) when the file cannot be written.
     static bool SaveInterrupted(const MeasurementJournal::Contents& interrupted,
                                 const std::string& journalPath, const std::string& path);
     // The number of steps of the interrupted measurement's template; 0 when it has none.
@@ -74,6 +75,8 @@ public:
     MeasurementSession& operator=(const MeasurementSession&) = delete;
 
     const std::string& JournalPath() const { return journal_.Path(); }
+    // Why the journal could not be written or continued (an errno value; 0 when unknown).
+    int JournalError() const { return journal_.LastError(); }
 
     // The record prepared for a new measurement of `measurementTemplate`, started now.
     void PrepareNew(const t_kivvorlage& measurementTemplate, const Start& start);
@@ -91,11 +94,14 @@ public:
     // Remembers the step the process stands at and what its cells hold.
     void WatchStep();
     // A reading taken at the remembered step since: one of its cells changed and holds a
-    // valid value. The step the process stands at now is remembered for the next call.
+    // valid value. The step the process stands at now is remembered for the next call. The
+    // readings a resumed measurement takes up in Open are none: Open remembers the step it
+    // leaves the process at.
     std::optional<TakenReading> NoteReading();
 
     // The measurement is complete: its end time set and the file written to `path`, then the
-    // journal removed. false (the journal kept) when the file cannot be written.
+    // journal removed. false (the journal kept, errno the reason) when the file cannot be
+    // written.
     bool Save(const std::string& path);
     // The measurement was cancelled with `code`: nothing is kept.
     void Discard(int code);
@@ -116,5 +122,6 @@ private:
     std::optional<Start> start_;
     std::optional<MeasurementJournal::Contents> resumed_;
     bool attached_ = false;
+    bool opening_ = false; // Open is filling the cells with the readings taken up
     TakenReading watched_;
 };

@@ -6,6 +6,7 @@
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
+#include "cli/exitcodes.h"
 #include "cli/subcommands.h"
 #include "platform/programlocation.h"
 #include "platform/qt/qtservices.h"
@@ -95,14 +96,19 @@ int RunProgram(int argc, char** argv) {
     {
         platform::qt::SingleInstanceLock instance(platform::qt::toQString(ProgramFolder()),
                                                   QString::fromLatin1(kExecutableName));
-        if (!instance.acquire()) {
-            // Another instance runs on this configuration: say so and touch nothing.
-            ShowMessageBox(
-                0, 0, FormatText(MessageText::ErrorCaption, application.Name()), mrOk, mbOk,
-                MessageKind::Error,
-                FormatText(MessageText::AlreadyRunning, application.Name(), application.Name()));
+        using Acquired = platform::qt::SingleInstanceLock::Acquired;
+        if (const Acquired acquired = instance.acquire(); acquired != Acquired::Ok) {
+            // Another instance runs on this configuration, or it cannot be written at all:
+            // say which, and touch nothing.
+            const bool held = acquired == Acquired::HeldByAnother;
+            ShowMessageBox(0, 0, FormatText(MessageText::ErrorCaption, application.Name()), mrOk,
+                           mbOk, MessageKind::Error,
+                           held ? FormatText(MessageText::AlreadyRunning, application.Name(),
+                                             application.Name())
+                                : FormatText(MessageText::FolderNotWritable, ProgramFolder(),
+                                             application.Name()));
             platform::install(nullptr);
-            return 1;
+            return held ? 1 : kExitFolderNotWritable;
         }
         t_startupconfiguration configuration;
         configuration.Apply(commandLine, application);

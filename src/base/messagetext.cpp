@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
 #include <vector>
 
@@ -214,4 +215,10 @@ std::string FileFilter(int kind, std::string_view name, std::string_view mask) {
     if (kind == 0) return FormatText(7310, name, mask, mask);
     if (kind >= 1 && kind <= 8) return LoadText(7296 + kind - 1);
     return {};
+}
+
+std::string WriteFileErrorText(const std::string& path, int error) {
+    std::string text = FormatText(MessageText::WriteFileError, path);
+    if (error > 0) text += std::string(" (") + std::strerror(error) + ")";
+    return text;
 }

@@ -10,11 +10,12 @@
 // Texts that several parts of the program show.
 struct MessageText {
     enum : int {
-        ErrorCaption = 7288,   // "%s - error message"
-        AlreadyRunning = 7289, // another instance runs on this configuration
-        MissingText = 7470,    // a text number the table does not hold
-        ReadFileError = 7990,  // "Error reading file %s."
-        WriteFileError = 7991, // "Error writing file %s."
+        ErrorCaption = 7288,      // "%s - error message"
+        AlreadyRunning = 7289,    // another instance runs on this configuration
+        FolderNotWritable = 7290, // the program folder cannot be written (no lock, no journal)
+        MissingText = 7470,       // a text number the table does not hold
+        ReadFileError = 7990,     // "Error reading file %s."
+        WriteFileError = 7991,    // "Error writing file %s."
     };
 };
 
@@ -86,3 +87,8 @@ struct CommonWordCode {
 
 // File-dialog filters: kinds 1 to 8 are fixed, kind 0 is built from a name and a mask.
 std::string FileFilter(int kind, std::string_view name = {}, std::string_view mask = {});
+
+// Text 7991, "Error writing file %s.", with the system's reason after it ("(No space left on
+// device)") when `error`, an errno value, gives one: the operator can then tell a full disk
+// from a folder without permission.
+std::string WriteFileErrorText(const std::string& path, int error);

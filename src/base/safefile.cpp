@@ -60,8 +60,17 @@ bool WriteFileReplacing(const std::string& path, std::string_view contents) {
     // Without the sync a crash shortly after the rename could leave an empty file on some
     // file systems, which is exactly what the temporary file is there to prevent.
     if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok)
+        errno = writeError; // the reason is the write's, not the close's
+    else if (!closed)
+        ok = false;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
+    if (!ok) {
+        const int error = errno; // the reason of the failure, for the operator's message
+        ::unlink(temp.c_str());
+        errno = error;
+    }
     return ok;
 }

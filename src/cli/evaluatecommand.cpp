@@ -6,6 +6,7 @@
 #include "data/characteristics.h"
 #include "data/kivdaten.h"
 #include "platform/cp1252.h"
+#include "platform/qt/textcodec.h"
 
 #include <charconv>
 #include <cmath>
@@ -207,9 +208,11 @@ int ParseStandard(const std::string& text) {
 
 void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std::ostream& out) {
     out << "File:     " << fileName << "\n";
-    out << "Sample:   " << record.sample.Text(t_xycomment::Name) << "\n";
-    out << "Measured: " << record.sample.Text(t_xycomment::DateAndTime) << "\n";
-    out << "Standard: " << record.ParameterText(1) << "\n";
+    // The file's texts are Windows-1252; the terminal's may be anything.
+    out << "Sample:   " << platform::qt::toLocal(record.sample.Text(t_xycomment::Name)) << "\n";
+    out << "Measured: " << platform::qt::toLocal(record.sample.Text(t_xycomment::DateAndTime))
+        << "\n";
+    out << "Standard: " << platform::qt::toLocal(record.ParameterText(1)) << "\n";
     out << "Values in seconds of arc.\n";
     for (int number : {0, 1})
         if (record.Channel(number)->active) printChannel(record, number, out);
@@ -217,8 +220,8 @@ void PrintEvaluation(const t_kivdaten& record, const std::string& fileName, std:
 
 void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, std::ostream& out) {
     BufferedText json(out);
-    json << "{\"file\": " << jsonText(fileName) << ", \"standard\": " << record.Standard()
-         << ", \"channels\": {";
+    json << "{\"file\": " << jsonText(platform::qt::fromLocal(fileName))
+         << ", \"standard\": " << record.Standard() << ", \"channels\": {";
     for (int number : {0, 1}) {
         const t_kivscandaten& channel = *record.Channel(number);
         json << (number ? ", \"" : "\"") << kChannelNames[number]

@@ -11,4 +11,5 @@ enum ExitCode : int {
     // The table's count of moves and the template's disagreed (messages 8021, 8022): the
     // readings are very likely one step off, and the file or journal carries the mark.
     kExitCountMismatch = 7,
+    kExitFolderNotWritable = 8, // the program folder cannot be written (text 7290)
 };

@@ -9,7 +9,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <charconv>
 #include <chrono>
@@ -30,6 +33,41 @@ std::string number(double value) {
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, r.ptr);
 }
+
+// A termination signal reaches the event loop through this pair; the handler may do nothing
+// but write to it.
+int terminationPipe[2] = {-1, -1};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+}
+
+// While it lives, the termination signals end the measurement through the pipe instead of
+// killing the process: the journal stays, the lock is released, the operator is told.
+class TerminationSignals {
+public:
+    TerminationSignals() {
+        if (::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        ::sigemptyset(&action.sa_mask);
+        for (int s : kTerminationSignals)
+            ::sigaction(s, &action, nullptr);
+    }
+    ~TerminationSignals() {
+        for (int s : kTerminationSignals)
+            std::signal(s, SIG_DFL);
+        for (int& fd : terminationPipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+    }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+    int readEnd() const { return terminationPipe[0]; }
+};
 
 // Stands in for the status window: the measurement needs one to take keys.
 class HeadlessView : public t_kivmessung_view {
@@ -66,6 +104,19 @@ public:
     // Returns the code of the end of the measurement: 0 finished, kStopped, else cancelled.
     int run() {
         remember();
+        std::optional<QSocketNotifier> terminated;
+        if (termination_.readEnd() >= 0) {
+            terminated.emplace(termination_.readEnd(), QSocketNotifier::Read);
+            QObject::connect(&*terminated, &QSocketNotifier::activated, [this] {
+                char byte = 0;
+                while (::read(termination_.readEnd(), &byte, 1) == 1) {
+                }
+                if (ended_) return;
+                ended_ = true;
+                endCode_ = kTerminated;
+                QCoreApplication::exit(0);
+            });
+        }
         if (automatic_) {
             QTimer::singleShot(0, QCoreApplication::instance(), [this] {
                 pressStart();
@@ -288,6 +339,7 @@ private:
         return buffer;
     }
 
+    TerminationSignals termination_;
     t_kiv_messung& process_;
     MeasurementSession& session_;
     bool automatic_;

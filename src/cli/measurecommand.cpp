@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -31,7 +32,7 @@ namespace {
 
 // Command-line text (the terminal's encoding) as the program's single-byte text.
 std::string programText(const std::string& local) {
-    return platform::qt::fromQString(QString::fromLocal8Bit(local.c_str()));
+    return platform::qt::fromLocal(local);
 }
 
 struct Options {
@@ -201,9 +202,11 @@ int finish(MeasurementSession& session, const t_kiv_messung& process, int ended,
         ended = t_kiv_messung::FinishCode::Cancelled;
     }
     const bool marked = process.Record() && process.Record()->countMark.number != 0;
-    if (ended == HeadlessMeasurement::kStopped) {
+    if (ended == HeadlessMeasurement::kStopped || ended == HeadlessMeasurement::kTerminated) {
         session.Suspend();
-        err << "kiv: the automatic run stopped at step " << process.Step()
+        err << "kiv: "
+            << (ended == HeadlessMeasurement::kStopped ? "the automatic run stopped" : "terminated")
+            << " at step " << process.Step()
             << "; the readings taken are kept: continue with kiv measure --resume\n";
         if (marked)
             err << "kiv: the measurement is marked: its readings are very likely one step off\n";
@@ -214,7 +217,7 @@ int finish(MeasurementSession& session, const t_kiv_messung& process, int ended,
         return kExitCancelled;
     }
     if (!session.Save(outFile)) {
-        err << FormatText(MessageText::WriteFileError, outFile) << "\n";
+        err << WriteFileErrorText(outFile, errno) << "\n";
         return kExitOutputFailed;
     }
     if (marked) {
@@ -243,7 +246,7 @@ int runSession(const Options& o, t_kiv_messung& process, t_kivdaten& record,
         code = kExitUsage;
     } else if (const auto opened = session.Open(); opened != MeasurementSession::Opened::Ok) {
         if (opened == MeasurementSession::Opened::JournalNotWritten) {
-            err << FormatText(MessageText::WriteFileError, session.JournalPath()) << "\n";
+            err << WriteFileErrorText(session.JournalPath(), session.JournalError()) << "\n";
             code = kExitOutputFailed;
         } else {
             err << "kiv: the journal " << session.JournalPath()
@@ -270,11 +273,16 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     // One measurement per configuration: the journal and the sensors' ports are this folder's.
     platform::qt::SingleInstanceLock instance(platform::qt::toQString(ProgramFolder()),
                                               QStringLiteral("kiv"));
-    if (!instance.acquire()) {
+    using Acquired = platform::qt::SingleInstanceLock::Acquired;
+    if (const Acquired acquired = instance.acquire(); acquired == Acquired::HeldByAnother) {
         err << FormatText(MessageText::AlreadyRunning, platform::kProductName,
                           platform::kProductName)
             << "\n";
         return kExitUsage;
+    } else if (acquired == Acquired::NotWritable) {
+        err << FormatText(MessageText::FolderNotWritable, ProgramFolder(), platform::kProductName)
+            << "\n";
+        return kExitFolderNotWritable;
     }
     const std::string journalPath = MeasurementJournalPath();
     std::optional<MeasurementJournal::Contents> resumed;
@@ -300,7 +308,7 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     if (!resumed) {
         session.PrepareNew(*chosen, newStart(o));
     } else if (!session.PrepareResumed(*resumed, polygons, *settings)) {
-        err << FormatText(MessageText::WriteFileError, journalPath) << "\n";
+        err << WriteFileErrorText(journalPath, session.JournalError()) << "\n";
         return kExitOutputFailed;
     }
     return runSession(o, process, record, session, resumed, out, err);

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <cctype>
+#include <cerrno>
 #include <ostream>
 
 bool ParsePictureSize(const std::string& text, int& width, int& height) {
@@ -93,10 +94,11 @@ bool ParsePictureOptions(const std::vector<std::string>& arguments, const std::s
 
 int WritePictureFile(const std::string& path, bool painted, const QByteArray& bytes,
                      std::ostream& err) {
+    errno = 0;
     if (!painted ||
         !WriteFileReplacing(
             path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        err << FormatText(MessageText::WriteFileError, path) << "\n";
+        err << WriteFileErrorText(path, painted ? errno : 0) << "\n";
         return kExitOutputFailed;
     }
     return kExitOk;

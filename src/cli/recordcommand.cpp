@@ -60,7 +60,7 @@ void printRecord(const std::vector<std::string>& lines, std::ostream& out) {
         std::string_view line = lines[k];
         while (!line.empty() && IsBlank(line.back()))
             line.remove_suffix(1);
-        out << platform::qt::toQString(std::string(line)).toLocal8Bit().toStdString() << "\n";
+        out << platform::qt::toLocal(std::string(line)) << "\n";
     }
 }
 

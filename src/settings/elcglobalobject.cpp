@@ -173,6 +173,7 @@ void t_elcglobalobject::AssignLayer(const t_globalobject& other) {
         dataFolder2D = o->dataFolder2D;
         recordFolder2D = o->recordFolder2D;
         entries_ = o->entries_;
+        portMissing_ = o->portMissing_;
         displayDecimals = o->displayDecimals;
         displayUnits = o->displayUnits;
         statusWindowWidths = o->statusWindowWidths;
@@ -262,6 +263,7 @@ void t_elcglobalobject::Load(int kind, std::string_view file, int option) {
         store.ReadIntegerList(kChannelCodesKey, 3, channelCodes_);
         for (size_t i = 0; i < 3; ++i)
             entries_[i] = {sensors[i], ports[i], depths[i]};
+        portMissing_ = {};
 
         store.SetPath(t_reginifile::PathLevel::Subsection, subsection);
         if (const auto stored = ReadTextIfPresent(store, kRecordFolder2DKey))
@@ -328,7 +330,7 @@ bool t_elcglobalobject::Save(int kind, std::string_view file, int option) const 
         std::array<std::int32_t, 3> depths{}, sensors{}, ports{};
         for (size_t i = 0; i < 3; ++i) {
             depths[i] = entries_[i].depth;
-            sensors[i] = entries_[i].sensor;
+            sensors[i] = portMissing_[i] ? -entries_[i].sensor : entries_[i].sensor;
             ports[i] = entries_[i].port;
         }
         store.WriteIntegerList(kDepthsKey, 3, false, depths);
@@ -402,20 +404,26 @@ int t_elcglobalobject::SensorQuery(int index, int kind) const {
 void t_elcglobalobject::SetSensorEntry(int entry, int sensor, bool active, int port) {
     if (entry < 1 || entry > 3) return;
     t_sensorentry& e = entries_[static_cast<size_t>(entry - 1)];
+    const t_sensorentry before = e;
     const int number = sensorNumber(sensor);
     e.sensor = active ? number : -number;
     if (port >= 0) e.port = port;
+    // The entry set as it stands (a dialog closed unchanged) keeps what the next start needs.
+    if (!(e == before)) portMissing_[static_cast<size_t>(entry - 1)] = false;
 }
 
 void t_elcglobalobject::AdoptPorts(std::span<const std::int32_t> ports) {
-    for (t_sensorentry& e : entries_) {
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        t_sensorentry& e = entries_[i];
         if (e.sensor <= 0) continue;
         const size_t sensor = static_cast<size_t>(e.sensor);
         const std::int32_t port = sensor < ports.size() ? ports[sensor] : 0;
-        if (port < 1)
+        if (port < 1) {
             e.sensor = -e.sensor;
-        else
+            portMissing_[i] = true;
+        } else {
             e.port = port;
+        }
     }
 }
 
@@ -449,6 +457,7 @@ bool t_elcglobalobject::SignRuleInverted(int channel) const {
 
 void t_elcglobalobject::ResetSensorConfiguration() {
     SetSensorEntry(1, kElcomatSensor, true, 1);
+    portMissing_ = {};
     channelCodes_ = {1, 2, 0};
 }
 

@@ -108,7 +108,9 @@ public:
     void SetSensorEntry(int entry, int sensor, bool active, int port);
     // For each active entry: when ports[its sensor] < 1 (or the span does not reach that far)
     // the entry becomes inactive, else that port becomes the entry's port. The span is indexed
-    // by sensor number; element 0 is not used.
+    // by sensor number; element 0 is not used. An entry made inactive here is so for this run
+    // only: it is stored as active (an adapter unplugged at one start must not cost the
+    // configuration), until the operator sets the entry to something else.
     void AdoptPorts(std::span<const std::int32_t> ports);
     // The verdicts of CheckSensors; the settings dialog shows text 150 + |verdict|.
     struct SensorCheck {
@@ -202,6 +204,7 @@ private:
     void validateSensors();
 
     std::array<t_sensorentry, 3> entries_{};
+    std::array<bool, 3> portMissing_{}; // made inactive by AdoptPorts: stored as active
     std::array<std::int32_t, 3> channelCodes_{kManualInputCode, kManualInputCode, kManualInputCode};
     std::array<std::int32_t, 3> signRules_{SignRuleCode::AsDelivered, SignRuleCode::AsDelivered,
                                            SignRuleCode::AsDelivered};

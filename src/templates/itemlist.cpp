@@ -4,8 +4,10 @@
 #include "base/messagetext.h"
 #include "base/textutil.h"
 #include "settings/reginifile.h"
+#include "settings/valuetext.h"
 
 #include <algorithm>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -14,6 +16,13 @@ namespace {
 constexpr char kCountKey[] = "Count";
 constexpr char kSelectKey[] = "Select";
 constexpr char kItemLineKey[] = "Item%d_%d";
+
+// A damaged "Count" (a stray digit, a number typed over) must not make the program create and
+// hold millions of empty records. Records are numbered without gaps when the program writes
+// them; a hand-edited file may have a few. So reading ends after this many missing records in
+// a row, and at most this many records are read at all.
+constexpr int kMaxMissingInRow = 100;
+constexpr int kMaxRecords = 10000;
 
 } // namespace
 
@@ -170,12 +179,21 @@ void t_itemlist::Load(int storage, int mode) {
     if (mode != ListPart::Whole) return;
     Clear();
     const int count = ini.ReadInteger(kCountKey, 0);
-    for (int i = 0; i < count; ++i) {
+    int missingInRow = 0, i = 0;
+    for (; i < count && i < kMaxRecords && missingInRow < kMaxMissingInRow; ++i) {
+        const std::optional<std::string> first =
+            ReadTextIfPresent(ini, FormatString(kItemLineKey, {i, 1}));
+        missingInRow = first ? 0 : missingInRow + 1;
+        if (!first) continue; // it would have no name, and be dropped below
         std::unique_ptr<t_item> record = NewItem(true);
-        for (int j = 0; j < record->LineCount(); ++j) // SetLine may change the line count
+        record->SetLine(0, *first);
+        for (int j = 1; j < record->LineCount(); ++j) // SetLine may change the line count
             record->SetLine(j, ini.ReadText(FormatString(kItemLineKey, {i, j + 1})));
         if (record->AcceptLoaded()) items_.push_back(std::move(record));
     }
+    if (i < count)
+        LogLine(FormatString("%s: section [%s] names %d records; reading stopped at record %d",
+                             {fileName_, section_, count, i}));
     if (!items_.empty()) current_ = 0;
     Select(ini.ReadInteger(kSelectKey, -1));
     const t_item* current = Current();

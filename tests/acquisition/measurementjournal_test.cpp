@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -122,10 +126,22 @@ TEST(MeasurementJournal, EveryHeaderFieldRoundTripsUnderItsKey) {
     MeasurementJournal journal(folder.File("kiv.JRN"));
     ASSERT_TRUE(journal.Begin(h));
     journal.Close();
-    EXPECT_EQ(ReadBytes(journal.Path()), earlier);
+    // Today's header: the same fields, and a checksum over all of it in its last line.
+    const std::string written = ReadBytes(journal.Path());
+    const auto fields = [](const std::string& text) {
+        const size_t first = text.find('\n') + 1;
+        return text.substr(first, text.rfind("end of header") - first);
+    };
+    EXPECT_TRUE(written.starts_with("KIV measurement journal 2\n"));
+    EXPECT_EQ(fields(written), fields(earlier));
+    EXPECT_TRUE(written.ends_with("\nend of header *" + written.substr(written.rfind('*') + 1)));
     const auto read = MeasurementJournal::Read(journal.Path());
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->header == h);
+    WriteBytes(journal.Path(), earlier);
+    const auto readEarlier = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(readEarlier);
+    EXPECT_TRUE(readEarlier->header == h);
 
     // Unknown keys of a later version are skipped; a number that does not read is damage.
     WriteBytes(journal.Path(),
@@ -202,6 +218,143 @@ TEST(MeasurementJournal, ADamagedTailIsDropped) {
     std::ofstream(journal.Path(), std::ios::binary | std::ios::trunc) << whole.substr(0, 40);
     EXPECT_FALSE(MeasurementJournal::Read(journal.Path()));
     EXPECT_FALSE(MeasurementJournal::Read(folder.File("none.JRN")));
+}
+
+// One changed character in the header would resume a different measurement: every such
+// change is refused as damage, as the damaged readings are.
+TEST(MeasurementJournal, AChangedHeaderIsRefused) {
+    TestFolder folder;
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    MeasurementJournal::Header h;
+    h.templateLines = {"_'Table';''_", "0;1;4;0;0;90;2;0;0;0;3;0;0"};
+    h.surfaceOrder = 0;
+    h.ascending = true;
+    ASSERT_TRUE(journal.Begin(h));
+    ASSERT_TRUE(journal.Append(reading(1, 1.25)));
+    journal.Close();
+    const std::string whole = ReadBytes(journal.Path());
+    ASSERT_TRUE(MeasurementJournal::Read(journal.Path()));
+
+    const auto changed = [&whole](const std::string& from, const std::string& to) {
+        const size_t at = whole.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return whole.substr(0, at) + to + whole.substr(at + from.size());
+    };
+    const struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"step angle 90 -> 91", changed(";90;", ";91;")},
+        {"cycles 2 -> 3", changed(";90;2;", ";90;3;")},
+        {"direction", changed("ascending=1", "ascending=0")},
+        {"surface order", changed("surfaceorder=0", "surfaceorder=1")},
+        {"a line of the header lost", changed("surfaceorder=0\n", "")},
+        {"the checksum itself", changed("end of header *", "end of header *1")},
+        {"the checksum missing", changed("end of header *", "end of header\n*")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(journal.Path(), c.text);
+        EXPECT_FALSE(MeasurementJournal::Read(journal.Path()));
+        EXPECT_FALSE(journal.Reopen()) << "nothing is appended to a damaged journal";
+        EXPECT_EQ(ReadBytes(journal.Path()), c.text);
+    }
+}
+
+// The disk fills up while a reading's line is being written (a file-size limit stands in for
+// it). Nothing of that line may stay behind: the operator takes the reading again, and that
+// line, glued onto the rest of the failed one, would be lost with every line after it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(MeasurementJournal, AnAppendThatFailsPartWayLeavesNothingBehind) {
+    TestFolder folder;
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    ASSERT_TRUE(journal.Begin({}));
+    ASSERT_TRUE(journal.Append(reading(1, 1.25)));
+    const auto complete = std::filesystem::file_size(journal.Path());
+    {
+        const FileSizeLimit full(complete + 10); // ten bytes of the next line fit
+        EXPECT_FALSE(journal.Append(reading(2, 2.5)));
+        EXPECT_EQ(journal.LastError(), EFBIG);
+        EXPECT_EQ(std::filesystem::file_size(journal.Path()), complete);
+        EXPECT_FALSE(journal.Append(reading(2, 2.5))) << "still full";
+    }
+    EXPECT_EQ(std::filesystem::file_size(journal.Path()), complete);
+    ASSERT_TRUE(journal.Append(reading(2, 2.75))); // taken again once there is room
+    ASSERT_TRUE(journal.Append(reading(3, 3.5)));
+    journal.Close();
+
+    const auto read = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->torn);
+    ASSERT_EQ(read->readings.size(), 3u);
+    EXPECT_EQ(read->readings[1].cells[0]->value, 2.75);
+    EXPECT_EQ(read->readings[2].step, 3);
+}
+
+// A power cut leaves a torn last line. The journal taken up again is cut back to its last
+// complete line before the first new reading goes in, so that a second interruption does not
+// lose what the first resume took.
+TEST(MeasurementJournal, AResumedJournalIsCutBackToItsLastCompleteLine) {
+    TestFolder folder;
+    MeasurementJournal journal(folder.File("kiv.JRN"));
+    ASSERT_TRUE(journal.Begin({}));
+    ASSERT_TRUE(journal.Append(reading(1, 1.25)));
+    ASSERT_TRUE(journal.Append(reading(2, 2.5)));
+    journal.Close();
+    const std::string whole = ReadBytes(journal.Path());
+    const size_t secondLine = whole.rfind("R 2 ");
+    const std::string first = whole.substr(0, secondLine);
+
+    const struct Case {
+        const char* what;
+        std::string text;
+        size_t kept; // readings that survive the interruption
+    } cases[] = {
+        {"torn inside a number", whole.substr(0, secondLine + 20), 1},
+        {"torn before the line end", whole.substr(0, whole.size() - 1), 1},
+        {"a damaged last line", first + "R 2 1 0 3" + whole.substr(secondLine + 9), 1},
+        {"garbage after the last line", whole + std::string(3, '\0') + "R 3", 2},
+        {"intact", whole, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(journal.Path(), c.text);
+        ASSERT_TRUE(journal.Reopen());
+        ASSERT_TRUE(journal.Append(reading(7, 7.5)));
+        journal.Close();
+        const auto read = MeasurementJournal::Read(journal.Path());
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(read->torn);
+        ASSERT_EQ(read->readings.size(), c.kept + 1);
+        EXPECT_EQ(read->readings.back().step, 7);
+    }
+
+    // A journal of an earlier version, where the reading taken again after a full disk was
+    // glued onto the rest of the failed line: that reading and the ones after it count.
+    WriteBytes(journal.Path(), first + whole.substr(secondLine, 25) + whole.substr(secondLine) +
+                                   whole.substr(secondLine));
+    const auto glued = MeasurementJournal::Read(journal.Path());
+    ASSERT_TRUE(glued);
+    EXPECT_FALSE(glued->torn);
+    EXPECT_EQ(glued->readings.size(), 3u);
 }
 
 } // namespace

@@ -226,4 +226,48 @@ TEST_F(Session, EndingsWithoutAFile) {
     EXPECT_EQ(ReadBytes(journalPath), before) << "the journal is left as it was";
 }
 
+// A resumed measurement's readings come back into their cells while it is opened; none of them
+// is a reading taken now (a script counting the noted readings would count them twice).
+TEST_F(Session, ReadingsTakenUpAreNotNotedAgain) {
+    {
+        MeasurementSession session(*process, record, journalPath);
+        begin(session, {});
+        ASSERT_EQ(take(1.0), t_kiv_messung::Taken);
+        ASSERT_EQ(take(2.0), t_kiv_messung::Taken);
+        session.Suspend();
+        process->End(1);
+    }
+    process = newProcess();
+    const auto interrupted = MeasurementSession::ReadInterrupted(journalPath);
+    ASSERT_TRUE(interrupted);
+    t_kivdaten again;
+    t_kivpolygonliste polygons{""};
+    MeasurementSession session(*process, again, journalPath);
+
+    // The command line notes readings whenever the process refreshes its view.
+    struct NotingView : t_kivmessung_view {
+        MeasurementSession* session = nullptr;
+        std::vector<int> noted;
+        void Refresh(int, int) override {
+            if (const auto r = session->NoteReading()) noted.push_back(r->step);
+        }
+        void Reset() override {}
+        bool IsVisible() const override { return true; }
+    } view;
+    view.session = &session;
+    process->AttachView(&view);
+    ASSERT_TRUE(session.PrepareResumed(*interrupted, polygons, settings));
+    ASSERT_TRUE(process->Prepare(&again));
+    session.WatchStep(); // as the command line does before it opens
+    ASSERT_EQ(session.Open(), MeasurementSession::Opened::Ok);
+    EXPECT_FALSE(session.NoteReading());
+    EXPECT_TRUE(view.noted.empty()) << view.noted.front();
+    ASSERT_EQ(take(3.0), t_kiv_messung::Taken);
+    if (const auto r = session.NoteReading()) view.noted.push_back(r->step);
+    EXPECT_EQ(view.noted, std::vector<int>{3}) << "the reading taken now is noted";
+    process->AttachView(nullptr);
+    process->Finish(0);
+    process->End(0);
+}
+
 } // namespace

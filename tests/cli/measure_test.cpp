@@ -110,6 +110,13 @@ public:
         return output.find(text) != std::string::npos;
     }
     void Kill() { child_.Signal(SIGKILL); }
+    // Sends `signal`, reads the output to its end and returns the exit code.
+    int EndWith(int signal) {
+        child_.SendSignal(signal);
+        for (int waited = 0; waited < 20000 && child_.ReadFor(50, output); waited += 50) {
+        }
+        return child_.Wait();
+    }
 
     std::string output;
 
@@ -188,6 +195,57 @@ TEST_F(KivMeasure, SensorInitialisationFailures) {
     EXPECT_EQ(run.out.find("%s"), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists(home / "kiv.JRN"));
+}
+
+// A measurement ended by a signal (a shutdown, `kill`, Ctrl+C) ends as the other stops do:
+// its readings kept in the journal, the operator told how to go on, exit 5, and the folder
+// free for the resume. The resume takes the readings up without printing them as taken.
+TEST_F(KivMeasure, ASignalStopsTheMeasurementWithItsReadingsKept) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        {
+            RunningKiv run({"measure", "--home", home.string(), "--template", "Three", "--out", out,
+                            "--keys"});
+            run.Send("X 1.5\nF5\n");
+            ASSERT_TRUE(run.WaitFor("reading step 1 ")) << run.output;
+            EXPECT_EQ(run.EndWith(signal), 5) << run.output;
+            EXPECT_NE(run.output.find("kiv: terminated at step 2; the readings taken are kept: "
+                                      "continue with kiv measure --resume"),
+                      std::string::npos)
+                << run.output;
+        }
+        EXPECT_FALSE(std::filesystem::exists(home / "kiv.lock"));
+        ASSERT_TRUE(std::filesystem::exists(home / "kiv.JRN"));
+
+        const ProgramRun resumed = kiv("measure --resume --home " + home.string() + " --keys",
+                                       input("X 2\nF5\nX 3\nF5\nF8\n"));
+        ASSERT_EQ(resumed.exitCode, 0) << resumed.out;
+        EXPECT_EQ(resumed.out.find("reading step 1 "), std::string::npos) << resumed.out;
+        EXPECT_NE(resumed.out.find("resumed 1 readings, continuing with step 2 of 3"),
+                  std::string::npos)
+            << resumed.out;
+        EXPECT_NE(resumed.out.find("reading step 3 "), std::string::npos) << resumed.out;
+        std::filesystem::remove(out);
+    }
+}
+
+// A program folder that cannot be written is no instance running elsewhere: it has its own
+// message and exit code. (/proc/1 stands for a read-only folder even for root.)
+TEST_F(KivMeasure, AFolderThatCannotBeWrittenIsToldApartFromAHeldLock) {
+    const ProgramRun run = kiv("measure --home /proc/1 --template Three --out " + out + " --keys");
+    EXPECT_EQ(run.exitCode, 8) << run.out;
+    EXPECT_NE(run.out.find("The program folder /proc/1/ cannot be written."), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("already running"), std::string::npos) << run.out;
+
+    RunningKiv holder(
+        {"measure", "--home", home.string(), "--template", "Three", "--out", out, "--keys"});
+    for (int waited = 0; waited < 20000 && !std::filesystem::exists(home / "kiv.JRN"); waited += 50)
+        ::usleep(50000); // the journal is written after the lock is taken
+    ASSERT_TRUE(std::filesystem::exists(home / "kiv.lock"));
+    const ProgramRun second = kiv(measure());
+    EXPECT_EQ(second.exitCode, 2) << second.out;
+    EXPECT_NE(second.out.find("alreaydy running"), std::string::npos) << second.out;
 }
 
 } // namespace

@@ -410,4 +410,30 @@ TEST_F(ElcSettings, AssignCopiesTheConcreteLayerToo) {
     EXPECT_TRUE(copy.Flag(GlobalFlag::StableRequired));
 }
 
+// A sensor whose port cannot be opened at a start is measured without for that run; stored, it
+// stays as configured, so that the adapter plugged in again works at the next start. Only the
+// operator's own change of the entry is stored.
+TEST_F(ElcSettings, ASensorWithoutItsPortIsStoredAsConfigured) {
+    auto s = Loaded("[Main\\Messablauf]\nMesssensoren=1,-1,-1\nMesssensorports=3,0,0\n");
+    ASSERT_EQ(s->SensorEntry(1).sensor, kElcomatSensor);
+    std::array<std::int32_t, 10> found{}; // no port opened
+    s->AdoptPorts(found);
+    EXPECT_EQ(s->SensorEntry(1).sensor, -kElcomatSensor) << "measured without it";
+    EXPECT_NE(s->CheckSensors(), t_elcglobalobject::SensorCheck::Usable);
+    ASSERT_TRUE(s->SaveWithEvents(StoreKind::IniFile, file, 0));
+    const t_sensorentry stored = Loaded(ReadBytes(file))->SensorEntry(1);
+    EXPECT_EQ(stored.sensor, kElcomatSensor);
+    EXPECT_EQ(stored.port, 3);
+
+    // The settings dialog closed unchanged sets the entry as it stands: still stored active.
+    s->SetSensorEntry(1, kElcomatSensor, false, 3);
+    ASSERT_TRUE(s->SaveWithEvents(StoreKind::IniFile, file, 0));
+    EXPECT_EQ(Loaded(ReadBytes(file))->SensorEntry(1).sensor, kElcomatSensor);
+    // Switched off by the operator after it was switched on again: stored inactive.
+    s->SetSensorEntry(1, kElcomatSensor, true, 3);
+    s->SetSensorEntry(1, kElcomatSensor, false, 3);
+    ASSERT_TRUE(s->SaveWithEvents(StoreKind::IniFile, file, 0));
+    EXPECT_EQ(Loaded(ReadBytes(file))->SensorEntry(1).sensor, -kElcomatSensor);
+}
+
 } // namespace

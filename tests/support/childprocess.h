@@ -101,6 +101,18 @@ public:
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // Sends the signal, and leaves the child to end by itself (see Wait).
+    void SendSignal(int signal) {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
+    // Waits for the child's end: its exit code, or 128 + the signal that ended it.
+    int Wait() {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     // Sends the signal and reaps the child.
     void Signal(int signal) {
         if (pid_ <= 0) return;

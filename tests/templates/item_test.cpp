@@ -128,6 +128,53 @@ TEST(ItemList, SaveAndLoadTheSection) {
     EXPECT_EQ(missing.Current(), nullptr);
 }
 
+// A damaged "Count" must not make the program create records until the memory runs out: the
+// list ends after the records that are there (gaps of a hand-edited file are bridged), and
+// never holds more than a sane maximum. A log line says where reading stopped.
+TEST(ItemList, ADamagedCountReadsOnlyTheRecordsThatAreThere) {
+    const auto records = [](std::initializer_list<int> numbers) {
+        std::string text;
+        for (int i : numbers)
+            text += "Item" + std::to_string(i) + "_1=_'R" + std::to_string(i) + "';''_\r\nItem" +
+                    std::to_string(i) + "_2=0;1\r\n";
+        return text;
+    };
+    std::string many;
+    for (int i = 0; i < 10005; ++i)
+        many += "Item" + std::to_string(i) + "_1=_'R" + std::to_string(i) + "';''_\r\n";
+    const struct Case {
+        const char* what;
+        std::string count;
+        std::string records;
+        int loaded;
+        bool logged;
+    } cases[] = {
+        {"as written", "3", records({0, 1, 2}), 3, false},
+        {"two thousand million", "2000000000", records({0, 1, 2}), 3, true},
+        {"the largest number", "2147483647", records({0}), 1, true},
+        {"a gap", "4", records({0, 2, 3}), 3, false},
+        {"a gap at the end", "9", records({0, 1}), 2, false},
+        {"more than the maximum", "20000", many, 10000, true},
+        {"negative", "-5", records({0}), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        const std::string file = folder.File("list.ini");
+        WriteBytes(file, "[Things]\r\nCount=" + c.count + "\r\n" + c.records);
+        std::vector<std::string> log;
+        SetLogSink([&log](const std::string& line) { log.push_back(line); });
+        t_itemlist list(file, t_itemlist::SortMode::Unsorted, std::make_unique<t_item>(), "Things");
+        list.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
+        SetLogSink(nullptr);
+        EXPECT_EQ(list.Count(), c.loaded);
+        EXPECT_EQ(!log.empty(), c.logged);
+        if (c.logged && !log.empty()) {
+            EXPECT_NE(log[0].find("[Things]"), std::string::npos) << log[0];
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -48,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 using platform::qt::toQString;
@@ -762,10 +763,11 @@ bool T_kivfilewindow::ExportPdf(const std::string& path) {
     }
     // The window shows the whole page again, not the last printed slice.
     layOutReport();
+    errno = 0;
     if (!painted ||
         !WriteFileReplacing(
             path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-        ShowError(0, FormatText(MessageText::WriteFileError, path));
+        ShowError(0, WriteFileErrorText(path, painted ? errno : 0));
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <cerrno>
 
 #include <filesystem>
 
@@ -74,7 +75,7 @@ bool saveTaken(const MeasurementJournal::Contents& interrupted, const std::strin
             break;
     }
     if (MeasurementSession::SaveInterrupted(interrupted, journalPath, name)) return true;
-    ShowNumberedError(MessageText::WriteFileError, FormatText(MessageText::WriteFileError, name));
+    ShowNumberedError(MessageText::WriteFileError, WriteFileErrorText(name, errno));
     return false;
 }
 

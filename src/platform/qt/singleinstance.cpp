@@ -14,8 +14,12 @@ SingleInstanceLock::~SingleInstanceLock() {
     if (lock_->isLocked()) lock_->unlock();
 }
 
-bool SingleInstanceLock::acquire() {
-    return lock_->tryLock(0);
+SingleInstanceLock::Acquired SingleInstanceLock::acquire() {
+    if (lock_->tryLock(0)) return Acquired::Ok;
+    // A folder that cannot be written is no other instance: telling the operator one is
+    // running would send them looking for it.
+    return lock_->error() == QLockFile::LockFailedError ? Acquired::HeldByAnother
+                                                        : Acquired::NotWritable;
 }
 
 } // namespace platform::qt

@@ -12,8 +12,12 @@ class SingleInstanceLock {
 public:
     SingleInstanceLock(const QString& folder, const QString& name);
     ~SingleInstanceLock();
-    // False when another running instance holds the lock.
-    bool acquire();
+    enum class Acquired {
+        Ok,
+        HeldByAnother, // another running instance holds the lock
+        NotWritable,   // the lock cannot be made: the folder is read-only (or gone)
+    };
+    Acquired acquire();
 
 private:
     std::unique_ptr<QLockFile> lock_;

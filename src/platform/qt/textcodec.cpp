@@ -20,4 +20,12 @@ std::string fromQString(const QString& text) {
     return result;
 }
 
+std::string toLocal(const std::string& cp1252) {
+    return toQString(cp1252).toLocal8Bit().toStdString();
+}
+
+std::string fromLocal(const std::string& local) {
+    return fromQString(QString::fromLocal8Bit(local.data(), static_cast<qsizetype>(local.size())));
+}
+
 } // namespace platform::qt

@@ -9,4 +9,10 @@ namespace platform::qt {
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& text);
 
+// The same text in the encoding of the terminal (the locale's), and back: every text the
+// command line prints goes out through toLocal, every text typed on it comes in through
+// fromLocal, so that a sample name reads the same in every output.
+std::string toLocal(const std::string& cp1252);
+std::string fromLocal(const std::string& local);
+
 } // namespace platform::qt
