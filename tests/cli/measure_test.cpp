@@ -245,7 +245,7 @@ TEST_F(KivMeasure, AFolderThatCannotBeWrittenIsToldApartFromAHeldLock) {
     ASSERT_TRUE(std::filesystem::exists(home / "kiv.lock"));
     const ProgramRun second = kiv(measure());
     EXPECT_EQ(second.exitCode, 2) << second.out;
-    EXPECT_NE(second.out.find("alreaydy running"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("already running"), std::string::npos) << second.out;
 }
 
 } // namespace
