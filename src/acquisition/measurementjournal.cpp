@@ -220,8 +220,9 @@ std::string headerText(const Header& h) {
         for (const std::string& value : fieldTexts(h, field))
             text += std::string(field.key) + "=" + oneLine(value) + "\n";
     }
-    return text + headerEnd(text) + "
-";
+    return text + headerEnd(text) +
+           "
+           ";
 }
 
 bool applyHeaderLine(const std::string& line, Header& h) {
