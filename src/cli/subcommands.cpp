@@ -2,6 +2,7 @@
 
 #include "base/programfile.h"
 #include "cli/chartcommand.h"
+#include "cli/closurecommand.h"
 #include "cli/compensatecommand.h"
 #include "cli/evaluatecommand.h"
 #include "cli/exitcodes.h"
@@ -15,7 +16,7 @@
 #include <ostream>
 
 bool IsCommandLineCommand(const std::string& command) {
-    if (command == "compensate") return true;
+    if (command == "compensate" || command == "closure") return true;
     return command == "chart" || command == "evaluate" || command == "measure" ||
            command == "record" || command == "report";
 }
@@ -44,5 +45,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, const std::string&
     if (arguments[0] == "chart") return RunChart(rest, out, err);
     if (arguments[0] == "report") return RunReport(rest, out, err);
     if (arguments[0] == "compensate") return RunCompensate(rest, out, err);
+    if (arguments[0] == "closure") return RunClosure(rest, out, err);
     return RunEvaluate(rest, out, err);
 }
