@@ -99,7 +99,7 @@ std::string fileName(const std::string& path) {
 // What --store-polygon did.
 struct Stored {
     bool asked = false;
-    int result = ClosureRefusal::None;
+    int result = ClosureMessage::None;
     std::string message;
     std::vector<double> previous;
 };
@@ -151,7 +151,7 @@ void printText(const Options& o, const ClosureInput& in, const ClosureSolution& 
                 << r.unseparable[i] << ")";
         out << ". Set-ups turned by other numbers of surfaces separate them.\n";
     }
-    if (stored.asked && stored.result == ClosureRefusal::None) {
+    if (stored.asked && stored.result == ClosureMessage::None) {
         out << "\nStored as the " << (in.channel ? "Y" : "X") << " values of polygon \""
             << o.polygon << "\" in " << ProgramFile("POL") << "; its previous values:";
         for (double v : stored.previous)
@@ -189,7 +189,7 @@ void printJson(const Options& o, const ClosureInput& in, const ClosureSolution& 
         << ",\n  \"unseparable_harmonics\": [" << harmonicList(r.unseparable) << "]"
         << ",\n  \"unseparable_amplitudes\": " << jsonArray(r.unseparableAmplitude)
         << ",\n  \"stored_polygon\": ";
-    if (stored.asked && stored.result == ClosureRefusal::None)
+    if (stored.asked && stored.result == ClosureMessage::None)
         out << "{\"name\": " << JsonText(o.polygon) << ", \"values\": \""
             << (in.channel ? "Y" : "X") << "\", \"previous\": " << jsonArray(stored.previous)
             << "}";
@@ -300,9 +300,9 @@ int RunClosure(const std::vector<std::string>& arguments, std::ostream& out, std
     if (!o.polygon.empty()) {
         stored.asked = true;
         if (!r.unseparable.empty()) {
-            stored.result = ClosureRefusal::LostHarmonics;
+            stored.result = ClosureMessage::LostHarmonics;
             stored.message =
-                FormatText(ClosureRefusal::LostHarmonics, harmonicList(r.unseparable), o.polygon);
+                FormatText(ClosureMessage::LostHarmonics, harmonicList(r.unseparable), o.polygon);
         } else {
             t_kivpolygonliste polygons(ProgramFile("POL"));
             std::error_code ec;
@@ -326,18 +326,21 @@ int RunClosure(const std::vector<std::string>& arguments, std::ostream& out, std
             const std::string csv = csvText(in, r);
             bytes = QByteArray(csv.data(), static_cast<qsizetype>(csv.size()));
         } else {
+            // The first line of the text and its last ones: residual and lost harmonics.
             std::ostringstream summary;
             printText(o, in, r, Stored{}, summary);
-            std::string head = summary.str();
-            head = head.substr(0, head.find("\nTable errors"));
-            made = paintPdf(bytes, in, r, head);
+            const std::string text = summary.str();
+            const size_t tail = text.find("\nResidual");
+            made = paintPdf(bytes, in, r,
+                            text.substr(0, text.find('\n')) +
+                                (tail == std::string::npos ? std::string() : text.substr(tail)));
         }
         code = WritePictureFile(o.out, made, bytes, err);
     }
-    if (stored.asked && stored.result != ClosureRefusal::None) {
+    if (stored.asked && stored.result != ClosureMessage::None) {
         err << "kiv closure: message " << stored.result << ": " << stored.message << "\n";
         if (code == kExitOk)
-            code = stored.result == ClosureRefusal::PolygonNotStored ? kExitOutputFailed
+            code = stored.result == ClosureMessage::PolygonNotStored ? kExitOutputFailed
                                                                      : kExitInputRefused;
     }
     return code;

@@ -47,25 +47,25 @@ int checkFile(ClosureInput& in, const std::vector<std::string>& paths,
     const t_kivdaten& record = *records[f];
     const std::string file = shortName(paths[f]), first = shortName(paths[0]);
     if (!record.polygonRecord) {
-        in.message = FormatText(ClosureRefusal::NoPolygonRecord, file);
-        return ClosureRefusal::NoPolygonRecord;
+        in.message = FormatText(ClosureMessage::NoPolygonRecord, file);
+        return ClosureMessage::NoPolygonRecord;
     }
     const t_kivscandaten& channel = *record.Channel(in.channel);
     if (!channel.active) {
-        in.message = FormatText(ClosureRefusal::ChannelNotMeasured, file, in.channel ? "Y" : "X");
-        return ClosureRefusal::ChannelNotMeasured;
+        in.message = FormatText(ClosureMessage::ChannelNotMeasured, file, in.channel ? "Y" : "X");
+        return ClosureMessage::ChannelNotMeasured;
     }
     const PolygonRecord& mine = *record.polygonRecord;
     const PolygonRecord& theirs = *records[0]->polygonRecord;
     if (mine.templateName != theirs.templateName) {
-        in.message = FormatText(ClosureRefusal::OtherTemplate, file, mine.templateName, first,
+        in.message = FormatText(ClosureMessage::OtherTemplate, file, mine.templateName, first,
                                 theirs.templateName);
-        return ClosureRefusal::OtherTemplate;
+        return ClosureMessage::OtherTemplate;
     }
     if (mine.polygonName != theirs.polygonName || mine.Surfaces() != theirs.Surfaces()) {
-        in.message = FormatText(ClosureRefusal::OtherPolygon, file, mine.polygonName,
+        in.message = FormatText(ClosureMessage::OtherPolygon, file, mine.polygonName,
                                 mine.Surfaces(), first, theirs.polygonName, theirs.Surfaces());
-        return ClosureRefusal::OtherPolygon;
+        return ClosureMessage::OtherPolygon;
     }
     const t_kivscandaten& reference = *records[0]->Channel(in.channel);
     const int positions = channel.Count(t_kivscandaten::CountKind::Positions);
@@ -74,8 +74,8 @@ int checkFile(ClosureInput& in, const std::vector<std::string>& paths,
     for (int p = 1; same && p <= positions; ++p)
         same = std::fabs(channel.NominalPosition(p) - reference.NominalPosition(p)) < kSamePosition;
     if (!same) {
-        in.message = FormatText(ClosureRefusal::OtherPositions, file, first);
-        return ClosureRefusal::OtherPositions;
+        in.message = FormatText(ClosureMessage::OtherPositions, file, first);
+        return ClosureMessage::OtherPositions;
     }
     // The positions are the N surfaces over a full turn, perhaps closing on the first at 360°.
     const int n = mine.Surfaces();
@@ -84,20 +84,20 @@ int checkFile(ClosureInput& in, const std::vector<std::string>& paths,
         turn = std::fabs(channel.NominalPosition(p) - channel.NominalPosition(1) -
                          (p - 1) * 360.0 / n) < kTurnTolerance;
     if (!turn) {
-        in.message = FormatText(ClosureRefusal::NotAFullTurn, file, n);
-        return ClosureRefusal::NotAFullTurn;
+        in.message = FormatText(ClosureMessage::NotAFullTurn, file, n);
+        return ClosureMessage::NotAFullTurn;
     }
     if (record.Template().surfaceOrder != records[0]->Template().surfaceOrder) {
-        in.message = FormatText(ClosureRefusal::MixedOrder, file, first);
-        return ClosureRefusal::MixedOrder;
+        in.message = FormatText(ClosureMessage::MixedOrder, file, first);
+        return ClosureMessage::MixedOrder;
     }
     for (size_t g = 0; g < f; ++g)
         if (records[g]->Template().firstSurface == record.Template().firstSurface) {
-            in.message = FormatText(ClosureRefusal::SurfaceTwice, file, shortName(paths[g]),
+            in.message = FormatText(ClosureMessage::SurfaceTwice, file, shortName(paths[g]),
                                     record.Template().firstSurface);
-            return ClosureRefusal::SurfaceTwice;
+            return ClosureMessage::SurfaceTwice;
         }
-    return ClosureRefusal::None;
+    return ClosureMessage::None;
 }
 
 // The file's mean readings, each with the polygon correction it was stored with taken off:
@@ -118,15 +118,15 @@ int addObservations(ClosureInput& in, const std::string& path, const t_kivdaten&
         for (int d = 0; d < (channel.bidirectional ? 2 : 1); ++d) {
             double mean = 0.0;
             if (!meanReading(channel, p, d, mean)) {
-                in.message = FormatText(ClosureRefusal::PositionNotMeasured, shortName(path), p,
+                in.message = FormatText(ClosureMessage::PositionNotMeasured, shortName(path), p,
                                         directionName(d));
-                return ClosureRefusal::PositionNotMeasured;
+                return ClosureMessage::PositionNotMeasured;
             }
             in.problem.observations.push_back({setup, (p - 1) % n, d, mean + sigma * correction});
         }
     }
     in.correctionUndone.push_back(corrected);
-    return ClosureRefusal::None;
+    return ClosureMessage::None;
 }
 
 } // namespace
@@ -136,8 +136,8 @@ ClosureInput GatherClosure(const std::vector<std::string>& paths,
     ClosureInput in;
     in.channel = channel == 1 ? 1 : 0;
     if (records.size() < 2 || paths.size() != records.size()) {
-        in.refusal = ClosureRefusal::OneSetup;
-        in.message = LoadText(ClosureRefusal::OneSetup);
+        in.refusal = ClosureMessage::OneSetup;
+        in.message = LoadText(ClosureMessage::OneSetup);
         return in;
     }
     for (size_t f = 0; f < records.size(); ++f) {
@@ -174,7 +174,7 @@ std::string ClosureSolveErrorText(ClosureSolveError error) {
     case ClosureSolveError::TooFewFaces:
         return "a closure needs a polygon of at least 3 surfaces";
     case ClosureSolveError::OneSetup:
-        return LoadText(ClosureRefusal::OneSetup);
+        return LoadText(ClosureMessage::OneSetup);
     case ClosureSolveError::BadObservation:
         return "a reading lies outside the polygon's positions or is not a number";
     case ClosureSolveError::Undetermined:
@@ -188,13 +188,13 @@ int StoreClosurePolygon(t_kivpolygonliste& polygons, const std::string& name, in
                         std::string& message) {
     auto* polygon = dynamic_cast<t_kivpolygon*>(polygons.FindByName(name));
     if (!polygon) {
-        message = FormatText(ClosureRefusal::PolygonMissing, name, polygons.FileName());
-        return ClosureRefusal::PolygonMissing;
+        message = FormatText(ClosureMessage::PolygonMissing, name, polygons.FileName());
+        return ClosureMessage::PolygonMissing;
     }
     if (polygon->Surfaces() != static_cast<int>(faces.size())) {
-        message = FormatText(ClosureRefusal::PolygonSize, name, polygon->Surfaces(),
+        message = FormatText(ClosureMessage::PolygonSize, name, polygon->Surfaces(),
                              static_cast<int>(faces.size()));
-        return ClosureRefusal::PolygonSize;
+        return ClosureMessage::PolygonSize;
     }
     previous.clear();
     const auto set = [&](const std::vector<double>& values) {
@@ -218,8 +218,8 @@ int StoreClosurePolygon(t_kivpolygonliste& polygons, const std::string& name, in
                             faces[static_cast<size_t>(s)]) < 1e-9;
     if (!written) {
         set(previous);
-        message = FormatText(ClosureRefusal::PolygonNotStored, polygons.FileName());
-        return ClosureRefusal::PolygonNotStored;
+        message = FormatText(ClosureMessage::PolygonNotStored, polygons.FileName());
+        return ClosureMessage::PolygonNotStored;
     }
-    return ClosureRefusal::None;
+    return ClosureMessage::None;
 }

@@ -12,8 +12,8 @@ class t_kivpolygonliste;
 // over the cycles, with the polygon's correction undone) into a ClosureProblem, or says with a
 // numbered message why the files do not fit together.
 
-// Why files make no closure; each is the number of its message text.
-struct ClosureRefusal {
+// The closure's message texts by number: why files make no closure, and what storing says.
+struct ClosureMessage {
     enum : int {
         None = 0,
         OneSetup = 8240,            // fewer than two files
@@ -31,11 +31,13 @@ struct ClosureRefusal {
         PolygonSize = 8251,      // polygon, its surfaces, face errors
         PolygonNotStored = 8252, // polygon file
         LostHarmonics = 8253,    // the harmonics, polygon: the face errors lack some
+        AskStore = 8254,         // X or Y, polygon: the question before storing
+        Stored = 8255,           // X or Y, polygon, the previous values
     };
 };
 
 struct ClosureInput {
-    int refusal = ClosureRefusal::None;
+    int refusal = ClosureMessage::None;
     std::string message; // the refusal's text, filled in
     ClosureProblem problem;
     int channel = 0;             // 0 X, 1 Y
@@ -44,7 +46,7 @@ struct ClosureInput {
     // Per file: whether its readings carried a polygon correction (not all zero), undone here.
     std::vector<bool> correctionUndone;
 
-    bool ok() const { return refusal == ClosureRefusal::None; }
+    bool ok() const { return refusal == ClosureMessage::None; }
 };
 
 // The problem of `records` (read from `paths`, named in messages) for channel 0 (X) or 1 (Y).
@@ -56,7 +58,7 @@ std::string ClosureSolveErrorText(ClosureSolveError error);
 
 // Stores `faces` (by surface 1 … N) as the X (channel 0) or Y values of the polygon `name` of
 // the list and saves the list's file whole (written to a temporary file, then renamed). The
-// values the polygon had go to `previous`. A ClosureRefusal code; `message` says why.
+// values the polygon had go to `previous`. A ClosureMessage code; `message` says why.
 int StoreClosurePolygon(t_kivpolygonliste& polygons, const std::string& name, int channel,
                         const std::vector<double>& faces, std::vector<double>& previous,
                         std::string& message);

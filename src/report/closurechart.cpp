@@ -73,7 +73,17 @@ void ClosureChart::Layout(int width, int height) {
                 high = std::max(high, y);
             }
     chart_.OptimizeAxis(1, low, high);
-    if (!x_.empty()) chart_.OptimizeAxis(0, x_.front(), x_.back());
+    // One division per position or surface over 1.05 times their span, labelled every so
+    // many divisions that the labels stand at least 40 pixels apart.
+    if (x_.size() >= 2) {
+        t_2dgrafikachse& x = chart_.xAxis;
+        const double step = x_[1] - x_[0], span = 1.05 * (x_.back() - x_.front());
+        x.SetScale(0, -1, true, step, x_.front());
+        const int pixels = std::max(1, static_cast<int>(x.UsableLength() * step / span));
+        x.SetIntParam(t_grafikachse::PixelsPerDivisionUnchecked, pixels);
+        x.SetIntParam(t_grafikachse::DivisionsPerLabel, (40 + pixels - 1) / pixels);
+        x.SetIntParam(t_grafikachse::LabelDecimals, x.DecimalsForLabels());
+    }
     chart_.SetAxisLengths(-1, -1);
 }
 

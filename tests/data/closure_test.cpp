@@ -248,7 +248,7 @@ TEST(ClosureUncertainty, AgreesWithTheScatterOverSeeds) {
     }
 }
 
-TEST(ClosureRefusals, NeedTwoSetUpsAndEveryPosition) {
+TEST(ClosureMessages, NeedTwoSetUpsAndEveryPosition) {
     std::mt19937_64 random(3);
     const Truth truth{someCurve(8, random, 1, 1), someCurve(8, random, 0, 1), {}};
     EXPECT_EQ(SolveClosure(readings(truth, {1}, false, false, false, 0.1, random)).error,

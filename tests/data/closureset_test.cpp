@@ -152,7 +152,7 @@ TEST_F(Closure, FaceErrorsStoredAsThePolygonLeaveTheTableCurve) {
     std::vector<double> previous;
     std::string message;
     ASSERT_EQ(StoreClosurePolygon(polygons, "P8", 0, r.faces, previous, message),
-              ClosureRefusal::None)
+              ClosureMessage::None)
         << message;
     EXPECT_EQ(previous, std::vector<double>(std::begin(kCertificate), std::end(kCertificate)));
     t_kivpolygonliste reread(folder.File("kiv.POL"));
@@ -167,10 +167,10 @@ TEST_F(Closure, FaceErrorsStoredAsThePolygonLeaveTheTableCurve) {
         EXPECT_NEAR(x.CycleColumn(1, 0)[p - 1].Value() - 2.0, tableError(p - 1), 0.03) << p;
 
     EXPECT_EQ(StoreClosurePolygon(polygons, "P9", 0, r.faces, previous, message),
-              ClosureRefusal::PolygonMissing);
+              ClosureMessage::PolygonMissing);
     EXPECT_EQ(
         StoreClosurePolygon(polygons, "P8", 0, std::vector<double>(6, 0.0), previous, message),
-        ClosureRefusal::PolygonSize);
+        ClosureMessage::PolygonSize);
 }
 
 TEST_F(Closure, FilesThatDoNotFitTogetherAreRefused) {
@@ -181,34 +181,34 @@ TEST_F(Closure, FilesThatDoNotFitTogetherAreRefused) {
         std::function<void(Records&)> spoil;
     };
     const Case cases[] = {
-        {"one file", ClosureRefusal::OneSetup, [](Records& r) { r.resize(1); }},
-        {"an earlier version's file", ClosureRefusal::NoPolygonRecord,
+        {"one file", ClosureMessage::OneSetup, [](Records& r) { r.resize(1); }},
+        {"an earlier version's file", ClosureMessage::NoPolygonRecord,
          [](Records& r) { r[1]->polygonRecord.reset(); }},
-        {"another template", ClosureRefusal::OtherTemplate,
+        {"another template", ClosureMessage::OtherTemplate,
          [](Records& r) { r[2]->polygonRecord->templateName = "Other"; }},
-        {"another polygon", ClosureRefusal::OtherPolygon,
+        {"another polygon", ClosureMessage::OtherPolygon,
          [](Records& r) { r[1]->polygonRecord->polygonName = "P8b"; }},
-        {"another polygon size", ClosureRefusal::OtherPolygon,
+        {"another polygon size", ClosureMessage::OtherPolygon,
          [](Records& r) { r[1]->polygonRecord->xErrors.push_back(0.0); }},
-        {"other directions", ClosureRefusal::OtherPositions,
+        {"other directions", ClosureMessage::OtherPositions,
          [](Records& r) { r[1]->Channel(0)->bidirectional = true; }},
-        {"not the polygon's turn", ClosureRefusal::NotAFullTurn,
+        {"not the polygon's turn", ClosureMessage::NotAFullTurn,
          [](Records& r) {
              for (auto& record : r) {
                  record->polygonRecord->xErrors.resize(6);
                  record->polygonRecord->yErrors.resize(6);
              }
          }},
-        {"mixed surface orders", ClosureRefusal::MixedOrder,
+        {"mixed surface orders", ClosureMessage::MixedOrder,
          [](Records& r) { r[2]->Template().surfaceOrder = 1; }},
-        {"a surface used twice", ClosureRefusal::SurfaceTwice,
+        {"a surface used twice", ClosureMessage::SurfaceTwice,
          [](Records& r) { r[2]->Template().firstSurface = 1; }},
-        {"a position without readings", ClosureRefusal::PositionNotMeasured,
+        {"a position without readings", ClosureMessage::PositionNotMeasured,
          [](Records& r) {
              for (int cycle = 1; cycle <= 2; ++cycle)
                  r[1]->Channel(0)->CycleColumn(cycle, 0)[4] = MeasuredValue();
          }},
-        {"channel not measured", ClosureRefusal::ChannelNotMeasured,
+        {"channel not measured", ClosureMessage::ChannelNotMeasured,
          [](Records& r) { r[1]->Channel(0)->active = false; }},
     };
     for (const Case& c : cases) {
