@@ -81,17 +81,6 @@ std::string jsonArray(const std::vector<double>& values) {
     return out + "]";
 }
 
-std::string seconds(double value) {
-    return std::isfinite(value) ? FormatNumber(3, value) : std::string("-");
-}
-
-std::string harmonicList(const std::vector<int>& harmonics) {
-    std::string out;
-    for (size_t i = 0; i < harmonics.size(); ++i)
-        out += (i ? ", " : "") + std::to_string(harmonics[i]);
-    return out;
-}
-
 std::string fileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -127,15 +116,19 @@ void printText(const Options& o, const ClosureInput& in, const ClosureSolution& 
     for (size_t i = 0; i < r.table.size(); ++i)
         out << FormatNumberWidth(8, 0, static_cast<double>(i + 1))
             << FormatNumberWidth(15, 3, in.nominal[i]) << FormatNumberWidth(13, 3, r.table[i])
-            << std::string(8 - std::min<size_t>(8, seconds(r.tableUncertainty[i]).size()), ' ')
-            << seconds(r.tableUncertainty[i]) << FormatNumberWidth(9, 0, static_cast<double>(i + 1))
+            << std::string(
+                   8 - std::min<size_t>(8, ClosureSecondsText(r.tableUncertainty[i]).size()), ' ')
+            << ClosureSecondsText(r.tableUncertainty[i])
+            << FormatNumberWidth(9, 0, static_cast<double>(i + 1))
             << FormatNumberWidth(12, 3, r.faces[i])
-            << std::string(8 - std::min<size_t>(8, seconds(r.faceUncertainty[i]).size()), ' ')
-            << seconds(r.faceUncertainty[i]) << "\n";
+            << std::string(8 - std::min<size_t>(8, ClosureSecondsText(r.faceUncertainty[i]).size()),
+                           ' ')
+            << ClosureSecondsText(r.faceUncertainty[i]) << "\n";
     out << "\nResidual standard deviation of a mean reading: ";
     if (r.degreesOfFreedom > 0)
-        out << seconds(r.residual) << "\" (" << r.degreesOfFreedom
-            << " degrees of freedom); largest residual " << seconds(r.largestResidual) << "\"\n";
+        out << ClosureSecondsText(r.residual) << "\" (" << r.degreesOfFreedom
+            << " degrees of freedom); largest residual " << ClosureSecondsText(r.largestResidual)
+            << "\"\n";
     else
         out << "none (no reading is redundant, so no uncertainty can be given: add set-ups, "
                "cycles or both directions)\n";
@@ -143,11 +136,11 @@ void printText(const Options& o, const ClosureInput& in, const ClosureSolution& 
     if (r.unseparable.empty()) {
         out << "none\n";
     } else {
-        out << harmonicList(r.unseparable)
+        out << ClosureHarmonicsText(r.unseparable)
             << " (per turn). Neither curve holds them; table and "
                "polygon together show there";
         for (size_t i = 0; i < r.unseparable.size(); ++i)
-            out << (i ? "," : "") << " " << seconds(r.unseparableAmplitude[i]) << "\" ("
+            out << (i ? "," : "") << " " << ClosureSecondsText(r.unseparableAmplitude[i]) << "\" ("
                 << r.unseparable[i] << ")";
         out << ". Set-ups turned by other numbers of surfaces separate them.\n";
     }
@@ -155,7 +148,7 @@ void printText(const Options& o, const ClosureInput& in, const ClosureSolution& 
         out << "\nStored as the " << (in.channel ? "Y" : "X") << " values of polygon \""
             << o.polygon << "\" in " << ProgramFile("POL") << "; its previous values:";
         for (double v : stored.previous)
-            out << " " << seconds(v);
+            out << " " << ClosureSecondsText(v);
         out << "\n";
     }
 }
@@ -186,7 +179,7 @@ void printJson(const Options& o, const ClosureInput& in, const ClosureSolution& 
         << ",\n  \"residual_std\": " << number(r.residual)
         << ",\n  \"degrees_of_freedom\": " << r.degreesOfFreedom
         << ",\n  \"largest_residual\": " << number(r.largestResidual)
-        << ",\n  \"unseparable_harmonics\": [" << harmonicList(r.unseparable) << "]"
+        << ",\n  \"unseparable_harmonics\": [" << ClosureHarmonicsText(r.unseparable) << "]"
         << ",\n  \"unseparable_amplitudes\": " << jsonArray(r.unseparableAmplitude)
         << ",\n  \"stored_polygon\": ";
     if (stored.asked && stored.result == ClosureMessage::None)
@@ -204,7 +197,7 @@ std::string csvText(const ClosureInput& in, const ClosureSolution& r) {
         << "\", channel " << (in.channel ? "Y" : "X") << ", " << in.problem.firstSurfaces.size()
         << " set-ups; seconds of arc; face errors in the sign "
         << "of the polygon file; residual " << number(r.residual) << "; unseparable harmonics "
-        << (r.unseparable.empty() ? "none" : harmonicList(r.unseparable)) << "\n";
+        << (r.unseparable.empty() ? "none" : ClosureHarmonicsText(r.unseparable)) << "\n";
     csv << "position,nominal_deg,table_error,table_uncertainty,surface,face_error,"
            "face_uncertainty\n";
     const auto cell = [](double v) { return std::isfinite(v) ? number(v) : std::string(); };
@@ -301,8 +294,8 @@ int RunClosure(const std::vector<std::string>& arguments, std::ostream& out, std
         stored.asked = true;
         if (!r.unseparable.empty()) {
             stored.result = ClosureMessage::LostHarmonics;
-            stored.message =
-                FormatText(ClosureMessage::LostHarmonics, harmonicList(r.unseparable), o.polygon);
+            stored.message = FormatText(ClosureMessage::LostHarmonics,
+                                        ClosureHarmonicsText(r.unseparable), o.polygon);
         } else {
             t_kivpolygonliste polygons(ProgramFile("POL"));
             std::error_code ec;

@@ -16,10 +16,6 @@ constexpr int kCurveColour = 0x0000C0; // dark red (0x00BBGGRR)
 constexpr int kBandColour = 0x808080;
 constexpr double kCoverage = 2.0; // the band: ± 2 standard uncertainties
 
-std::string secondsText(double value) {
-    return std::isfinite(value) ? FormatNumber(3, value) : std::string("-");
-}
-
 } // namespace
 
 ClosureChart::ClosureChart(const ClosureInput& input, const ClosureSolution& solution, Curve curve)
@@ -111,6 +107,17 @@ void ClosureChart::Paint(platform::Canvas& canvas, int width, int height) const 
     }
 }
 
+std::string ClosureSecondsText(double value) {
+    return std::isfinite(value) ? FormatNumber(3, value) : std::string("-");
+}
+
+std::string ClosureHarmonicsText(const std::vector<int>& harmonics) {
+    std::string out;
+    for (size_t i = 0; i < harmonics.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(harmonics[i]);
+    return out;
+}
+
 std::vector<std::string> ClosureTableHeadings() {
     return {"Pos.",  "Nominal [\xB0]", "Table error [\"]", "u [\"]", "Surface", "Face error [\"]",
             "u [\"]"};
@@ -122,8 +129,9 @@ std::vector<std::vector<std::string>> ClosureTableRows(const ClosureInput& input
     for (size_t i = 0; i < solution.table.size(); ++i)
         rows.push_back({std::to_string(i + 1),
                         i < input.nominal.size() ? FormatNumber(3, input.nominal[i]) : "",
-                        secondsText(solution.table[i]), secondsText(solution.tableUncertainty[i]),
-                        std::to_string(i + 1), secondsText(solution.faces[i]),
-                        secondsText(solution.faceUncertainty[i])});
+                        ClosureSecondsText(solution.table[i]),
+                        ClosureSecondsText(solution.tableUncertainty[i]), std::to_string(i + 1),
+                        ClosureSecondsText(solution.faces[i]),
+                        ClosureSecondsText(solution.faceUncertainty[i])});
     return rows;
 }

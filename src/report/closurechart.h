@@ -41,3 +41,6 @@ private:
 std::vector<std::vector<std::string>> ClosureTableRows(const ClosureInput& input,
                                                        const ClosureSolution& solution);
 std::vector<std::string> ClosureTableHeadings();
+// Seconds of arc with 3 decimals, "-" for no value; harmonics as "2, 4, 6".
+std::string ClosureSecondsText(double value);
+std::string ClosureHarmonicsText(const std::vector<int>& harmonics);

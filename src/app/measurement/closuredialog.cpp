@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -46,17 +47,6 @@ private:
     ClosureChart chart_;
 };
 
-std::string seconds(double value) {
-    return std::isfinite(value) ? FormatNumber(3, value) : std::string("-");
-}
-
-std::string harmonics(const std::vector<int>& list) {
-    std::string out;
-    for (size_t i = 0; i < list.size(); ++i)
-        out += (i ? ", " : "") + std::to_string(list[i]);
-    return out;
-}
-
 std::string summary(const ClosureInput& in, const ClosureSolution& r) {
     std::string text = FormatString(
         "%d set-ups of the template \"%s\", polygon \"%s\" (%d surfaces, %s), channel %s.\n",
@@ -65,10 +55,10 @@ std::string summary(const ClosureInput& in, const ClosureSolution& r) {
          in.channel ? "Y" : "X"});
     text += r.degreesOfFreedom > 0
                 ? FormatString("Residual standard deviation %s\" (%d degrees of freedom). ",
-                               {seconds(r.residual), r.degreesOfFreedom})
+                               {ClosureSecondsText(r.residual), r.degreesOfFreedom})
                 : std::string("No reading is redundant: no uncertainty can be given. ");
     text += r.unseparable.empty() ? std::string("Every harmonic is separated.")
-                                  : "Harmonics " + harmonics(r.unseparable) +
+                                  : "Harmonics " + ClosureHarmonicsText(r.unseparable) +
                                         " cannot be separated: neither curve holds them.";
     return text;
 }
@@ -140,7 +130,7 @@ T_kiv_closuredialog::T_kiv_closuredialog(QWidget* parent, t_kivpolygonliste& pol
     auto* charts = new QVBoxLayout;
     charts->addWidget(new ClosureChartView(input_, solution_, ClosureChart::TableErrors, this), 1);
     charts->addWidget(new ClosureChartView(input_, solution_, ClosureChart::FaceErrors, this), 1);
-    body->addLayout(charts, 3);
+    body->addLayout(charts, 5);
 
     const auto headings = ClosureTableHeadings();
     const auto rows = ClosureTableRows(input_, solution_);
@@ -159,7 +149,7 @@ T_kiv_closuredialog::T_kiv_closuredialog(QWidget* parent, t_kivpolygonliste& pol
         }
     values_->verticalHeader()->hide();
     values_->resizeColumnsToContents();
-    body->addWidget(values_, 2);
+    body->addWidget(values_, 4);
     layout->addLayout(body, 1);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -179,7 +169,11 @@ T_kiv_closuredialog::T_kiv_closuredialog(QWidget* parent, t_kivpolygonliste& pol
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(store_, &QPushButton::clicked, this, &T_kiv_closuredialog::StorePolygon);
     layout->addWidget(buttons);
-    resize(1100, 720);
+    // Large enough for the charts and all columns, but never beyond the screen.
+    QSize size(1200, 760);
+    if (const QScreen* screen = parent ? parent->screen() : nullptr)
+        size = size.boundedTo(screen->availableSize() * 0.95);
+    resize(size);
 }
 
 void T_kiv_closuredialog::StorePolygon() {
@@ -198,7 +192,8 @@ void T_kiv_closuredialog::StorePolygon() {
     }
     std::string old;
     for (double v : previous)
-        old += " " + seconds(v);
-    ShowInformation(ClosureMessage::Stored, FormatText(ClosureMessage::Stored, values, name, old));
+        old += " " + ClosureSecondsText(v);
+    ShowNumberedInformation(ClosureMessage::Stored,
+                            FormatText(ClosureMessage::Stored, values, name, old));
     store_->setEnabled(false);
 }
