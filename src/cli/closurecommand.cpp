@@ -137,11 +137,10 @@ void printText(const Options& o, const ClosureInput& in, const ClosureSolution& 
         out << "none\n";
     } else {
         out << ClosureHarmonicsText(r.unseparable)
-            << " (per turn). Neither curve holds them; table and "
-               "polygon together show there";
+            << " (per turn). Neither curve holds them; table and polygon together amount to";
         for (size_t i = 0; i < r.unseparable.size(); ++i)
-            out << (i ? "," : "") << " " << ClosureSecondsText(r.unseparableAmplitude[i]) << "\" ("
-                << r.unseparable[i] << ")";
+            out << (i ? "," : "") << " " << ClosureSecondsText(r.unseparableAmplitude[i])
+                << "\" at harmonic " << r.unseparable[i];
         out << ". Set-ups turned by other numbers of surfaces separate them.\n";
     }
     if (stored.asked && stored.result == ClosureMessage::None) {
