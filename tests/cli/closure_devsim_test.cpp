@@ -1,8 +1,8 @@
 // A closure from start to end against the simulated table: six set-ups of a 6-surface polygon
 // measured fully automatically with `kiv measure --auto`, each with the polygon turned by one
 // more face; `kiv closure` recovers the simulator's table curve and face errors; stored as the
-// polygon's values, they make a new measurement read the table's curve alone (about two
-// minutes: the set-ups run two at a time).
+// polygon's values, they make a new measurement read the table's curve alone (about three and
+// a half minutes).
 #include "support/elcomat_devsim.h"
 #include "support/jsonarray.h"
 #include "support/runprogram.h"
@@ -13,7 +13,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -55,7 +54,7 @@ ProgramOutput measure(const std::string& home, int shift, const std::string& out
                                      "--step",       "60",
                                      "--cycles",     "1",
                                      "--direction",  "uni",
-                                     "--dwell",      "2.5",
+                                     "--dwell",      "3",
                                      "--move",       "0.5",
                                      "--wait",       "4",
                                      "--sys",        "3,1",
@@ -73,18 +72,12 @@ ProgramOutput measure(const std::string& home, int shift, const std::string& out
 TEST(ClosureAgainstTheSimulator, RecoversTableAndPolygonAndCorrectsWithThem) {
     TestFolder folder;
     std::vector<std::string> files;
-    for (int k = 0; k < kSurfaces; k += 2) {
-        std::vector<std::future<ProgramOutput>> runs;
-        for (int shift : {k, k + 1}) {
-            files.push_back(folder.File("setup" + std::to_string(shift + 1) + ".ASC"));
-            runs.push_back(std::async(std::launch::async, measure,
-                                      folder.File("home" + std::to_string(shift)), shift,
-                                      files.back()));
-        }
-        for (auto& run : runs) {
-            const ProgramOutput done = run.get();
-            ASSERT_EQ(done.exitCode, 0) << done.out << done.err;
-        }
+    // One after the other: two flow controls at once on a busy machine miss steps.
+    for (int shift = 0; shift < kSurfaces; ++shift) {
+        files.push_back(folder.File("setup" + std::to_string(shift + 1) + ".ASC"));
+        const ProgramOutput done =
+            measure(folder.File("home" + std::to_string(shift)), shift, files.back());
+        ASSERT_EQ(done.exitCode, 0) << done.out << done.err;
     }
     std::string all;
     for (const std::string& f : files)
