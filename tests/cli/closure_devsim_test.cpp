@@ -1,8 +1,8 @@
 // A closure from start to end against the simulated table: six set-ups of a 6-surface polygon
 // measured fully automatically with `kiv measure --auto`, each with the polygon turned by one
 // more face; `kiv closure` recovers the simulator's table curve and face errors; stored as the
-// polygon's values, they make a new measurement read the table's curve alone (about three and
-// a half minutes).
+// polygon's values, they make a new measurement read the table's curve alone (about four
+// minutes).
 #include "support/elcomat_devsim.h"
 #include "support/jsonarray.h"
 #include "support/runprogram.h"
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -54,7 +55,7 @@ ProgramOutput measure(const std::string& home, int shift, const std::string& out
                                      "--step",       "60",
                                      "--cycles",     "1",
                                      "--direction",  "uni",
-                                     "--dwell",      "3",
+                                     "--dwell",      "4",
                                      "--move",       "0.5",
                                      "--wait",       "4",
                                      "--sys",        "3,1",
@@ -69,14 +70,24 @@ ProgramOutput measure(const std::string& home, int shift, const std::string& out
                       std::to_string(shift + 1));
 }
 
+// The same, measured once more when the flow control stopped (exit 5): on a busy machine it can
+// miss the table's rhythm, which the flow control's own tests cover; what counts here is the
+// closure of the readings.
+ProgramOutput measureSurely(const std::string& home, int shift, const std::string& out) {
+    ProgramOutput done = measure(home, shift, out);
+    if (done.exitCode != 5) return done;
+    std::cout << "set-up from surface " << shift + 1 << " stopped, measured again:\n" << done.err;
+    std::filesystem::remove(home + "/kiv.JRN");
+    return measure(home, shift, out);
+}
+
 TEST(ClosureAgainstTheSimulator, RecoversTableAndPolygonAndCorrectsWithThem) {
     TestFolder folder;
     std::vector<std::string> files;
-    // One after the other: two flow controls at once on a busy machine miss steps.
     for (int shift = 0; shift < kSurfaces; ++shift) {
         files.push_back(folder.File("setup" + std::to_string(shift + 1) + ".ASC"));
         const ProgramOutput done =
-            measure(folder.File("home" + std::to_string(shift)), shift, files.back());
+            measureSurely(folder.File("home" + std::to_string(shift)), shift, files.back());
         ASSERT_EQ(done.exitCode, 0) << done.out << done.err;
     }
     std::string all;
@@ -108,7 +119,7 @@ TEST(ClosureAgainstTheSimulator, RecoversTableAndPolygonAndCorrectsWithThem) {
         RunProgram("\"" KIV_PROGRAM "\" closure" + all + " --home " + home + " --store-polygon P6");
     ASSERT_EQ(stored.exitCode, 0) << stored.err;
     const std::string corrected = folder.File("corrected.ASC");
-    const ProgramOutput again = measure(home, 3, corrected);
+    const ProgramOutput again = measureSurely(home, 3, corrected);
     ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
     const ProgramOutput evaluated = RunProgram("\"" KIV_PROGRAM "\" evaluate --json " + corrected);
     const auto systematic = JsonNumbers(evaluated.out, "109");
