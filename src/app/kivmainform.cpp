@@ -12,6 +12,7 @@
 #include "app/documents/menuhistory.h"
 #include "app/documents/nuvfilewindow.h"
 #include "app/documents/protocolfilewindow.h"
+#include "app/measurement/closuredialog.h"
 #include "app/measurement/messwertstatusform.h"
 #include "app/measurement/resumeoffer.h"
 #include "app/settings/parameterdialog.h"
@@ -627,6 +628,15 @@ void T_kiv_mainform::buildMenus() {
     measure->addSeparator();
     measure->addAction(editTemplates_);
     measure->addAction(statusWindow_);
+    QAction* closure = command("CMMessenClosure", QStringLiteral("&Closure of several set-ups..."),
+                               TagAlways, true);
+    connect(closure, &QAction::triggered, this, [this] {
+        if (!polygons_ || ModalDialogCount() > 0) return;
+        T_kiv_closuredialog::Run(this, *polygons_, serviceLevel() != ServiceLevel::Standard,
+                                 dataFolders_ ? dataFolders_->folder : std::string());
+    });
+    measure->addSeparator();
+    measure->addAction(closure);
 
     settings_ = command("CMOptions1", toQString(CommonWord(CommonWordCode::Settings, "&", "...")),
                         TagServiceMode, true, Qt::Key_F9);

@@ -112,6 +112,13 @@ int ShowNumberedError(int number, const std::string& text) {
     return present(request);
 }
 
+int ShowNumberedInformation(int number, const std::string& text) {
+    platform::MessageBoxRequest request = buildRequest(
+        CommonWord(CommonWordCode::Information), text, mrNone, mbOk, MessageKind::Information);
+    request.number = number;
+    return present(request);
+}
+
 int AskNumbered(int number, const std::string& text, unsigned buttons, int defaultResult) {
     platform::MessageBoxRequest request =
         buildRequest(CommonWord(CommonWordCode::PleaseConfirm), text, defaultResult, buttons,

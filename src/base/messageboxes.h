@@ -48,6 +48,8 @@ int ShowWarning(int number, const std::string& text = {});
 int ShowError(int number, const std::string& text = {});
 // An error box with the program's text `number` already formatted into `text`.
 int ShowNumberedError(int number, const std::string& text);
+// The same as an information box.
+int ShowNumberedInformation(int number, const std::string& text);
 // A question with the program's text `number` already formatted into `text`, the buttons of
 // `buttons` offered and `defaultResult` focused.
 int AskNumbered(int number, const std::string& text, unsigned buttons, int defaultResult);

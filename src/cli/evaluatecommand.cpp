@@ -260,6 +260,10 @@ void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, 
     json << "}}\n";
 }
 
+std::string JsonText(const std::string& text) {
+    return jsonText(text);
+}
+
 int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err,
                         int standard) {
     std::string problem;

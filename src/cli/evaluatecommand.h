@@ -19,5 +19,8 @@ void PrintEvaluationJson(const t_kivdaten& record, const std::string& fileName, 
 int LoadMeasurementFile(const std::string& path, t_kivdaten& record, std::ostream& err,
                         int standard = 0);
 
+// A Windows-1252 text as a JSON string (UTF-8, quoted and escaped).
+std::string JsonText(const std::string& text);
+
 // 1, 2, 3 or vdi3441, vdi2617, iso230-2; 0 when the text names no standard.
 int ParseStandard(const std::string& text);

@@ -294,6 +294,14 @@ int measure(Options o, std::ostream& out, std::ostream& err) {
     t_kivvorlagenliste templates(resumed ? std::string() : ProgramFile("MVL"));
     const t_kivvorlage* chosen = resumed ? nullptr : chooseTemplate(o, polygons, templates, err);
     if (!resumed && !chosen) return kExitUsage;
+    // The surface at the first position is one of the polygon's: the file records it for a
+    // closure, which must not meet a surface the polygon does not have.
+    const int surfaces = chosen ? chosen->GetInt(t_kivvorlage::ValueIndex::PolygonSurfaces) : 0;
+    if (o.firstSurface && surfaces > 0 && *o.firstSurface > surfaces) {
+        err << "kiv: the template's polygon has " << surfaces << " surfaces; --first-surface "
+            << *o.firstSurface << " is not one of them\n";
+        return kExitUsage;
+    }
 
     t_kiv_messung process(*settings);
     // A sensor that cannot be opened measures nothing: end here, before a journal exists that

@@ -3,6 +3,7 @@
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "cli/chartcommand.h"
+#include "cli/closurecommand.h"
 #include "cli/comparecommand.h"
 #include "cli/compensatecommand.h"
 #include "cli/evaluatecommand.h"
@@ -28,6 +29,7 @@ int run(const std::string& command, const std::vector<std::string>& rest, std::o
     if (command == "report") return RunReport(rest, out, err);
     if (command == "compensate") return RunCompensate(rest, out, err);
     if (command == "compare") return RunCompare(rest, out, err);
+    if (command == "closure") return RunClosure(rest, out, err);
     return RunEvaluate(rest, out, err);
 }
 
@@ -44,7 +46,7 @@ int checkedOutput(int code, std::ostream& out, std::ostream& err) {
 } // namespace
 
 bool IsCommandLineCommand(const std::string& command) {
-    if (command == "compensate" || command == "compare") return true;
+    if (command == "compensate" || command == "compare" || command == "closure") return true;
     return command == "chart" || command == "evaluate" || command == "measure" ||
            command == "record" || command == "report";
 }

@@ -3,6 +3,7 @@
 #include "base/messagetext.h"
 #include "charts/grafikobject.h"
 #include "settings/global2dgrafikparameter.h"
+#include "templates/kivpolygon.h"
 #include "templates/kivvorlage.h"
 
 namespace {
@@ -167,6 +168,17 @@ bool t_kivdaten::Prepare(int kind, int, const t_kivvorlage* measurementTemplate)
         channels_[1]->Configure(template_.get(), ChannelNumber::Y);
         recordTemplateFile = template_->recordTemplate.empty() ? defaults_.defaultRecordTemplate
                                                                : template_->recordTemplate;
+        polygonRecord.reset();
+        if (const t_kivpolygon* polygon = template_->Polygon();
+            polygon && template_->HasFlag(t_kivvorlage::UsesPolygon)) {
+            PolygonRecord& r = polygonRecord.emplace();
+            r.templateName = template_->name;
+            r.polygonName = polygon->name;
+            for (int s = 0; s < polygon->Surfaces(); ++s) {
+                r.xErrors.push_back(polygon->XError(s));
+                r.yErrors.push_back(polygon->YError(s));
+            }
+        }
         if (additional_) {
             sample.SetText(t_xycomment::Name, additional_->name);
             sample.SetText(t_xycomment::Comment, additional_->comment);

@@ -36,6 +36,18 @@ struct AdditionalRecordData {
     int dataIndex = RecordDataIndex::SampleName;
 };
 
+// The polygon a measurement's readings were corrected by, kept in its file: which template and
+// polygon, and the polygon's values as they were when the readings were taken (the polygon file
+// may change afterwards), so that the correction can be undone and the set-ups of a closure
+// told apart. The surface order and the surface at the first position are the template's
+// (surfaceOrder, firstSurface).
+struct PolygonRecord {
+    std::string templateName;
+    std::string polygonName;
+    std::vector<double> xErrors, yErrors; // by surface 1 … N
+    int Surfaces() const { return static_cast<int>(xErrors.size()); }
+};
+
 // One rotary-table measurement: its descriptive data and times, the evaluation standard and
 // display options, a copy of the measurement template and the channels X and Y.
 class t_kivdaten : public t_protocolfileobject {
@@ -151,6 +163,9 @@ public:
     const RecordDefaults& Defaults() const { return defaults_; }
 
     std::string recordTemplateFile;
+    // Known for a measurement taken with a polygon by this version; files of earlier versions
+    // (and measurements without a polygon) lack it.
+    std::optional<PolygonRecord> polygonRecord;
     std::array<std::string, kRecordDataCount> recordData;
     int recordDataIndex = 0; // RecordDataIndex
 

@@ -9,6 +9,7 @@
 #include "charts/grafikgroup.h"
 #include "charts/messgraph.h"
 #include "settings/global2dgrafikparameter.h"
+#include "templates/kivpolygon.h"
 #include "templates/kivvorlage.h"
 #include "values/messwertdatei.h"
 
@@ -21,6 +22,13 @@ namespace {
 constexpr const char* kRule = ";----------";
 // The header line of a count mark: its message number, a blank and its text on one line.
 constexpr const char* kCountMarkKey = "Schrittzahl-Warnung";
+// The keys of the polygon record (PolygonRecord) in the header series.
+constexpr const char* kTemplateKey = "Messvorlage";
+constexpr const char* kPolygonKey = "Polygon";
+constexpr const char* kFirstSurfaceKey = "Polygon-Startflaeche";
+constexpr const char* kSurfaceOrderKey = "Polygon-Flaechenfolge";
+constexpr const char* kPolygonXKey = "Polygon-Werte-X";
+constexpr const char* kPolygonYKey = "Polygon-Werte-Y";
 constexpr size_t kMaxSampleText = 128;
 using Group = t_kivscandaten::GroupNumber;
 using R = t_kivscandaten;
@@ -120,6 +128,66 @@ bool holdsFormerDefaultStyles(const t_messwertreihe& series) {
     return styled > 0;
 }
 
+std::string valueList(const std::vector<double>& values) {
+    std::string out;
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? ";" : "") + FormatNumber(kAutomaticDecimals, values[i]);
+    return out;
+}
+
+// The numbers of a ";" list; nullopt when one of them is not a number.
+std::optional<std::vector<double>> parseValueList(std::string_view text) {
+    std::vector<double> values;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find(';'), text.size());
+        bool valid = false;
+        values.push_back(ParseNumber(text.substr(0, end), 0.0, &valid));
+        if (!valid) return std::nullopt;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return values;
+}
+
+// The polygon record as read from the header lines, with the surface order and first surface;
+// only a complete and consistent one counts (else the file loads without it).
+struct ReadPolygonRecord {
+    PolygonRecord record;
+    bool named = false;
+    std::optional<int> firstSurface, order;
+    std::optional<std::vector<double>> x, y;
+
+    // Takes the line when its key is one of the record's; false otherwise.
+    bool Take(const std::string& key, std::string_view value) {
+        if (key == lowerCase(kTemplateKey)) {
+            record.templateName = std::string(value);
+        } else if (key == lowerCase(kPolygonKey)) {
+            record.polygonName = std::string(value);
+            named = true;
+        } else if (key == lowerCase(kFirstSurfaceKey) || key == lowerCase(kSurfaceOrderKey)) {
+            bool valid = false;
+            const int number = ParseInteger(value, 0, 0, 0, &valid);
+            if (valid) (key == lowerCase(kFirstSurfaceKey) ? firstSurface : order) = number;
+        } else if (key == lowerCase(kPolygonXKey)) {
+            x = parseValueList(value);
+        } else if (key == lowerCase(kPolygonYKey)) {
+            y = parseValueList(value);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    std::optional<PolygonRecord> Complete() {
+        if (!named || !firstSurface || !order || !x || !y || x->size() != y->size() ||
+            x->size() < static_cast<size_t>(t_kivpolygon::kMinSurfaces) ||
+            x->size() > static_cast<size_t>(t_kivpolygon::kMaxSurfaces) || *firstSurface < 1 ||
+            *firstSurface > static_cast<int>(x->size()) || (*order != 0 && *order != 1))
+            return std::nullopt;
+        record.xErrors = *x;
+        record.yErrors = *y;
+        return record;
+    }
+};
+
 } // namespace
 
 void t_kivscandaten::SaveToSeries(t_messwertreihe& series) const {
@@ -215,6 +283,14 @@ std::unique_ptr<t_messwertdatei> t_kivdaten::BuildFile() const {
     if (countMark.number != 0)
         c.push_back(std::string(kCountMarkKey) + "=" + std::to_string(countMark.number) + " " +
                     singleLine(countMark.text));
+    if (polygonRecord) {
+        c.push_back(std::string(kTemplateKey) + "=" + singleLine(polygonRecord->templateName));
+        c.push_back(std::string(kPolygonKey) + "=" + singleLine(polygonRecord->polygonName));
+        c.push_back(FormatString("%s=%d", {kFirstSurfaceKey, template_->firstSurface}));
+        c.push_back(FormatString("%s=%d", {kSurfaceOrderKey, template_->surfaceOrder ? 1 : 0}));
+        c.push_back(std::string(kPolygonXKey) + "=" + valueList(polygonRecord->xErrors));
+        c.push_back(std::string(kPolygonYKey) + "=" + valueList(polygonRecord->yErrors));
+    }
     c.push_back(kRule);
     file->AddSeries(std::move(header));
 
@@ -263,6 +339,7 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
     recordData.fill(std::string());
     recordDataIndex = RecordDataIndex::SampleName;
     countMark = {};
+    ReadPolygonRecord polygon;
 
     channels_[1]->WriteToTemplate(*template_, ChannelNumber::Y);
     channels_[0]->WriteToTemplate(*template_, ChannelNumber::X);
@@ -285,6 +362,8 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
         if (key == "messstartzeit" || key == "messendzeit") {
             if (const auto t = parseDateTime(TrimBlanks(value)))
                 SetTime(key == "messstartzeit" ? TimeKind::Start : TimeKind::End, *t);
+        } else if (polygon.Take(key, TrimBlanks(value))) {
+            continue; // a line of the polygon record
         } else if (key == "protokollvorlage") {
             recordTemplateFile = std::string(TrimBlanks(value));
         } else if (key == "protokolldatenindex") {
@@ -306,6 +385,9 @@ bool t_kivdaten::LoadFile(const t_messwertdatei& file, int standard) {
             if (valid) recordData[static_cast<size_t>(number - 1)] = std::string(value);
         }
     }
+    polygonRecord = polygon.Complete();
+    template_->firstSurface = polygonRecord ? *polygon.firstSurface : 1;
+    template_->surfaceOrder = polygonRecord ? *polygon.order : 0;
     if (start_ == 0.0) {
         const auto date = ParseDate(x.date);
         const auto time = ParseTime(x.time);

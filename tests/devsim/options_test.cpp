@@ -88,7 +88,8 @@ const std::vector<Good>& GoodCases() {
              EXPECT_EQ(o.plan.procedure, Procedure::QuasiPilgrim);
          }},
         {{"elcomat", "--table", "--angles", "0,90.5,180", "--sys", "1.5", "--reversal", "-2",
-          "--scatter", "0.1", "--faces", "1,-1", "--settle", "3,0.25", "--wobble", "0.7"},
+          "--scatter", "0.1", "--faces", "1,-1", "--face-shift", "3", "--settle", "3,0.25",
+          "--wobble", "0.7"},
          [](const Options& o) {
              EXPECT_EQ(o.plan.angles, (std::vector<double>{0, 90.5, 180}));
              EXPECT_EQ(o.deviation.harmonic1, 1.5);
@@ -96,6 +97,7 @@ const std::vector<Good>& GoodCases() {
              EXPECT_EQ(o.deviation.reversal, -2.0);
              EXPECT_EQ(o.deviation.scatter, 0.1);
              EXPECT_EQ(o.deviation.faceErrors, (std::vector<double>{1, -1}));
+             EXPECT_EQ(o.deviation.faceShift, 3);
              EXPECT_EQ(o.deviation.settleAmplitude, 3.0);
              EXPECT_EQ(o.deviation.settleTime, 0.25);
              EXPECT_EQ(o.deviation.wobble, 0.7);

@@ -139,6 +139,17 @@ protected:
     }
 };
 
+// A polygon turned by K faces shows face K + 1 at the first position, and the first face again
+// one turn later.
+TEST(FaceErrors, FollowThePolygonTurnedOnTheTable) {
+    DeviationModel m;
+    m.faceErrors = {1.0, 2.0, 3.0, 4.0};
+    m.faceShift = 3;
+    const double expected[] = {4.0, 1.0, 2.0, 3.0, 4.0};
+    for (int position = 1; position <= 5; ++position)
+        EXPECT_EQ(SystematicDeviation(m, 0.0, position, 0), expected[position - 1]) << position;
+}
+
 TEST_F(TablePlayerTest, BlocksTheBeamWhileMovingAndSettlesAfterwards) {
     TablePlayer table(Plan(), Model(), 1);
     table.Start(0.0);

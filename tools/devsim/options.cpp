@@ -339,6 +339,11 @@ terminal. Deviations in seconds of arc.)"},
      },
      R"(
   --faces E1,E2,...   polygon face errors by position (repeating))"},
+    {"--face-shift", Argument::NonNegative, Scope::Table,
+     [](const Given& g, Parse& p) { return Whole(g, 10000, p.options.deviation.faceShift); },
+     R"(
+  --face-shift K      the polygon turned on the table by K faces: position P shows the face
+                      error E((P - 1 + K) mod N + 1), its surface K + 1 at the first position)"},
     {"--settle", Argument::Text, Scope::Table, StoreSettle,
      R"(
   --settle A[,TAU]    transient A exp(-t/TAU) after each move, sign of the approach (TAU 0.5))"},

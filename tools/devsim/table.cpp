@@ -87,8 +87,8 @@ double SystematicDeviation(const DeviationModel& model, double angleDegrees, int
     double deviation = model.harmonic1 * std::sin(theta) + model.harmonic2 * std::sin(2 * theta);
     deviation += (direction == 0 ? 0.5 : -0.5) * model.reversal;
     if (!model.faceErrors.empty() && position >= 1)
-        deviation +=
-            model.faceErrors[static_cast<std::size_t>(position - 1) % model.faceErrors.size()];
+        deviation += model.faceErrors[static_cast<std::size_t>(position - 1 + model.faceShift) %
+                                      model.faceErrors.size()];
     return deviation;
 }
 

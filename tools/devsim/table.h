@@ -34,6 +34,7 @@ struct DeviationModel {
     double reversal = 0.0; // positive approaches read reversal/2 higher, negative ones lower
     double scatter = 0.0;  // sigma of the positioning error of each visit
     std::vector<double> faceErrors; // polygon face errors by position, repeating
+    int faceShift = 0;              // the polygon turned by this many faces on the table
     double settleAmplitude = 0.0;   // transient after a move, in the direction of approach,
     double settleTime = 0.5;        // decaying with this time constant (s)
     double wobble = 0.0;            // Y: wobble × sin θ
