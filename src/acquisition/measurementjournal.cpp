@@ -220,9 +220,7 @@ std::string headerText(const Header& h) {
         for (const std::string& value : fieldTexts(h, field))
             text += std::string(field.key) + "=" + oneLine(value) + "\n";
     }
-    return text + headerEnd(text) +
-           "
-           ";
+    return text + headerEnd(text) + "\n";
 }
 
 bool applyHeaderLine(const std::string& line, Header& h) {
