@@ -15,6 +15,15 @@ constexpr Entry kTable[] = {
 #include "base/messagetexts.inc"
 };
 
+// Texts added on two branches at once land out of order when merged; the lookup would then
+// miss them at run time, so the build refuses such a table.
+constexpr bool sortedWithoutDuplicates() {
+    for (size_t i = 1; i < std::size(kTable); ++i)
+        if (kTable[i - 1].number >= kTable[i].number) return false;
+    return true;
+}
+static_assert(sortedWithoutDuplicates(), "message texts must be sorted by number, each once");
+
 } // namespace
 
 std::string_view MessageTableLookup(int number) {

@@ -169,7 +169,8 @@ TEST(MeasurementJournal, AMarkJoinsTheHeaderAndKeepsTheReadings) {
     ASSERT_TRUE(journal.Append(reading(3, 2.0)));
     journal.Close();
     const std::string after = ReadBytes(journal.Path());
-    const std::string readings = before.substr(before.find("end of header\n"));
+    // Everything after the header's end line (with its checksum) goes over byte for byte.
+    const std::string readings = before.substr(before.find('\n', before.find("end of header")) + 1);
     EXPECT_NE(after.find(readings), std::string::npos) << after;
     const auto read = MeasurementJournal::Read(journal.Path());
     ASSERT_TRUE(read);
