@@ -56,14 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     templatesAgain.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
     templatesAgain.ResolvePolygons(polygonsAgain);
     // What the store changes on purpose need not come back: a line break inside a value is
-    // written as a blank, a value is cut at 1024 characters, and a number of 1e14 or more is
-    // written in the exponent form ("2.2222222222222e+39"), which the number reader does not
-    // take (a correction of 1e14" is no correction).
+    // written as a blank, and a value is cut at 1024 characters.
     const auto fits = [](const std::vector<std::vector<std::string>>& lists) {
         for (const auto& lines : lists)
             for (const std::string& line : lines)
-                if (line.size() > kMaxIniValueLength || line.find("e+") != std::string::npos ||
-                    line.find('\r') != std::string::npos)
+                if (line.size() > kMaxIniValueLength || line.find('\r') != std::string::npos)
                     return false;
         return true;
     };

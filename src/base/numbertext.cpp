@@ -102,12 +102,9 @@ std::string fixedDecimals(int decimals, double value) {
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0.0) return fixedText({"0", 0}, decimals, false);
     const Decimal rounded = toDecimal(value, kSignificantDigits - 1);
-    if (rounded.exponent >= kSignificantDigits) { // too large for fixed-point notation
-        char buffer[64];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                     std::chars_format::scientific, kSignificantDigits - 1);
-        return std::string(buffer, r.ptr);
-    }
+    // Large numbers too are written in fixed-point notation, their digits beyond the 14th as
+    // zeros: every reader of our files takes this form and none takes an exponent beyond 18.
+    if (rounded.exponent >= kSignificantDigits) return fixedText(rounded, decimals, value < 0);
     const int decimalsWithinPrecision = kSignificantDigits - 1 - rounded.exponent;
     if (decimals <= decimalsWithinPrecision) {
         std::string digits = roundedFixed(std::fabs(value), decimals);
@@ -243,7 +240,7 @@ std::string FormatNumber(int decimals, double value, int* decimalsShown) {
     }
     std::string text = fixedDecimals(kDefaultPrecision, value);
     const size_t point = text.find('.');
-    if (point != std::string::npos && text.find_first_of("eE") == std::string::npos) {
+    if (point != std::string::npos) {
         while (text.back() == '0')
             text.pop_back();
         if (text.back() == '.') text.pop_back();

@@ -1,6 +1,7 @@
 #include "cli/headlessservices.h"
 
 #include "base/messagetext.h"
+#include "platform/qt/textcodec.h"
 
 #include <ostream>
 
@@ -19,7 +20,10 @@ int PrintedMessageBoxes::show(const platform::MessageBoxRequest& request) {
     err_ << "message";
     if (const int n = request.number > 0 ? request.number : textNumber(request.text); n > 0)
         err_ << " " << n;
-    err_ << ": " << request.caption << ": " << request.text << "\n" << std::flush;
+    // The texts are the program's own, with file names as typed on the command line.
+    err_ << ": " << platform::qt::toLocalKeepingUtf8(request.caption) << ": "
+         << platform::qt::toLocalKeepingUtf8(request.text) << "\n"
+         << std::flush;
     if (request.buttons.empty()) return 2;
     const size_t i = static_cast<size_t>(request.defaultIndex);
     return request.buttons[i < request.buttons.size() ? i : 0].result;

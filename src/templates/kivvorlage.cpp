@@ -289,6 +289,9 @@ std::string t_kivvorlage::GetLine(int line) const {
 void t_kivvorlage::SetLine(int line, const std::string& text) {
     if (line < LineIndex::RecordTemplate) {
         t_item::SetLine(line, text);
+        // A value line that stops early leaves the cleared values behind without the
+        // recalculation their setting would bring: sizes and line count follow them here.
+        if (line == 1) Recalculate();
         return;
     }
     if (line == LineIndex::RecordTemplate || line == LineIndex::PolygonName) {

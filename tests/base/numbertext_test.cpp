@@ -118,11 +118,26 @@ TEST(FormatNumber, FixedAndAutomaticDecimals) {
         // beyond 14 significant digits only zeros follow
         {4, 123456789012.34567, "123456789012.3500", 4},
         {11, 0.0, "0.00000000000", 11},
+        // large numbers stay in fixed-point notation
+        {-1, 2.2222222222222222e39, "2222222222222200000000000000000000000000", 0},
+        {2, -1e20, "-100000000000000000000.00", 2},
     };
     for (const Case& c : cases) {
         int shown = -5;
         EXPECT_EQ(FormatNumber(c.decimals, c.value, &shown), c.text) << c.value;
         EXPECT_EQ(shown, c.shown) << c.value;
+    }
+}
+
+TEST(FormatNumber, EveryFiniteNumberReadsBack) {
+    for (double v :
+         {1e13, 99999999999999.0, 123456789012345.0, -3.5e20, 1e100, -1.7e308, 4.9e-324, 1e-12}) {
+        const std::string text = FormatNumber(kAutomaticDecimals, v);
+        bool valid = false;
+        const double back = ParseNumber(text, 0.0, &valid);
+        EXPECT_TRUE(valid) << text;
+        // within the 14 significant digits the text keeps; tiny numbers read back as 0
+        EXPECT_NEAR(back, std::fabs(v) < 1e-11 ? 0.0 : v, std::fabs(v) * 1e-13) << text;
     }
 }
 

@@ -90,6 +90,17 @@ TEST(TextCodec, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(platform::qt::fromQString(QString::fromUtf8("µ→")), "\xB5?"); // no code: "?"
 }
 
+TEST(TextCodec, MessagesKeepTypedFileNamesAndConvertTheirOwnLetters) {
+    // A template name with its degree sign (Windows-1252) beside a path typed in UTF-8.
+    EXPECT_EQ(platform::qt::toLocalKeepingUtf8("CH=X\xB0 in /tmp/Pr\xC3\xBC"
+                                               "fung.ASC"),
+              "CH=X\xC2\xB0 in /tmp/Pr\xC3\xBC"
+              "fung.ASC");
+    // Broken and overlong sequences are single Windows-1252 letters.
+    EXPECT_EQ(platform::qt::toLocalKeepingUtf8("\xC3(\xC0\xAF\xE9"),
+              "\xC3\x83(\xC3\x80\xC2\xAF\xC3\xA9");
+}
+
 double processorSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }

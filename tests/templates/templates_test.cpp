@@ -284,6 +284,28 @@ TEST(TemplateFiles, OldLineCountKeepsDerivedPositions) {
     EXPECT_NE(ReadBytes(mvl).find("Item2_6=109;119;0;0;0;0"), std::string::npos) << ReadBytes(mvl);
 }
 
+TEST(TemplateFiles, ValueLineThatStopsEarlyLoadsAsItIsSaved) {
+    // The empty third piece ends the value line: the count of positions stays cleared.
+    TestFolder folder;
+    const std::string mvl = folder.File("kiv.MVL");
+    WriteBytes(mvl, "[Messvorlagen]\r\nCount=1\r\nSelect=0\r\n"
+                    "Item0_1=_'Stops early';''_\r\nItem0_2=0;2;;120;0;30;1;0;0;0;23;0;0\r\n"
+                    "Item0_3=__\r\nItem0_4=__\r\n");
+    const auto loadedLines = [&] {
+        t_kivvorlagenliste templates(mvl);
+        templates.Load(StoreKind::IniFile, t_itemlist::ListPart::Whole);
+        std::vector<std::string> lines;
+        const t_item& item = *templates.ItemAt(0);
+        for (int j = 0; j < item.LineCount(); ++j)
+            lines.push_back(item.GetLine(j));
+        templates.Save(StoreKind::IniFile, t_itemlist::ListPart::Whole);
+        return lines;
+    };
+    const auto first = loadedLines();
+    EXPECT_EQ(first.size(), 4u); // no position, so no block line
+    EXPECT_EQ(loadedLines(), first);
+}
+
 TEST(TemplateFiles, PolygonWithoutUsableSurfacesIsDroppedAndLogged) {
     TestFolder folder;
     const std::string pol = folder.File("kiv.POL");

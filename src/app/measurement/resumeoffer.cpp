@@ -37,14 +37,16 @@ std::string lastWritten(const std::string& path) {
         QFileInfo(toQString(path)).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
 }
 
-// Says why the measurement could not be opened; true when it was.
-bool opened(MeasurementSession::Opened result, const std::string& journalPath) {
+// Says why the measurement could not be opened, with the system's reason when the journal
+// could not be written; true when it was.
+bool opened(MeasurementSession::Opened result, const std::string& journalPath,
+            const MeasurementSession& session) {
     switch (result) {
     case MeasurementSession::Opened::Ok:
         return true;
     case MeasurementSession::Opened::JournalNotWritten:
         ShowNumberedError(MessageText::WriteFileError,
-                          FormatText(MessageText::WriteFileError, journalPath));
+                          WriteFileErrorText(journalPath, session.JournalError()));
         return false;
     case MeasurementSession::Opened::DoesNotFit:
         ShowNumberedError(kDoesNotFitText, FormatText(kDoesNotFitText, journalPath));
@@ -159,7 +161,7 @@ WindowMeasurement::Started StartNewMeasurement(QWidget* parent, t_kiv_messung& p
     if (result != T_kiv_messoptionsdialog::ResultOk) return WindowMeasurement::Started::Cancelled;
     if (!process.Prepare(&record)) return WindowMeasurement::Started::NothingToMeasure;
     const MeasurementSession::Opened open = started->Session().Open();
-    if (!opened(open, journalPath)) return startedOf(open);
+    if (!opened(open, journalPath, started->Session())) return startedOf(open);
     measurement = std::move(started);
     return WindowMeasurement::Started::Ok;
 }
@@ -188,11 +190,12 @@ ResumeOffer OfferInterruptedMeasurement(t_kiv_messung& process, t_elcglobalobjec
         if (!record) return offer;
         auto continued = std::make_unique<WindowMeasurement>(process, *record, journalPath);
         if (!continued->Continue(*interrupted, settings)) {
-            opened(MeasurementSession::Opened::JournalNotWritten, journalPath);
+            opened(MeasurementSession::Opened::JournalNotWritten, journalPath,
+                   continued->Session());
             return offer;
         }
         if (!process.Prepare(record)) return offer;
-        if (!opened(continued->Session().Open(), journalPath)) return offer;
+        if (!opened(continued->Session().Open(), journalPath, continued->Session())) return offer;
         offer.choice = ResumeOffer::Choice::Continued;
         offer.measurement = std::move(continued);
         return offer;
