@@ -386,9 +386,15 @@ bool TakeFileTime(std::string_view token, std::string& time) {
 
 bool AppendFileValue(std::string& out, const MeasuredValue& cell) {
     char buffer[kMaxValueText];
-    const size_t length = formatValue(cell, buffer);
-    if (length == 0) return false;
-    out.append(buffer, length);
+    if (const size_t length = formatValue(cell, buffer); length > 0) {
+        out.append(buffer, length);
+        return true;
+    }
+    // Numbers beyond the quick form (1E14 and above) take the general one when it reads back.
+    const std::string general = cell.ValueToText(kAutomaticDecimals);
+    MeasuredValue back;
+    if (!back.ValueFromText(general)) return false;
+    out += general;
     return true;
 }
 

@@ -102,7 +102,7 @@ bool TakeFileTime(std::string_view token, std::string& time);
 
 // The text form of a measured value in a data line: exactly MeasuredValue::ValueToText() with
 // automatic decimals, appended to `out`. False (out unchanged) when that text would not be
-// read back (not a finite number, or too large for the fixed-point form, 1E14 and above).
+// read back (not a finite number).
 bool AppendFileValue(std::string& out, const MeasuredValue& cell);
 // Reads a value token of a data line: MeasuredValue::ValueFromText(), and when that fails on a
 // text with "," and no ".", once more with "," as the decimal separator. Only a successful

@@ -455,7 +455,6 @@ TEST(MeasuredValueFile, RefusesToWriteWhatWouldNotReadBack) {
          [](t_messwertdatei& f) {
              f.Series(1)->Item(0)->Store(std::numeric_limits<double>::infinity());
          }},
-        {"beyond fixed-point text", [](t_messwertdatei& f) { f.Series(1)->Item(0)->Store(1e15); }},
         {"real parameter not a number",
          [](t_messwertdatei& f) { f.Series(1)->SetRealParameter(4, std::nan("")); }},
         {"more values per array than a block",
@@ -481,6 +480,12 @@ TEST(MeasuredValueFile, RefusesToWriteWhatWouldNotReadBack) {
     const auto back = parse(write(*file));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->date, "Pfingsten");
+    // A number too large for the quick form is written in the general one and reads back.
+    auto large = good();
+    large->Series(1)->Item(0)->Store(-1.5e15);
+    const auto largeBack = parse(write(*large));
+    ASSERT_NE(largeBack, nullptr);
+    EXPECT_EQ(largeBack->Series(1)->Item(0)->value, -1.5e15);
 }
 
 TEST(MeasuredValueFile, FailedSaveKeepsThePreviousFile) {
