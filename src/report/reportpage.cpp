@@ -40,6 +40,8 @@ constexpr int kRunningBand = 22;
 constexpr int kRunningPoints = 8;
 constexpr int kTitleText = 8141, kEvaluationText = 8142; // as the title boxes say it
 constexpr int kPageText = 8140;
+constexpr int kCountMarkText = 8026;                 // "Marked (message %d): …"
+constexpr std::uint32_t kCountMarkColour = 0x0000C0; // red, as the window's bar
 constexpr int kFirstColumnWidth = 100;
 constexpr int kCellPadding = 3;
 
@@ -642,8 +644,19 @@ void ReportPage::paintSheet(platform::Canvas& canvas, int page) const {
     }
     canvas.Line(left, sheet_.footerTop, right, sheet_.footerTop);
     const std::string file = settings_.fileName.empty() ? name : settings_.fileName;
-    band(sheet_.footerTop, file, page == 0 ? std::string() : fields_.standard,
+    // A measurement whose table count disagreed with its template says so on every sheet:
+    // a printed page alone must not pass for a confirmed result.
+    const bool marked = record_.countMark.number != 0;
+    band(sheet_.footerTop, file, page == 0 || marked ? std::string() : fields_.standard,
          FormatString(LoadText(kPageText, 1), {page + 1, PageCount()}));
+    if (marked) {
+        font.colour = kCountMarkColour;
+        font.style = platform::CanvasFont::Bold;
+        canvas.SetFont(font);
+        canvas.Text(kPageWidth / 2, sheet_.footerTop + kRunningBand / 2,
+                    FormatText(kCountMarkText, record_.countMark.number),
+                    platform::TextAlign::Centre, platform::TextBaseline::Middle);
+    }
 }
 
 void ReportPage::paintBlocks(platform::Canvas& canvas, int top, int bottom,

@@ -1,5 +1,6 @@
 #include "report/reportpage.h"
 
+#include "base/messagetext.h"
 #include "base/programfile.h"
 #include "platform/fake/recordingcanvas.h"
 #include "records/printparam.h"
@@ -411,6 +412,33 @@ TEST(ReportPage, PaginationOfALongReport) {
         }
     }
     EXPECT_GT(continued, 0); // the lowest pages cut the tables
+}
+
+// A measurement marked for a count that disagreed with its template says so on every sheet.
+TEST(ReportPage, EverySheetOfAMarkedMeasurementCarriesTheMark) {
+    t_kivdaten record;
+    ASSERT_TRUE(LoadMeasurement(kFixtures + "/pitch-40x2.ASC", record));
+    ShowEverything(record);
+    ReportSettings settings;
+    settings.tableFontPoints = 14;
+    ReportPage page(record);
+    const std::string mark = FormatText(8026, 8021);
+    const auto sheetsWithMark = [&] {
+        page.Layout(settings);
+        page.Paginate(500);
+        int marked = 0;
+        for (int k = 0; k < page.PageCount(); ++k) {
+            RecordingCanvas canvas;
+            page.PaintPage(canvas, k);
+            marked += Contains(canvas.Texts(), mark);
+        }
+        return marked;
+    };
+    EXPECT_EQ(sheetsWithMark(), 0);
+    record.countMark = {8021, "one step more"};
+    const int marked = sheetsWithMark();
+    EXPECT_GT(page.PageCount(), 1);
+    EXPECT_EQ(marked, page.PageCount());
 }
 
 // Fonts and column count come from the global settings, the column widths of each channel's
