@@ -373,6 +373,31 @@ TEST_F(SettingsDialog, StoredValuesOutsideTheRangesAreShownMarkedAndKept) {
     EXPECT_EQ(fake.shownBoxes()[0].text.rfind(LoadText(7490), 0), 0u) << fake.shownBoxes()[0].text;
 }
 
+// How long a fully automatic run waits for the table program: shown, typed, stored on Ok; 0
+// waits without limit, a day is the most.
+TEST_F(SettingsDialog, TableStartTimeIsSetOnTheFlowControlPage) {
+    const struct {
+        const char* typed;
+        bool accepted;
+        double stored;
+    } cases[] = {{"600", true, 600}, {"0", true, 0}, {"90000", false, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto settings = loadSettings();
+        const size_t boxesBefore = fake.shownBoxes().size();
+        Dialog dialog(*settings);
+        dialog.show();
+        ASSERT_TRUE(dialog.SetActivePage(Dialog::FlowControlPage));
+        auto* field = child<T_FloatEdit>(dialog, "TableStartTime");
+        EXPECT_EQ(field->text(), QStringLiteral("300"));
+        field->setText(QString::fromLatin1(c.typed));
+        dialog.button(Dialog::ResultOk)->click();
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        EXPECT_EQ(fake.shownBoxes().size() == boxesBefore, c.accepted);
+        EXPECT_DOUBLE_EQ(settings->tableStartTime.Value(), c.stored);
+    }
+}
+
 TEST_F(SettingsDialog, FlowControlOffHidesItsValuesAndDisablesTheAutomatics) {
     auto settings = loadSettings();
     Dialog dialog(*settings);

@@ -121,6 +121,12 @@ void T_kiv_parameterdialog::buildFlowControlPage(QWidget* page) {
                                     QStringLiteral("Start after the first signal interruption"));
     for (QWidget* w : {flowOn_, fullyAutomatic_, startAfterInterrupt_})
         layout->addWidget(w);
+    // How long a fully automatic run waits for the table program's first move once armed.
+    const auto& start = settings_.tableStartTime;
+    tableStart_ = floatField(page, "TableStartTime", 0, start.Minimum(), start.Maximum());
+    auto* startForm = new QFormLayout;
+    startForm->addRow(QStringLiteral("Wait for the table program (s, 0 = no limit):"), tableStart_);
+    layout->addLayout(startForm);
     connect(flowOn_, &QCheckBox::toggled, this, [this] { OnControlChange(flowOn_); });
     connect(fullyAutomatic_, &QCheckBox::toggled, this,
             [this] { OnControlChange(fullyAutomatic_); });
@@ -584,6 +590,7 @@ void T_kiv_parameterdialog::loadAll() {
     flowOn_->setChecked(settings_.Flag2(t_kiv_messung::FlowControlOn));
     fullyAutomatic_->setChecked(settings_.Flag2(t_kiv_messung::FullyAutomatic));
     startAfterInterrupt_->setChecked(settings_.Flag2(t_kiv_messung::StartAfterInterrupt));
+    tableStart_->SetStoredValue(settings_.tableStartTime.Value());
     t_kivmw::Block block{};
     std::copy_n(settings_.measurementParameters.begin(), block.size(), block.begin());
     if (t_kivmw::Check(block) != t_kivmw::Valid) {
@@ -737,6 +744,10 @@ bool T_kiv_parameterdialog::storeFlowControl() {
             f->setFocus();
             return false;
         }
+    if (!tableStart_->CheckInput()) {
+        tableStart_->setFocus();
+        return false;
+    }
     t_kivmw::Block block{};
     for (int f = 0; f < FlowFieldCount; ++f)
         block[f] = flow_[static_cast<size_t>(f)]->GetValue();
@@ -777,6 +788,7 @@ bool T_kiv_parameterdialog::storeFlowControl() {
     settings_.SetFlag2(t_kiv_messung::FullyAutomatic, fullyAutomatic_->isChecked());
     settings_.SetFlag2(t_kiv_messung::StartAfterInterrupt, startAfterInterrupt_->isChecked());
     std::copy(block.begin(), block.end(), settings_.measurementParameters.begin());
+    settings_.tableStartTime.Set(0, tableStart_->GetValue());
     return true;
 }
 
@@ -808,6 +820,7 @@ void T_kiv_parameterdialog::updateFlowControlEnabling() {
     const bool on = flowOn_->isChecked();
     fullyAutomatic_->setEnabled(on);
     startAfterInterrupt_->setEnabled(on && fullyAutomatic_->isChecked());
+    tableStart_->setEnabled(on && fullyAutomatic_->isChecked());
     for (QGroupBox* g : flowGroups_)
         g->setVisible(on);
 }

@@ -122,6 +122,7 @@ private:
     QCheckBox* startAfterInterrupt_ = nullptr;
     QCheckBox* ignoreTimeouts_ = nullptr;
     std::array<T_FloatEdit*, FlowFieldCount> flow_{};
+    T_FloatEdit* tableStart_ = nullptr; // seconds a fully automatic run waits for the table
     std::array<QGroupBox*, 3> flowGroups_{};
     // Acoustic signals: the two events' signals as edited, and the one shown.
     std::array<t_mysound, 2> signals_{};
