@@ -61,7 +61,10 @@ double EncodeDateTime(const CivilDateTime& t) {
 
 CivilDateTime DecodeDateTime(double days) {
     CivilDateTime t;
-    if (!std::isfinite(days)) return t;
+    // Outside the years 1 to 9999 no file holds a true date: such a number (a damaged file)
+    // shows as the epoch rather than overflowing the calendar arithmetic.
+    constexpr double kFirstDay = -693593.0, kLastDay = 2958466.0;
+    if (!std::isfinite(days) || days < kFirstDay || days >= kLastDay) return t;
     // Round to the second first, so 23:59:59.7 becomes the next day's 00:00:00.
     const double totalSeconds = std::round(days * 86400.0);
     long day = static_cast<long>(std::floor(totalSeconds / 86400.0));

@@ -13,6 +13,11 @@ TEST(DateTime, DaysSince1899AndTexts) {
     // A time a fraction short of midnight rounds to the next day, never to "24:00:00".
     EXPECT_EQ(FormatDateTime(EncodeDateTime({2026, 12, 31, 0, 0, 0}) + 0.9999999),
               "01.01.2027 00:00:00");
+    // The calendar's ends, and the numbers of a damaged file beyond them.
+    EXPECT_EQ(FormatDateTime(EncodeDateTime({1, 1, 1, 0, 0, 0})), "01.01.0001 00:00:00");
+    EXPECT_EQ(FormatDateTime(EncodeDateTime({9999, 12, 31, 23, 59, 59})), "31.12.9999 23:59:59");
+    for (double damaged : {4.6e56, -1e300, 2958466.0, -693594.0})
+        EXPECT_EQ(FormatDateTime(damaged), "30.12.1899 00:00:00") << damaged;
 }
 
 TEST(DateTime, ParsingChecksTheCalendar) {
