@@ -176,6 +176,13 @@ void T_wek_vztestform::build() {
     connect(close_, &QPushButton::clicked, this, [this] { done(1); });
 }
 
+void T_wek_vztestform::reject() {
+    if (testing_)
+        stop_->click();
+    else
+        QDialog::reject();
+}
+
 void T_wek_vztestform::showResult() {
     changing_ = true;
     positive_->setChecked(!negative_);
