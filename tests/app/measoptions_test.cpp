@@ -186,7 +186,7 @@ TEST_F(MeasurementWindows, SignTestStoresTheDirectionTheReadingTook) {
 }
 
 // Escape while the test runs ends the test as Stop does and leaves the window open with the
-// result; Escape when no test runs closes the window.
+// result; Escape when no test runs closes the window. Every control has a letter.
 TEST_F(MeasurementWindows, SignTestEscapeStopsARunningTestAndClosesAnIdleWindow) {
     T_wek_vztestform::SetAutomaticDetection(true);
     process->EnterValue(1, 2.0);
@@ -203,6 +203,15 @@ TEST_F(MeasurementWindows, SignTestEscapeStopsARunningTestAndClosesAnIdleWindow)
         {"running", true, true, false},
         {"idle", false, false, false},
     };
+    // Every control has a letter of its own.
+    QString letters;
+    for (const char* name : {"Positive", "Negative", "Automatic", "Start", "Stop", "Close"}) {
+        const QString caption = child<QAbstractButton>(window, name)->text();
+        const qsizetype mark = caption.indexOf('&');
+        ASSERT_GE(mark, 0) << name;
+        EXPECT_FALSE(letters.contains(caption[mark + 1].toLower())) << name;
+        letters += caption[mark + 1].toLower();
+    }
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         if (s.start) {
