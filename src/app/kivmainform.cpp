@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,6 +72,8 @@ constexpr int kMinimumScreenWidth = 800, kMinimumScreenHeight = 600;
 
 // How often the termination looks whether every open dialog has returned.
 constexpr int kTerminationSweepMs = 50;
+// How often handed files look whether the question that holds them up was answered.
+constexpr int kHandedRetryMs = 250;
 
 constexpr char kBackgroundKey[] = "Bk-Bitmap";
 constexpr size_t kBackgroundNameLength = 255;
@@ -402,6 +405,41 @@ void T_kiv_mainform::OpenStartDocuments() {
     OfferResume();
     for (const std::string& file : commandLine_.documents)
         OpenDocument(file);
+    startDocumentsOpened_ = true;
+}
+
+void T_kiv_mainform::TakeHandedDocuments(const QStringList& absolutePaths) {
+    for (const QString& path : absolutePaths)
+        handed_.push_back(QFile::encodeName(path).toStdString());
+    handedRaised_ = false;
+    if (!handedTimer_) {
+        handedTimer_ = new QTimer(this);
+        handedTimer_->setSingleShot(true);
+        connect(handedTimer_, &QTimer::timeout, this, &T_kiv_mainform::OpenHandedDocuments);
+    }
+    // Out of the socket's signal: opening may ask the operator something.
+    handedTimer_->start(0);
+}
+
+void T_kiv_mainform::OpenHandedDocuments() {
+    if (terminating_ || platform::qt::TerminationRequested()) return;
+    // A question on the screen is answered first (it comes to the front so that the operator
+    // sees why nothing opens yet); the start-up opens its own files before these.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal || !startDocumentsOpened_) {
+        if (!handedRaised_) BringToFront(modal ? *modal : static_cast<QWidget&>(*this));
+        handedRaised_ = true;
+        handedTimer_->start(kHandedRetryMs);
+        return;
+    }
+    std::vector<std::string> files;
+    files.swap(handed_);
+    t_nuvfilewindow* shown = nullptr;
+    for (const std::string& file : files)
+        if (t_nuvfilewindow* window = OpenDocument(file)) shown = window;
+    if (!shown && documents_ && documents_->Active())
+        shown = t_nuvfilewindow::Of(*documents_->Active());
+    BringToFront(*this);
+    if (shown) BringToFront(*shown);
 }
 
 void T_kiv_mainform::warnOfSmallScreen() {

@@ -3,6 +3,7 @@
 #include "app/shell/toolbaricons.h"
 
 #include <QPixmap>
+#include <QStringList>
 
 #include <memory>
 
@@ -10,6 +11,7 @@ class QMenu;
 namespace platform::qt {
 class TerminationWatch;
 }
+class QTimer;
 class QToolBar;
 class t_filehistory;
 class t_menu_history;
@@ -51,6 +53,10 @@ public:
     // empty. A file that is open already is not read again: its window comes to the front.
     // Returns the document's window, or none when nothing was opened.
     t_nuvfilewindow* OpenDocument(const std::string& name = {});
+    // Files a later start of the program handed over: opened as the command line's would be,
+    // once the start-up and any question on the screen are done; the program comes to the
+    // front (with no files, that is all).
+    void TakeHandedDocuments(const QStringList& absolutePaths);
     // Gives a document its window, shows it and takes over the events of its controller.
     t_nuvfilewindow* ShowDocument(std::unique_ptr<t_nuvfilecontrol> control, int mode);
     // "Settings": the settings dialog until its settings are taken or cancelled.
@@ -112,6 +118,7 @@ private:
     // sensors, then the interrupted measurement and the documents of the command line.
     void RunStartDialogs();
     void OpenStartDocuments();
+    void OpenHandedDocuments();
     static void BringToFront(QWidget& window);
     void DocumentEvent(t_nuvfilecontrol& control, unsigned flags);
     void ActiveDocumentChanged(t_nuvfilecontrol* active);
@@ -146,6 +153,10 @@ private:
     QMenu* fileMenu_ = nullptr;
     platform::qt::TerminationWatch* ownWatch_ = nullptr; // when the program installed none
     bool terminating_ = false;
+    bool startDocumentsOpened_ = false;
+    std::vector<std::string> handed_; // files of later starts, not opened yet
+    QTimer* handedTimer_ = nullptr;
+    bool handedRaised_ = false; // the program came to the front for them already
     QToolBar* toolBar_ = nullptr;
     QAction* open_ = nullptr;
     QAction* closeAll_ = nullptr;

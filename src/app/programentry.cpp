@@ -9,6 +9,7 @@
 #include "cli/exitcodes.h"
 #include "cli/subcommands.h"
 #include "platform/programlocation.h"
+#include "platform/qt/instancechannel.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/singleinstance.h"
 #include "platform/qt/termination.h"
@@ -16,6 +17,7 @@
 #include "platform/version.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSysInfo>
 
 #include <cstdio>
@@ -52,6 +54,18 @@ std::string programFolder(const std::string& homeOption, const char* argv0) {
     where.xdgConfigHome = environment("XDG_CONFIG_HOME");
     where.userHome = environment("HOME");
     return platform::ResolveProgramFolder(where);
+}
+
+// The files of the command line as the running instance must see them: absolute, since it
+// has a working folder of its own.
+QStringList absolutePaths(const std::vector<std::string>& files) {
+    QStringList paths;
+    std::error_code ec;
+    for (const std::string& file : files) {
+        std::filesystem::path path = std::filesystem::absolute(file, ec);
+        paths << QFile::decodeName(ec ? file.c_str() : path.c_str());
+    }
+    return paths;
 }
 
 } // namespace
@@ -97,10 +111,19 @@ int RunProgram(int argc, char** argv) {
         platform::qt::SingleInstanceLock instance(platform::qt::toQString(ProgramFolder()),
                                                   QString::fromLatin1(kExecutableName));
         using Acquired = platform::qt::SingleInstanceLock::Acquired;
+        const QString channel =
+            platform::qt::instancechannel::ServerName(QFile::decodeName(ProgramFolder().c_str()));
         if (const Acquired acquired = instance.acquire(); acquired != Acquired::Ok) {
-            // Another instance runs on this configuration, or it cannot be written at all:
-            // say which, and touch nothing.
             const bool held = acquired == Acquired::HeldByAnother;
+            // The program runs already: it opens our files (or just comes to the front), as
+            // starting a program that is open does on a desktop.
+            if (held && platform::qt::instancechannel::Hand(channel,
+                                                            absolutePaths(commandLine.documents))) {
+                platform::install(nullptr);
+                return 0;
+            }
+            // A command holds the configuration, a dead instance's lock is in the way, or the
+            // folder cannot be written at all: say which, and touch nothing.
             ShowMessageBox(0, 0, FormatText(MessageText::ErrorCaption, application.Name()), mrOk,
                            mbOk, MessageKind::Error,
                            held ? FormatText(MessageText::AlreadyRunning, application.Name(),
@@ -110,10 +133,15 @@ int RunProgram(int argc, char** argv) {
             platform::install(nullptr);
             return held ? 1 : kExitFolderNotWritable;
         }
+        // Without it later starts only hear "already running"; the program itself works on.
+        platform::qt::InstanceServer handedFiles;
+        handedFiles.listen(channel);
         t_startupconfiguration configuration;
         configuration.Apply(commandLine, application);
         {
             T_kiv_mainform mainForm(application, commandLine);
+            QObject::connect(&handedFiles, &platform::qt::InstanceServer::requested, &mainForm,
+                             &T_kiv_mainform::TakeHandedDocuments);
             exitCode = QApplication::exec();
         }
         // The log goes with `configuration`, the instance lock last.

@@ -4,6 +4,7 @@
 #include "charts/grafik.h"
 #include "controls/grafikpanel.h"
 #include "controls/penboxes.h"
+#include "platform/qt/mnemonic.h"
 #include "platform/qt/qtcanvas.h"
 #include "platform/qt/textcodec.h"
 #include "settings/extstringlist.h"
@@ -84,11 +85,20 @@ T_2dgrafik_parameterdialog::T_2dgrafik_parameterdialog(t_2dgrafikpanel& panel, Q
     pages_->addTab(labelingPage(), QStringLiteral("Labeling"));
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* accept = buttons->addButton(QStringLiteral("Accept"), QDialogButtonBox::ApplyRole);
-    QPushButton* reset = buttons->addButton(QStringLiteral("Reset"), QDialogButtonBox::ResetRole);
-    QPushButton* close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    QString taken;
+    auto button = [&](const char* caption, QDialogButtonBox::ButtonRole role) {
+        return buttons->addButton(platform::qt::WithMnemonic(QString::fromLatin1(caption), taken),
+                                  role);
+    };
+    QPushButton* accept = button("Accept", QDialogButtonBox::ApplyRole);
+    QPushButton* reset = button("Reset", QDialogButtonBox::ResetRole);
+    QPushButton* close = button("Close", QDialogButtonBox::RejectRole);
     accept->setObjectName(QStringLiteral("Accept"));
     reset->setObjectName(QStringLiteral("Reset"));
+    close->setObjectName(QStringLiteral("Close"));
+    // Enter takes what was typed and the dialog stays for the next value; Escape is Close
+    // (QDialog's reject), which keeps what was taken.
+    accept->setDefault(true);
     connect(accept, &QPushButton::clicked, this, [this] { ApplyPage(pages_->currentIndex()); });
     connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);

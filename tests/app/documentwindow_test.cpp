@@ -3,12 +3,14 @@
 #include "app/documents/nuvfilewindow.h"
 #include "app/documents/protocolfilewindow.h"
 #include "app/kivmainform.h"
+#include "app/shell/welcomeform.h"
 #include "app/startupconfiguration.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
 #include "base/programfile.h"
 #include "controls/numericedit.h"
 #include "data/kivdaten.h"
+#include "platform/qt/instancechannel.h"
 #include "platform/qt/qtservices.h"
 #include "platform/qt/termination.h"
 #include "settings/reginifile.h"
@@ -18,12 +20,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -337,6 +343,56 @@ TEST_F(DocumentWindows, ReopeningAnOpenFileActivatesItsWindow) {
     EXPECT_EQ(services.texts[0].rfind("The file " + file + " is open in another window.", 0), 0u);
     EXPECT_EQ(other->Control()->FileName(), files.File("THIRD.ASC"));
     EXPECT_TRUE(round->Control()->IsChanged());
+}
+
+// A later start of the program hands its files over: a file not open yet opens, an open one
+// comes to the front, nothing opens twice; no files only brings the program forward. While a
+// question is on the screen (here the greeting of the first start) the files wait for it.
+TEST_F(DocumentWindows, FilesOfALaterStartOpenInTheRunningProgram) {
+    platform::qt::InstanceServer server;
+    const QString name = platform::qt::instancechannel::ServerName(home.path());
+    ASSERT_TRUE(server.listen(name));
+    QObject::connect(&server, &platform::qt::InstanceServer::requested, form.get(),
+                     &T_kiv_mainform::TakeHandedDocuments);
+    // The later start blocks on its socket: it talks from a thread of its own.
+    auto handed = [&](const std::vector<std::string>& files) {
+        QStringList paths;
+        for (const std::string& file : files)
+            paths << QString::fromStdString(file);
+        bool answered = false;
+        std::unique_ptr<QThread> start(QThread::create(
+            [&] { answered = platform::qt::instancechannel::Hand(name, paths, 3000); }));
+        start->start();
+        QElapsedTimer clock;
+        clock.start();
+        while (!start->isFinished() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        start->wait(1000);
+        QTest::qWait(50); // the request is taken up after the answer
+        return answered;
+    };
+    const std::string round = files.File("ROUND.ASC"), other = files.File("OTHER.ASC");
+    t_nuvfilewindow* first = savedMeasurement(round);
+    t_nuvfilewindow* second = savedMeasurement(other);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(second->close());
+    QApplication::processEvents();
+    ASSERT_EQ(openDocuments(), 1);
+
+    auto* welcome = form->findChild<T_kiv_welcomeform*>();
+    ASSERT_TRUE(welcome && welcome->isVisible());
+    ASSERT_TRUE(handed({other, round}));
+    EXPECT_EQ(openDocuments(), 1) << "nothing opens while the greeting waits";
+    welcome->findChild<QPushButton*>(QStringLiteral("Button1"))->click(); // "Skip"
+    for (int i = 0; i < 50 && openDocuments() < 2; ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(openDocuments(), 2) << "the closed file opens, the open one does not again";
+    EXPECT_EQ(form->documents()->Active(), first->Control()) << "the last one handed is in front";
+
+    ASSERT_TRUE(handed({}));
+    EXPECT_EQ(openDocuments(), 2);
+    EXPECT_EQ(form->documents()->Active(), first->Control());
+    EXPECT_TRUE(services.texts.empty()) << services.texts.front();
 }
 
 // The caption marks a document with changes ("*" where Qt and the desktop put it) from the

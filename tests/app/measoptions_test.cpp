@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -182,6 +183,53 @@ TEST_F(MeasurementWindows, SignTestStoresTheDirectionTheReadingTook) {
     child<QPushButton>(window, "Start")->click();
     EXPECT_EQ(child<QLabel>(window, "MWReading")->text(), QStringLiteral("-----"));
     EXPECT_FALSE(child<QLabel>(window, "MWArrow")->isVisible());
+}
+
+// Escape while the test runs ends the test as Stop does and leaves the window open with the
+// result; Escape when no test runs closes the window. Every control has a letter.
+TEST_F(MeasurementWindows, SignTestEscapeStopsARunningTestAndClosesAnIdleWindow) {
+    T_wek_vztestform::SetAutomaticDetection(true);
+    process->EnterValue(1, 2.0);
+    T_wek_vztestform window(*process, settings, 1, false);
+    window.show();
+    QSignalSpy finished(&window, &QDialog::finished);
+    struct Step {
+        const char* what;
+        bool start;   // click Start first
+        bool visible; // after Escape
+        bool testing; // after Escape
+    };
+    const Step steps[] = {
+        {"running", true, true, false},
+        {"idle", false, false, false},
+    };
+    // Every control has a letter of its own.
+    QString letters;
+    for (const char* name : {"Positive", "Negative", "Automatic", "Start", "Stop", "Close"}) {
+        const QString caption = child<QAbstractButton>(window, name)->text();
+        const qsizetype mark = caption.indexOf('&');
+        ASSERT_GE(mark, 0) << name;
+        EXPECT_FALSE(letters.contains(caption[mark + 1].toLower())) << name;
+        letters += caption[mark + 1].toLower();
+    }
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.start) {
+            child<QPushButton>(window, "Start")->click();
+            process->EnterValue(1, 2.0);
+            process->EnterValue(1, 1.5); // falling: detected as negative
+            ASSERT_TRUE(window.Testing());
+        }
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_EQ(window.isVisible(), s.visible);
+        EXPECT_EQ(window.Testing(), s.testing);
+        EXPECT_EQ(finished.size(), s.visible ? 0 : 1);
+        if (s.visible) {
+            EXPECT_TRUE(window.Negative()) << "the result of the test stands";
+            EXPECT_TRUE(child<QPushButton>(window, "Close")->isEnabled());
+            EXPECT_FALSE(child<QPushButton>(window, "Stop")->isEnabled());
+        }
+    }
 }
 
 // The remembered surface choice meets the template's polygon: what the dialog offers, and what

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -226,6 +227,36 @@ TEST_F(StatusWindow, SizeAndColumnWidthsStayInTheSettings) {
     ASSERT_EQ(log.ended, std::vector<int>{t_kiv_messung::FinishCode::Completed});
     EXPECT_EQ(table->columnWidth(1), 70);
     EXPECT_EQ(settings.tableColumnWidths[1], 70);
+}
+
+// The tables of the readings appear when the measurement starts and the window grows
+// downwards by them: a window near the bottom of the screen moves up and stays whole on it.
+TEST_F(StatusWindow, GrowsWithinTheScreen) {
+    settings.SetFlag2(GlobalFlag2::StatusTables, true);
+    window->show();
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(screen.left() + 10, screen.bottom() - window->height() - 10);
+    const int before = window->height();
+    start(TemplateBuilder::PitchCircle(3, 1).Step(30).LogX().Unidirectional());
+    ASSERT_TRUE(shown("MVTableX"));
+    EXPECT_GT(window->height(), before);
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().bottom() << " below " << screen.bottom();
+}
+
+// The step buttons' long captions keep room on either side, at least a letter and a half in
+// all (the style gave them little more than a pixel or four either side, and at a fractional
+// scale their last letter touched the frame).
+TEST_F(StatusWindow, StepButtonCaptionsHaveRoom) {
+    start(TemplateBuilder::PitchCircle(3, 1).Step(30).LogX().Unidirectional());
+    window->show();
+    for (const char* name : {"MVPrev", "MVNext"}) {
+        const QPushButton* button = child<QPushButton>(name);
+        const QFontMetrics metrics = button->fontMetrics();
+        EXPECT_GE(button->width() - metrics.horizontalAdvance(button->text()),
+                  3 * metrics.averageCharWidth())
+            << name;
+    }
 }
 
 // The window opens with the focus where the operator types a reading, or on itself: never in

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,6 +101,46 @@ TEST_F(PanelFixture, TheParameterDialogAppliesAPageAndResetsTheChart) {
     dialog.findChild<QPushButton*>(QStringLiteral("Reset"))->click();
     EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), 10);
     EXPECT_EQ(step->text(), QStringLiteral("10"));
+}
+
+// The keys of the dialog: Enter (either one) takes what was typed and keeps the dialog for the
+// next value, Alt+R resets, Escape closes it like Close and keeps what was taken.
+TEST_F(PanelFixture, TheParameterDialogAnswersEnterEscapeAndItsLetters) {
+    T_2dgrafik_parameterdialog dialog(panel);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.Pages().setCurrentIndex(T_2dgrafik_parameterdialog::AxesPage);
+    auto* step = dialog.findChild<QLineEdit*>(QStringLiteral("X_IVSize"));
+    ASSERT_NE(step, nullptr);
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        if (button->objectName() == "Accept" || button->objectName() == "Reset" ||
+            button->objectName() == "Close")
+            EXPECT_TRUE(button->text().contains('&')) << button->text().toStdString();
+    struct Case {
+        const char* what;
+        QString typed;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        double step; // of the x-axis afterwards
+        bool open;
+    };
+    const Case cases[] = {
+        {"Return", "2.5", Qt::Key_Return, Qt::NoModifier, 2.5, true},
+        {"keypad Enter", "4", Qt::Key_Enter, Qt::KeypadModifier, 4, true},
+        {"Alt+R", "7", Qt::Key_R, Qt::AltModifier, 10, true},
+        {"Escape", "3", Qt::Key_Escape, Qt::NoModifier, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        step->setFocus();
+        step->setText(c.typed);
+        QTest::keyClick(step, static_cast<Qt::Key>(c.key), c.modifiers);
+        if (c.modifiers & Qt::AltModifier)
+            QTest::qWait(300); // a mnemonic shows the button pressed before it clicks
+        EXPECT_DOUBLE_EQ(panel.Chart().xAxis.StepValue(), c.step);
+        EXPECT_EQ(dialog.isVisible(), c.open);
+    }
 }
 
 TEST_F(PanelFixture, TitlesAppliedOnceAreOfferedByTheNextDialog) {

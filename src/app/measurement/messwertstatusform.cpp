@@ -5,6 +5,7 @@
 #include "acquisition/readingformat.h"
 #include "acquisition/sensordaten.h"
 #include "app/settings/displaydialog.h"
+#include "app/windowplacement.h"
 #include "base/messagetext.h"
 #include "base/numbertext.h"
 #include "charts/grafik.h"
@@ -36,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -361,6 +363,8 @@ void T_wek_kiv_messwertstatusform::UpdateReadings() {
 
 void T_wek_kiv_messwertstatusform::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Wherever the window manager puts it, the whole window stays on the screen.
+    if (!event->spontaneous()) KeepOnScreenOnceFramed(*this);
     for (ChannelPanel& p : panels_)
         if (p.manualChannel && p.panel->isVisibleTo(this) && p.manual->isEnabled()) {
             p.manual->setFocus();
@@ -532,8 +536,12 @@ void T_kiv_messwertstatusform::buildProcessGroup() {
     previous_->setObjectName(QStringLiteral("MVPrev"));
     next_ = new QPushButton(text(kProcessTexts, 11), progressPanel_);
     next_->setObjectName(QStringLiteral("MVNext"));
-    for (QPushButton* b : {previous_, next_})
+    for (QPushButton* b : {previous_, next_}) {
         b->setFocusPolicy(Qt::NoFocus);
+        // The style leaves these long captions hardly any room, and at a fractional scale
+        // their last letter touches the frame: a letter's width more on either side.
+        b->setMinimumWidth(b->sizeHint().width() + 2 * b->fontMetrics().averageCharWidth());
+    }
     pg->addWidget(progressCaption_, 0, 0, 1, 2);
     pg->addWidget(progress_, 1, 0, 1, 2);
     pg->addWidget(previous_, 2, 0);
@@ -780,6 +788,7 @@ void T_kiv_messwertstatusform::Reset() {
         wanted.setHeight(std::min(wanted.height(), screen->availableGeometry().height() - frame));
     }
     resize(wanted);
+    t_windowplacement::KeepOnScreen(*this);
     if (process_.Query(Query::Active)) show();
 }
 
@@ -945,6 +954,8 @@ void T_kiv_messwertstatusform::showLivePanel() {
         h = std::min(h,
                      screen->availableGeometry().height() - (frameGeometry().height() - height()));
     resize(width(), std::max(h, minimumSizeHint().height()));
+    // Grown downwards, it may now reach below the screen: it moves up instead.
+    t_windowplacement::KeepOnScreen(*this);
 }
 
 void T_kiv_messwertstatusform::setupLive() {

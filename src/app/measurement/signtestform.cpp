@@ -4,10 +4,12 @@
 #include "acquisition/sensordaten.h"
 #include "base/messageboxes.h"
 #include "base/messagetext.h"
+#include "platform/qt/mnemonic.h"
 #include "platform/qt/textcodec.h"
 #include "settings/elcglobalobject.h"
 #include "templates/kivvorlage.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -164,6 +166,11 @@ void T_wek_vztestform::build() {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    // A letter for every control the operator may reach from the keyboard.
+    QString taken;
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             positive_, negativeBox_, automatic_, start_, stop_, close_})
+        b->setText(platform::qt::WithMnemonic(b->text(), taken));
     right->addLayout(buttons);
     bottom->addLayout(right, 1);
     layout->addLayout(bottom);
@@ -174,6 +181,13 @@ void T_wek_vztestform::build() {
     connect(start_, &QPushButton::clicked, this, [this] { controlChanged(start_); });
     connect(stop_, &QPushButton::clicked, this, [this] { controlChanged(stop_); });
     connect(close_, &QPushButton::clicked, this, [this] { done(1); });
+}
+
+void T_wek_vztestform::reject() {
+    if (testing_)
+        stop_->click();
+    else
+        QDialog::reject();
 }
 
 void T_wek_vztestform::showResult() {

@@ -39,6 +39,11 @@ public:
     void Reset() override {}
     bool IsVisible() const override { return isVisible(); }
 
+protected:
+    // Escape (and the close box) while a test runs stops the test, as "Stop" does, and keeps
+    // the window: the operator is watching the reading and needs to see the result.
+    void reject() override;
+
 private:
     void build();
     void controlChanged(QObject* control);
