@@ -76,7 +76,8 @@ TEST_P(LineFaults, EveryReadingFromItsStepOrAStopThatSaysWhy) {
     ASSERT_FALSE(table.Path().empty());
 
     // Flow control as in the clean measurement, with a minimum interruption time of 0.4 s:
-    // above a 0.3 s dropout, below the table's 0.6 s move.
+    // 0.2 s above a dropout and below the table's 0.6 s move, so that a busy machine's
+    // delays do not turn the one into the other.
     std::ofstream(home / "kiv.INI", std::ios::binary)
         << "[Messablauf]\r\nGlobal-Flags2=16384\r\n"
            "[Main\\Messablauf]\r\nMesssensoren=1,-1,-1\r\nMesssensorports=1,0,0\r\n"
@@ -97,7 +98,7 @@ TEST_P(LineFaults, EveryReadingFromItsStepOrAStopThatSaysWhy) {
         if (s.event == Event::Kill)
             table.Kill();
         else
-            table.Send("beam 300 silent");
+            table.Send("beam 200 silent");
     });
     const ProgramOutput run =
         RunProgram("\"" KIV_PROGRAM "\" measure --home " + home.string() +

@@ -113,10 +113,12 @@ TEST_F(PanelFixture, TheParameterDialogAnswersEnterEscapeAndItsLetters) {
     dialog.Pages().setCurrentIndex(T_2dgrafik_parameterdialog::AxesPage);
     auto* step = dialog.findChild<QLineEdit*>(QStringLiteral("X_IVSize"));
     ASSERT_NE(step, nullptr);
-    for (auto* button : dialog.findChildren<QPushButton*>())
+    for (auto* button : dialog.findChildren<QPushButton*>()) {
         if (button->objectName() == "Accept" || button->objectName() == "Reset" ||
-            button->objectName() == "Close")
+            button->objectName() == "Close") {
             EXPECT_TRUE(button->text().contains('&')) << button->text().toStdString();
+        }
+    }
     struct Case {
         const char* what;
         QString typed;
