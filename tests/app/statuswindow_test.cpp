@@ -244,6 +244,26 @@ TEST_F(StatusWindow, GrowsWithinTheScreen) {
         << window->frameGeometry().bottom() << " below " << screen.bottom();
 }
 
+// With large letters (a large scale, a small screen) the window with the tables at their usual
+// height would not fit on the screen: the tables give way, and the window stays whole on it.
+TEST_F(StatusWindow, TablesGiveWayOnASmallScreen) {
+    settings.SetFlag2(GlobalFlag2::StatusTables, true);
+    const QFont normal = window->font();
+    QFont large = normal;
+    large.setPointSizeF(large.pointSizeF() * 2.6);
+    window->setFont(large);
+    child<QTabWidget>("MVLivePanel")->setFont(normal);
+    window->show();
+    start(TemplateBuilder::PitchCircle(3, 1).Step(30).LogX().Unidirectional());
+    ASSERT_TRUE(shown("MVTableX"));
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().bottom() << " below " << screen.bottom();
+    // still the tabs and a row of the tables
+    EXPECT_GE(child<QTabWidget>("MVLivePanel")->height(),
+              2 * child<QTableWidget>("MVTableX")->fontMetrics().height());
+}
+
 // The step buttons' long captions keep room on either side, at least a letter and a half in
 // all (the style gave them little more than a pixel or four either side, and at a fractional
 // scale their last letter touched the frame).

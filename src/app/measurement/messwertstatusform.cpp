@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -430,6 +431,10 @@ void T_wek_kiv_messwertstatusform::ApplyFieldValues() {
 // ---------------------------------------------------------------------------------------------
 // T_kiv_messwertstatusform
 
+namespace {
+constexpr int kLivePanelLeast = 140; // the tables' and the chart's least height, room allowing
+}
+
 T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
                                                    t_elcglobalobject& settings, QWidget* parent)
     : T_wek_kiv_messwertstatusform(process, settings, parent) {
@@ -454,7 +459,7 @@ T_kiv_messwertstatusform::T_kiv_messwertstatusform(t_kiv_messung& process,
         panel.SetFitted(true);
         scaleChart();
     };
-    livePanel_->setMinimumHeight(140);
+    livePanel_->setMinimumHeight(kLivePanelLeast);
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     // Ten pictures a second are as many as anyone reads; an instrument sending 80 readings a
@@ -949,6 +954,7 @@ void T_kiv_messwertstatusform::showLivePanel() {
     livePanel_->setVisible(wanted);
     if (!isVisible()) return;
     layout()->activate();
+    if (wanted) fitLivePanelToScreen();
     int h = std::max(minimumSizeHint().height(), before + (wanted ? panelHeight : -panelHeight));
     if (const QScreen* screen = this->screen())
         h = std::min(h,
@@ -956,6 +962,28 @@ void T_kiv_messwertstatusform::showLivePanel() {
     resize(width(), std::max(h, minimumSizeHint().height()));
     // Grown downwards, it may now reach below the screen: it moves up instead.
     t_windowplacement::KeepOnScreen(*this);
+}
+
+// On a small screen, or at a large scale, the window with the tables at their usual least
+// height would reach below the screen: the tables give way.
+void T_kiv_messwertstatusform::fitLivePanelToScreen() {
+    livePanel_->setMinimumHeight(kLivePanelLeast);
+    layout()->activate();
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    // Just shown, the window may not have its frame yet: the main window's tells its height.
+    int frame = frameGeometry().height() - height();
+    if (frame <= 0 && parentWidget())
+        frame =
+            parentWidget()->window()->frameGeometry().height() - parentWidget()->window()->height();
+    const int available = screen->availableGeometry().height() - frame;
+    const int others = minimumSizeHint().height() - livePanel_->minimumHeight();
+    // At the least the tabs and a row: the operator sees the tables are there, and scrolls.
+    const int least =
+        livePanel_->tabBar()->sizeHint().height() + tables_[0]->fontMetrics().height() + 8;
+    livePanel_->setMinimumHeight(
+        std::clamp(available - others, std::min(least, kLivePanelLeast), kLivePanelLeast));
+    layout()->activate();
 }
 
 void T_kiv_messwertstatusform::setupLive() {

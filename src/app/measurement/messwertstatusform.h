@@ -176,6 +176,7 @@ private:
     static constexpr int kCountCheckMode = 3;
     void updateButtons();
     void showLivePanel();
+    void fitLivePanelToScreen();
     // Tabs for the record's stored channels, the chart's series and scale.
     void setupLive();
     void fillLive();
