@@ -147,6 +147,9 @@ TEST_F(DocumentWindows, SavedDocumentReopensFromTheRecentListWithItsRecord) {
     trigger(*window, "CMFileSave");
     EXPECT_FALSE(window->Control()->IsChanged());
     EXPECT_EQ(caption(*window).toStdString(), files.File("ROUND.ASC"));
+    // The record names the file it is saved in now.
+    EXPECT_TRUE(window->Editor()->toPlainText().contains(QStringLiteral("ROUND.ASC")))
+        << window->Editor()->toPlainText().left(400).toStdString();
     ASSERT_EQ(form->recentFiles()->Items().size(), 2); // the separator and the file
     QAction* recent = form->recentFiles()->Items()[1];
     EXPECT_EQ(form->recentFiles()->FileOf(recent), files.File("ROUND.ASC"));
