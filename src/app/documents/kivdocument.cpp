@@ -59,6 +59,7 @@ void t_kivdocumentcontrol::ReloadRecord() {
     auto* record = dynamic_cast<t_kivdaten*>(Data());
     t_protocoleditor* editor = Editor();
     if (!record || !editor) return;
+    recordFileName_ = IsUnnamed() ? std::string() : FileName();
     // Template edits not saved yet are never thrown away by re-reading the file.
     if (editor->Template().IsChanged()) {
         if (!editor->TemplateMode()) editor->Produce();
@@ -77,7 +78,17 @@ std::string t_kivdocumentcontrol::RecordsFolder() const {
 
 int t_kivdocumentcontrol::Notify(unsigned flags, int value) {
     // A change of the data makes the record again (unless the event says the template is
-    // being worked on: bit 2).
-    if (!(flags & kNameChanged) && !(flags & (1u << 2)) && editor_) ReloadRecord();
+    // being worked on: bit 2). The record names its file: saved under another name, it is
+    // made anew too, unless the operator is working on its template.
+    if (flags & kNameChanged) {
+        const std::string name = IsUnnamed() ? std::string() : FileName();
+        if (name != recordFileName_ && editor_ && !editor_->TemplateMode()) {
+            editor_->Produce();
+            if (View()) View()->UpdateView(flags);
+        }
+        recordFileName_ = name;
+    } else if (!(flags & (1u << 2)) && editor_) {
+        ReloadRecord();
+    }
     return t_nuvfilecontrol::Notify(flags, value);
 }

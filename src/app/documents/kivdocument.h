@@ -36,4 +36,5 @@ private:
     std::unique_ptr<t_protokollzusatz> noAdditionalData_;
     std::unique_ptr<t_kivprotocolentrylist> entries_;
     std::unique_ptr<t_protocoleditor> editor_;
+    std::string recordFileName_; // the file the record was made for ("" unnamed)
 };

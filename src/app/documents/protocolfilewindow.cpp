@@ -190,17 +190,6 @@ void T_nuvprotocolfilewindow2::UpdateView(unsigned flags) {
     showEditorText();
 }
 
-void T_nuvprotocolfilewindow2::UpdateCaption() {
-    t_nuvfilewindow::UpdateCaption();
-    if (!Control()) return;
-    const std::string name = Control()->IsUnnamed() ? std::string() : Control()->FileName();
-    // The record made when the window opened names the file it came from already.
-    const bool renamed = recordFileName_ && *recordFileName_ != name;
-    recordFileName_ = name;
-    t_protocoleditor* editor = record_.editor();
-    if (renamed && !editing_ && editor && !editor->TemplateMode()) UpdateRecord();
-}
-
 void T_nuvprotocolfilewindow2::UpdateRecord() {
     t_protocoleditor* editor = record_.editor();
     if (!editor) return;

@@ -2,8 +2,6 @@
 #include "app/documents/nuvfilewindow.h"
 
 #include <functional>
-#include <optional>
-#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -45,9 +43,6 @@ public:
     void CloseEditing();
 
     void UpdateView(unsigned flags) override;
-    // Also makes the record anew once the document is saved under another name: the record
-    // names its file.
-    void UpdateCaption() override;
 
 protected:
     bool CanCloseWindow() override;
@@ -78,6 +73,5 @@ private:
     QPushButton* saveAsButton_ = nullptr;
     QPushButton* newPageButton_ = nullptr;
     bool editing_ = false;
-    bool showing_ = false;                      // the text area is being filled, not edited
-    std::optional<std::string> recordFileName_; // the file the record text names
+    bool showing_ = false; // the text area is being filled, not edited
 };
