@@ -254,11 +254,14 @@ std::optional<MeasurementJournal::Contents> parseJournal(const std::string& all,
             signature = true;
             summed = line == kSignature;
         } else if (header) {
-            if (summed ? line == headerEnd(std::string_view(all).substr(0, lineStart))
-                       : line == kHeaderEnd)
+            if (line.starts_with(kHeaderEnd)) {
+                if (line != (summed ? headerEnd(std::string_view(all).substr(0, lineStart))
+                                    : std::string(kHeaderEnd)))
+                    return std::nullopt;
                 header = false;
-            else if (line.starts_with(kHeaderEnd) || !applyHeaderLine(line, contents.header))
+            } else if (!applyHeaderLine(line, contents.header)) {
                 return std::nullopt;
+            }
         } else {
             auto reading = parseReadingLine(line);
             if (!reading) {
@@ -378,21 +381,21 @@ bool MeasurementJournal::Append(const Reading& reading) {
 }
 
 bool MeasurementJournal::Mark(int number, const std::string& text) {
-    std::optional<Contents> contents = Read(path_);
+    const std::optional<std::string> all = readAll(path_);
+    if (!all) return false;
+    std::optional<Contents> contents = Parse(*all);
     if (!contents) return false;
-    std::ifstream in(path_, std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The reading lines follow the line that ends the header (with its checksum).
-    const size_t at = all.find(std::string("\n") + kHeaderEnd);
+    const size_t at = all->find(std::string("\n") + kHeaderEnd);
     if (at == std::string::npos) return false;
-    const size_t readings = all.find('\n', at + 1);
+    const size_t readings = all->find('\n', at + 1);
     if (readings == std::string::npos) return false;
     contents->header.mark = number;
     contents->header.markText = text;
     // The reading lines go over byte for byte; the whole file is replaced at once.
     Close();
     const bool written =
-        WriteFileReplacing(path_, headerText(contents->header) + all.substr(readings + 1)) &&
+        WriteFileReplacing(path_, headerText(contents->header) + all->substr(readings + 1)) &&
         syncFolder();
     return Reopen() && written;
 }
