@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -788,10 +789,7 @@ void T_kiv_messwertstatusform::Reset() {
     // The groups below each other as they need it; the operator's extra size stays. A window
     // taller than the screen shrinks to it.
     QSize wanted = size().expandedTo(minimumSizeHint());
-    if (const QScreen* screen = this->screen()) {
-        const int frame = frameGeometry().height() - height();
-        wanted.setHeight(std::min(wanted.height(), screen->availableGeometry().height() - frame));
-    }
+    wanted.setHeight(std::min(wanted.height(), availableHeight()));
     resize(wanted);
     t_windowplacement::KeepOnScreen(*this);
     if (process_.Query(Query::Active)) show();
@@ -956,9 +954,7 @@ void T_kiv_messwertstatusform::showLivePanel() {
     layout()->activate();
     if (wanted) fitLivePanelToScreen();
     int h = std::max(minimumSizeHint().height(), before + (wanted ? panelHeight : -panelHeight));
-    if (const QScreen* screen = this->screen())
-        h = std::min(h,
-                     screen->availableGeometry().height() - (frameGeometry().height() - height()));
+    h = std::min(h, availableHeight());
     resize(width(), std::max(h, minimumSizeHint().height()));
     // Grown downwards, it may now reach below the screen: it moves up instead.
     t_windowplacement::KeepOnScreen(*this);
@@ -969,14 +965,7 @@ void T_kiv_messwertstatusform::showLivePanel() {
 void T_kiv_messwertstatusform::fitLivePanelToScreen() {
     livePanel_->setMinimumHeight(kLivePanelLeast);
     layout()->activate();
-    const QScreen* screen = this->screen();
-    if (!screen) return;
-    // Just shown, the window may not have its frame yet: the main window's tells its height.
-    int frame = frameGeometry().height() - height();
-    if (frame <= 0 && parentWidget())
-        frame =
-            parentWidget()->window()->frameGeometry().height() - parentWidget()->window()->height();
-    const int available = screen->availableGeometry().height() - frame;
+    const int available = availableHeight();
     const int others = minimumSizeHint().height() - livePanel_->minimumHeight();
     // At the least the tabs and a row: the operator sees the tables are there, and scrolls.
     const int least =
@@ -984,6 +973,17 @@ void T_kiv_messwertstatusform::fitLivePanelToScreen() {
     livePanel_->setMinimumHeight(
         std::clamp(available - others, std::min(least, kLivePanelLeast), kLivePanelLeast));
     layout()->activate();
+}
+
+int T_kiv_messwertstatusform::availableHeight() const {
+    const QScreen* screen = this->screen();
+    if (!screen) return std::numeric_limits<int>::max() / 2;
+    // Just shown, the window may not have its frame yet: the main window's tells its height.
+    int frame = frameGeometry().height() - height();
+    if (frame <= 0 && parentWidget())
+        frame =
+            parentWidget()->window()->frameGeometry().height() - parentWidget()->window()->height();
+    return screen->availableGeometry().height() - frame;
 }
 
 void T_kiv_messwertstatusform::setupLive() {

@@ -177,6 +177,8 @@ private:
     void updateButtons();
     void showLivePanel();
     void fitLivePanelToScreen();
+    // The height the window's inside may take on its screen.
+    int availableHeight() const;
     // Tabs for the record's stored channels, the chart's series and scale.
     void setupLive();
     void fillLive();
