@@ -390,8 +390,7 @@ void T_kiv_mainform::RunStartDialogs() {
             OpenStartDocuments();
         });
         welcome->show();
-        welcome->raise();
-        welcome->activateWindow();
+        BringToFront(*welcome);
         return;
     }
     case StartDialog::None:
